@@ -1,0 +1,126 @@
+#include "dump/command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "dump/report.h"
+#include "fontfile/input.h"
+
+namespace dump {
+
+namespace {
+
+// The usage text: the title, a notice, then the usage line exactly as the command has always
+// printed it (it names the font file only).
+constexpr char help[] =
+    "Dump Font File (skrib 0.1: a second file name receives the two value lines)"
+    "\n\nUsage is:  SKRIB [font file name] \n";
+
+// The output file, opened without truncating so that it can first be compared with the font.
+class OutputFile {
+ public:
+  enum class Result { Opened, CannotOpen, IsTheFont };
+
+  Result open(const char* path, const fontfile::FileInput& font) {
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd_ < 0) return Result::CannotOpen;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Result::CannotOpen;
+    if (st.st_dev == font.device() && st.st_ino == font.inode()) return Result::IsTheFont;
+    // Emptied like a shell's '>' would; devices and pipes have nothing to empty.
+    if (S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) return Result::CannotOpen;
+    return Result::Opened;
+  }
+  int fd() const { return fd_; }
+  // Closes the file and returns 0 or the errno of a failed close.
+  int close() {
+    if (fd_ < 0) return 0;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+  ~OutputFile() { close(); }
+
+ private:
+  int fd_ = -1;
+};
+
+// A write failure of a stream, reported once; a reader that went away is no failure to report.
+bool report_write_failure(ReportStream& err, int error, const char* what, const char* path) {
+  if (error == 0) return false;
+  if (error != EPIPE) {
+    if (path)
+      err.format("\nLumivex: Can not write %s %s: %s.\n", what, path, std::strerror(error));
+    else
+      err.format("\nLumivex: Can not write %s: %s.\n", what, std::strerror(error));
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& stderr_sink) {
+  ReportStream err(stderr_sink, 4096);
+  if (argc < 2 || argc > 3) {
+    err.put(help);
+    err.flush();
+    return kStatusFailure;
+  }
+
+  std::optional<fontfile::FileInput> ffile = fontfile::FileInput::open(argv[1]);
+  if (!ffile) {
+    err.format("\nLumivex: Can not open input file %s.\n", argv[1]);
+    err.flush();
+    return kStatusFailure;
+  }
+
+  OutputFile output;
+  std::optional<FdSink> file_sink;
+  if (argc == 3) {
+    switch (output.open(argv[2], *ffile)) {
+      case OutputFile::Result::Opened:
+        file_sink.emplace(output.fd());
+        break;
+      case OutputFile::Result::CannotOpen:
+        err.format("\nLumivex: Can not open output file %s.\n", argv[2]);
+        err.flush();
+        return kStatusFailure;
+      case OutputFile::Result::IsTheFont:
+        err.format("\nLumivex: Output file %s is the font file itself.\n", argv[2]);
+        err.flush();
+        return kStatusFailure;
+    }
+  }
+
+  ReportStream out(stdout_sink);
+  std::optional<ReportStream> file_stream;
+  if (file_sink) file_stream.emplace(*file_sink);
+  ReportStream& OFile = file_stream ? *file_stream : out;
+
+  int status = dump_font({*ffile, out, OFile, err, argv[1]});
+
+  out.flush();
+  bool write_failed = report_write_failure(err, stdout_sink.error(), "standard output", nullptr);
+  if (file_stream) {
+    file_stream->flush();
+    int error = file_sink->error();
+    const int close_error = output.close();
+    if (error == 0) error = close_error;
+    write_failed |= report_write_failure(err, error, "output file", argv[2]);
+  }
+  if (ffile->read_error() != 0) {
+    err.format("\nLumivex: Can not read input file %s: %s.\n", argv[1],
+               std::strerror(ffile->read_error()));
+    status = kStatusFailure;
+  }
+  if (write_failed && status != kStatusStrokeMemory) status = kStatusFailure;
+  err.flush();
+  return status;
+}
+
+}  // namespace dump

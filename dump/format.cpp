@@ -1,0 +1,117 @@
+#include "dump/format.h"
+
+#include <cstring>
+
+namespace dump {
+
+// Every text is 7 characters wide, so the columns behind it line up.
+const char* const OpName[4] = {"End    ", "Do Scan", "Move To", "Line To"};
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+char* put(char* dst, const char* s, size_t n) {
+  std::memcpy(dst, s, n);
+  return dst + n;
+}
+template <size_t N>
+char* put(char* dst, const char (&s)[N]) {
+  return put(dst, s, N - 1);
+}
+
+char* put_hex2(char* dst, uint8_t v) {
+  dst[0] = kHex[v >> 4];
+  dst[1] = kHex[v & 0xf];
+  return dst + 2;
+}
+
+char* put_hex4(char* dst, uint16_t v) {
+  dst = put_hex2(dst, static_cast<uint8_t>(v >> 8));
+  return put_hex2(dst, static_cast<uint8_t>(v & 0xff));
+}
+
+// Decimal digits of v, most significant first; returns the count.
+size_t decimal_digits(char* tmp, size_t v) {
+  char rev[24];
+  size_t n = 0;
+  do {
+    rev[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (size_t k = 0; k < n; ++k) tmp[k] = rev[n - 1 - k];
+  return n;
+}
+
+// "%4d" of a coordinate from -64 to 63.
+char* put_coordinate(char* dst, int v) {
+  char* p = dst + 4;
+  unsigned mag = static_cast<unsigned>(v < 0 ? -v : v);
+  do {
+    *--p = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (v < 0) *--p = '-';
+  while (p > dst) *--p = ' ';
+  return dst + 4;
+}
+
+}  // namespace
+
+size_t format_offset_entry(char* dst, uint8_t code, uint16_t offset) {
+  char* p = dst;
+  *p++ = ' ';
+  *p++ = code >= 32 && code <= 126 ? static_cast<char>(code) : '.';
+  p = put(p, " (");
+  p = put_hex2(p, code);
+  p = put(p, ") : ");
+  p = put_hex4(p, offset);
+  *p++ = ' ';
+  return static_cast<size_t>(p - dst);
+}
+
+size_t format_char_head(char* dst, uint8_t code) {
+  char* p = put(dst, "Char ");
+  p = put_hex2(p, code);
+  p = put(p, " (");
+  *p++ = static_cast<char>(code);
+  p = put(p, ")    ");
+  return static_cast<size_t>(p - dst);
+}
+
+size_t format_char_tail(char* dst, uint16_t offset, int8_t width, size_t count) {
+  char* p = put(dst, "Offset: ");
+  p = put_hex4(p, offset);
+  p = put(p, "   Width: ");
+  char digits[24];
+  char* w = digits;
+  if (width < 0) *w++ = '-';
+  w += decimal_digits(w, static_cast<size_t>(width < 0 ? -width : width));
+  const auto len = static_cast<size_t>(w - digits);
+  p = put(p, digits, len);
+  for (size_t k = len; k < 5; ++k) *p++ = ' ';
+  p = put(p, "   Stroke Count: ");
+  p += decimal_digits(p, count);
+  *p++ = '\n';
+  return static_cast<size_t>(p - dst);
+}
+
+size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y) {
+  char digits[24];
+  const size_t len = decimal_digits(digits, index);
+  char* p = put(dst, "  ");
+  for (size_t k = len; k < 3; ++k) *p++ = ' ';
+  p = put(p, digits, len);
+  p = put(p, " : OpCode: ");
+  p = put(p, OpName[opcode & 3], 7);
+  p = put(p, " (");
+  *p++ = static_cast<char>('0' + (opcode & 3));
+  p = put(p, ")   X: ");
+  p = put_coordinate(p, x);
+  p = put(p, "   Y: ");
+  p = put_coordinate(p, y);
+  *p++ = '\n';
+  return static_cast<size_t>(p - dst);
+}
+
+}  // namespace dump

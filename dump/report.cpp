@@ -1,0 +1,234 @@
+#include "dump/report.h"
+
+#include <inttypes.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "dump/format.h"
+#include "fontfile/strokes.h"
+
+namespace dump {
+
+using fontfile::CodeRange;
+using fontfile::DefinitionEnd;
+using fontfile::FontTables;
+
+namespace {
+
+// The process-wide tables, buffers and stroke arrays of the font being dumped.
+FontTables State;
+
+// Warnings about a file outside the limits of the format: one line each, naming the file
+// position, what is wrong there and what the report made of it.
+class Warnings {
+ public:
+  Warnings(ReportStream& err, std::string_view file) : err_(err), file_(file) {}
+
+  void at(int64_t pos, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
+    char detail[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(detail, sizeof detail, fmt, args);
+    va_end(args);
+    err_.put("skrib: warning: ");
+    err_.put(file_);
+    err_.format(" at 0x%" PRIx64 ": %s\n", static_cast<uint64_t>(pos), detail);
+    err_.flush();
+    ++count_;
+  }
+  bool any() const { return count_ > 0; }
+
+ private:
+  ReportStream& err_;
+  std::string_view file_;
+  int count_ = 0;
+};
+
+constexpr int64_t kPrefixPos = 0x00;
+constexpr int64_t kNchrsPos = 0x81;
+constexpr int64_t kFirstPos = 0x84;
+
+// "%-.4s": up to four bytes of a name, ending early at a 0 byte.
+template <typename Byte, size_t N>
+void put_name(ReportStream& out, const std::array<Byte, N>& name) {
+  for (Byte b : name) {
+    if (b == 0) break;
+    out.put(static_cast<char>(b));
+  }
+}
+
+void warn_prefix(Warnings& warn, const fontfile::PrefixParts& p) {
+  if (!p.text_end) {
+    warn.at(kPrefixPos,
+            "prefix record: no 0x1a byte ends the text; the FHEADER fields are read as 0");
+  } else if (!p.fields_inside()) {
+    warn.at(static_cast<int64_t>(*p.text_end),
+            "prefix record: the first 0x1a byte is at index %zu, behind index %zu; the FHEADER "
+            "fields past the record are read as 0",
+            *p.text_end, fontfile::kLastTextEnd);
+  }
+}
+
+void write_prefix_section(const DumpStreams& s, Warnings& warn, int64_t base) {
+  fontfile::read_prefix(s.ffile, State);
+  s.out.format("Prefix Record   File Base: %" PRIx64 "\n\n", static_cast<uint64_t>(base));
+  const fontfile::PrefixParts p = fontfile::split_prefix(State);
+  warn_prefix(warn, p);
+  const fontfile::FHEADER& f = p.fields;
+  s.out.put("Text:\n\n");
+  s.out.put(p.text);
+  s.out.put('\n');
+  dvalue(s.OFile, "Prefix Size", f.header_size);
+  s.out.put("Prefix Name: ");
+  put_name(s.out, f.font_name);
+  s.out.put('\n');
+  dvalue(s.OFile, "Font Size", f.font_size);
+  s.out.format("Revision:    %d.%d\n", f.font_major, f.font_minor);
+  s.out.format("VRX Version: %d.%d\n", f.min_major, f.min_minor);
+}
+
+void write_header_section(const DumpStreams& s, int64_t base) {
+  fontfile::read_header(s.ffile, State);
+  const fontfile::HEADER& h = State.Header;
+  s.out.format("\nHeader Record   File Base: %" PRIx64 "\n\n", static_cast<uint64_t>(base));
+  s.out.put("Signature:    ");
+  s.out.put(static_cast<char>(h.sig));
+  s.out.put('\n');
+  s.out.format("# Characters: %d.\n", h.nchrs);
+  // Widened with its sign to 16 bits: a byte of 0x80 or more shows as ff80 to ffff.
+  s.out.format("First Char:   %02x\n", static_cast<uint16_t>(int16_t{h.first}));
+  s.out.format("Definition Offset:   %04x\n", static_cast<uint16_t>(h.cdefs));
+  s.out.format("Scanable Font:       %s\n", h.scan_flag != 0 ? "Yes" : "No");
+  s.out.format("Origin to Cap  Height: %d\n", h.org_to_cap);
+  s.out.format("Origin to Base Height: %d\n", h.org_to_base);
+  s.out.format("Origin to Dec  Height: %d\n", h.org_to_dec);
+  s.out.put("Header Name: ");
+  put_name(s.out, h.fntname);
+  s.out.put("\n\n");
+}
+
+void warn_code_range(Warnings& warn, const fontfile::HEADER& h, const CodeRange& r) {
+  if (r.first_above_7f)
+    warn.at(kFirstPos, "first: 0x%02x is above 0x7f; the codes are counted from 0x%02x unsigned",
+            r.first, r.first);
+  if (r.nchrs_negative)
+    warn.at(kNchrsPos, "nchrs: %d is negative; the font is read as having no characters",
+            h.nchrs);
+  if (r.past_last_code() > 0)
+    warn.at(kNchrsPos,
+            "nchrs: %d codes from 0x%02x run past code 0xff; the %d table entries behind it are "
+            "read and not listed",
+            r.in_file, r.first, r.past_last_code());
+}
+
+void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base) {
+  fontfile::read_offsets(s.ffile, State, r);
+  s.out.format("Offset Table    File Base: %" PRIx64 "\n", static_cast<uint64_t>(base));
+  for (int i = r.first; i < r.last_chr; ++i) {
+    if (i % 4 == 1) s.out.put('\n');
+    char* dst = s.out.reserve(kOffsetEntryMax);
+    s.out.commit(format_offset_entry(dst, static_cast<uint8_t>(i),
+                                     static_cast<uint16_t>(State.Offset[static_cast<size_t>(i)])));
+  }
+}
+
+void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset,
+                     DefinitionEnd how, size_t count) {
+  const int64_t at = current + offset;
+  const int64_t end = current + static_cast<int64_t>(State.Font.loaded);
+  switch (how) {
+    case DefinitionEnd::EndWord:
+      return;
+    case DefinitionEnd::OffsetPast:
+      warn.at(at,
+              "code 0x%02x: definition at offset 0x%04x lies at or past the end of the file at "
+              "0x%" PRIx64 "; no strokes are listed",
+              code, offset, static_cast<uint64_t>(end));
+      return;
+    case DefinitionEnd::NoEndWord:
+      warn.at(at,
+              "code 0x%02x: definition has no end word before the end of the file at 0x%" PRIx64
+              "; its %zu whole words are listed",
+              code, static_cast<uint64_t>(end), count);
+      return;
+    case DefinitionEnd::CutWord:
+      warn.at(at,
+              "code 0x%02x: definition runs into a word cut by the end of the file at 0x%" PRIx64
+              "; its %zu whole words are listed",
+              code, static_cast<uint64_t>(end), count);
+      return;
+  }
+}
+
+void write_strokes(ReportStream& out, const fontfile::STROKE* sptr, size_t count) {
+  for (size_t j = 0; j < count; ++j, ++sptr) {
+    char* dst = out.reserve(kStrokeLineMax);
+    out.commit(format_stroke_line(dst, j, sptr->opcode, sptr->x, sptr->y));
+  }
+}
+
+// Lists one character; false when its stroke array could not be allocated.
+bool list_character(const DumpStreams& s, Warnings& warn, int i, int64_t current) {
+  const auto code = static_cast<size_t>(i);
+  s.out.commit(format_char_head(s.out.reserve(kCharHeadMax), static_cast<uint8_t>(i)));
+  DefinitionEnd how = DefinitionEnd::EndWord;
+  try {
+    State.Stroke_Count[code] =
+        fontfile::unpack(State.Font.view(), State.Offset[code], &State.Strokes[code], &how);
+  } catch (const fontfile::StrokeAllocFailure&) {
+    return false;
+  }
+  const auto offset = static_cast<uint16_t>(State.Offset[code]);
+  s.out.commit(format_char_tail(s.out.reserve(kCharTailMax), offset, State.Char_Width[code],
+                                State.Stroke_Count[code]));
+  write_strokes(s.out, State.Strokes[code].get(), State.Stroke_Count[code]);
+  warn_definition(warn, i, current, offset, how, State.Stroke_Count[code]);
+  return true;
+}
+
+}  // namespace
+
+void dvalue(ReportStream& OFile, const char* str, uint16_t value) {
+  OFile.format("%-50s  %04xh  (%6u. )\n", str, value, value);
+}
+
+const FontTables& last_font() { return State; }
+
+int dump_font(const DumpStreams& s) {
+  State = FontTables{};
+  Warnings warn(s.err, s.font_path);
+
+  write_prefix_section(s, warn, s.ffile.tell());
+  write_header_section(s, s.ffile.tell());
+  const CodeRange range = fontfile::code_range(State.Header);
+  warn_code_range(warn, State.Header, range);
+  write_offset_section(s, range, s.ffile.tell());
+  const int64_t base = s.ffile.tell();
+  fontfile::read_widths(s.ffile, State, range);
+
+  const fontfile::AreaLoad area = fontfile::load_stroke_area(s.ffile, State);
+  if (!area.allocated) {
+    s.err.put("Lumivex: Not Enough Memory to load Font.\n\n");
+    return kStatusFailure;
+  }
+  if (area.length > fontfile::kMaxFileLength)
+    warn.at(fontfile::kMaxFileLength + 1,
+            "file: %" PRId64 " bytes long, 65536 or more; the stroke area is loaded whole, but "
+            "offsets reach only its first 65536 bytes",
+            area.length);
+  s.out.format("\n\nWidth Table File Base:  %" PRIx64 "\n", static_cast<uint64_t>(base));
+  s.out.format("Stroke Table File Base: %" PRIx64 "\n", static_cast<uint64_t>(area.current));
+  s.out.put("\n\nStroke Information\n\n");
+
+  for (int i = range.first; i < range.last_chr; ++i) {
+    if (State.Offset[static_cast<size_t>(i)] == 0 && i != range.first) continue;
+    if (!list_character(s, warn, i, area.current)) {
+      s.err.put("TRIDOK: Out of memory decoding font\n");
+      return kStatusStrokeMemory;
+    }
+  }
+  return warn.any() ? kStatusOutOfLimits : kStatusComplete;
+}
+
+}  // namespace dump

@@ -1,0 +1,37 @@
+// The report of one font file: every line of it, in file order.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dump/output.h"
+#include "fontfile/font.h"
+#include "fontfile/input.h"
+
+namespace dump {
+
+// Exit statuses.
+inline constexpr int kStatusComplete = 0;
+inline constexpr int kStatusFailure = 1;       // arguments, files, the stroke buffer, writes
+inline constexpr int kStatusOutOfLimits = 2;   // a complete report of a file outside the limits
+inline constexpr int kStatusStrokeMemory = 100;
+
+struct DumpStreams {
+  fontfile::InputStream& ffile;
+  ReportStream& out;    // every report line but the value lines
+  ReportStream& OFile;  // the two value lines; may be the same stream as out
+  ReportStream& err;    // warnings and failure messages
+  std::string_view font_path;  // names the file in warnings
+};
+
+// Reads the font from the start of ffile and writes its report. The tables are set afresh for
+// each call, so a process can dump many fonts. Returns the exit status; the caller flushes.
+int dump_font(const DumpStreams& s);
+
+// The tables of the last dump_font call, as it left them.
+const fontfile::FontTables& last_font();
+
+// One labelled value line: "%-50s  %04xh  (%6u. )\n".
+void dvalue(ReportStream& OFile, const char* str, uint16_t value);
+
+}  // namespace dump

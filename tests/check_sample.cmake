@@ -1,0 +1,8 @@
+execute_process(COMMAND ${MKSAMPLE} ${SOURCE} ${OUT} RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "mksample failed on ${SOURCE}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${COMMITTED} RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "${COMMITTED} is not what ${SOURCE} makes; run mksample again")
+endif()

@@ -1,0 +1,353 @@
+// The built skrib command, run on small fixture fonts: whole standard output, output file,
+// standard error and exit status.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/fixture.h"
+#include "support/run.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::Font;
+
+const std::string kSkrib = SKRIB_BINARY;
+
+fixture::Run skrib(const std::vector<std::string>& args,
+                   const std::vector<std::string>& env = {}) {
+  return fixture::run(kSkrib, args, env);
+}
+
+constexpr char kUsage[] =
+    "Dump Font File (skrib 0.1: a second file name receives the two value lines)\n\n"
+    "Usage is:  SKRIB [font file name] \n";
+
+constexpr char kPrefixSize[] =
+    "Prefix Size                                         0080h  (   128. )\n";
+constexpr char kFontSize[] =
+    "Font Size                                           0000h  (     0. )\n";
+
+// The report of the fixture prefix and header records, up to the offset table's first line.
+std::string records(const std::string& first_hex, int nchrs, bool value_lines = true) {
+  return std::string("Prefix Record   File Base: 0\n\n"
+                     "Text:\n\nT\n") +
+         (value_lines ? kPrefixSize : "") + "Prefix Name: NAME\n" + (value_lines ? kFontSize : "") +
+         "Revision:    1.0\n"
+         "VRX Version: 1.0\n"
+         "\n"
+         "Header Record   File Base: 80\n"
+         "\n"
+         "Signature:    S\n"
+         "# Characters: " +
+         std::to_string(nchrs) +
+         ".\n"
+         "First Char:   " +
+         first_hex +
+         "\n"
+         "Definition Offset:   0077\n"
+         "Scanable Font:       No\n"
+         "Origin to Cap  Height: 40\n"
+         "Origin to Base Height: 0\n"
+         "Origin to Dec  Height: -10\n"
+         "Header Name: ABCD\n"
+         "\n"
+         "Offset Table    File Base: 90\n";
+}
+
+std::string temp_font(const std::string& name, const Font& f) {
+  return fixture::write_temp(name, f.bytes());
+}
+
+// The first worked example: codes 0x55 to 0x57, 0x56 without a definition.
+Font worked_example_one() {
+  Font f;
+  f.first = 0x55;
+  f.offsets = {0x0000, 0x0000, 0x000a};
+  f.widths = {8, 8, 10};
+  f.area = {0x80, 0x0a, 0x80, 0x80, 0x86, 0x80, 0x86, 0x8a, 0x00, 0x00, 0x80,
+            0x0a, 0x82, 0x80, 0x84, 0x86, 0x86, 0x80, 0x88, 0x8a, 0x00, 0x00};
+  return f;
+}
+
+const std::string kWorkedOneTail =
+    "\n"
+    " U (55) : 0000  V (56) : 0000  W (57) : 000a \n"
+    "\n"
+    "Width Table File Base:  96\n"
+    "Stroke Table File Base: 99\n"
+    "\n"
+    "\n"
+    "Stroke Information\n"
+    "\n"
+    "Char 55 (U)    Offset: 0000   Width: 8       Stroke Count: 5\n"
+    "    0 : OpCode: Move To (2)   X:    0   Y:   10\n"
+    "    1 : OpCode: Line To (3)   X:    0   Y:    0\n"
+    "    2 : OpCode: Line To (3)   X:    6   Y:    0\n"
+    "    3 : OpCode: Line To (3)   X:    6   Y:   10\n"
+    "    4 : OpCode: End     (0)   X:    0   Y:    0\n"
+    "Char 57 (W)    Offset: 000a   Width: 10      Stroke Count: 6\n"
+    "    0 : OpCode: Move To (2)   X:    0   Y:   10\n"
+    "    1 : OpCode: Line To (3)   X:    2   Y:    0\n"
+    "    2 : OpCode: Line To (3)   X:    4   Y:    6\n"
+    "    3 : OpCode: Line To (3)   X:    6   Y:    0\n"
+    "    4 : OpCode: Line To (3)   X:    8   Y:   10\n"
+    "    5 : OpCode: End     (0)   X:    0   Y:    0\n";
+
+TEST(Arguments, WrongCountGivesTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"a.skf", "b.txt", "c.txt"}}) {
+    const fixture::Run r = skrib(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kUsage);
+  }
+}
+
+TEST(Files, FontThatCannotBeOpened) {
+  const std::string missing = fixture::temp_dir() + "/missing.skf";
+  const std::string output = fixture::temp_dir() + "/never-made.txt";
+  for (const std::string& font : {missing, fixture::temp_dir()}) {  // absent, and a folder
+    const fixture::Run r = skrib({font, output});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "\nLumivex: Can not open input file " + font + ".\n");
+    EXPECT_FALSE(fixture::file_exists(output)) << "no output file is made for a missing font";
+  }
+}
+
+TEST(Files, OutputThatCannotBeOpened) {
+  const std::string font = temp_font("out-fail.skf", worked_example_one());
+  const std::string output = fixture::temp_dir() + "/no-such-folder/out.txt";
+  const fixture::Run r = skrib({font, output});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "\nLumivex: Can not open output file " + output + ".\n");
+}
+
+TEST(Files, OutputThatIsTheFontIsRefused) {
+  const Font f = worked_example_one();
+  const std::string font = temp_font("same.skf", f);
+  const std::string hard = fixture::temp_dir() + "/same-hard.skf";
+  const std::string soft = fixture::temp_dir() + "/same-soft.skf";
+  ASSERT_EQ(::link(font.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(::symlink(font.c_str(), soft.c_str()), 0);
+  const std::string dotted = fixture::temp_dir() + "/./same.skf";
+  for (const std::string& output : {font, hard, soft, dotted}) {
+    const fixture::Run r = skrib({font, output});
+    EXPECT_EQ(r.status, 1) << output;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "\nLumivex: Output file " + output + " is the font file itself.\n");
+    const Bytes bytes = f.bytes();
+    EXPECT_EQ(fixture::read_file(font), std::string(bytes.begin(), bytes.end()))
+        << "the font is untouched";
+  }
+}
+
+TEST(Report, WorkedExampleOneWholeReport) {
+  const std::string font = temp_font("worked1.skf", worked_example_one());
+  const fixture::Run r = skrib({font});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, records("55", 3) + kWorkedOneTail);
+}
+
+TEST(Report, ValueLinesGoToTheOutputFile) {
+  const std::string font = temp_font("two-args.skf", worked_example_one());
+  const std::string output = fixture::temp_dir() + "/values.txt";
+  {
+    std::FILE* old = std::fopen(output.c_str(), "w");  // an existing file is emptied
+    std::fputs("old contents that must go away\n", old);
+    std::fclose(old);
+  }
+  const fixture::Run r = skrib({font, output});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, records("55", 3, false) + kWorkedOneTail);
+  EXPECT_EQ(fixture::read_file(output), std::string(kPrefixSize) + kFontSize);
+}
+
+TEST(Report, WorkedExampleTwoExtremes) {
+  Font f;
+  f.first = 0x20;
+  f.offsets = {0x0000, 0x0002, 0x0000, 0x0004, 0x0008};
+  f.widths = {0xf9, 0x00, 0x05, 0x7f, 0x80};
+  f.area = {0x00, 0x00, 0x7f, 0x7f, 0x00, 0x80, 0x00, 0x00, 0xc0, 0xc0, 0x3f, 0x3f};
+  const fixture::Run r = skrib({temp_font("worked2.skf", f)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, records("20", 5) +
+                       "   (20) : 0000 \n"
+                       " ! (21) : 0002  \" (22) : 0000  # (23) : 0004  $ (24) : 0008 \n"
+                       "\n"
+                       "Width Table File Base:  9a\n"
+                       "Stroke Table File Base: 9f\n"
+                       "\n\nStroke Information\n\n"
+                       "Char 20 ( )    Offset: 0000   Width: -7      Stroke Count: 1\n"
+                       "    0 : OpCode: End     (0)   X:    0   Y:    0\n"
+                       "Char 21 (!)    Offset: 0002   Width: 0       Stroke Count: 1\n"
+                       "    0 : OpCode: End     (0)   X:   -1   Y:   -1\n"
+                       "Char 23 (#)    Offset: 0004   Width: 127     Stroke Count: 2\n"
+                       "    0 : OpCode: Do Scan (1)   X:    0   Y:    0\n"
+                       "    1 : OpCode: End     (0)   X:    0   Y:    0\n"
+                       "Char 24 ($)    Offset: 0008   Width: -128    Stroke Count: 2\n"
+                       "    0 : OpCode: Line To (3)   X:  -64   Y:  -64\n"
+                       "    1 : OpCode: End     (0)   X:   63   Y:   63\n");
+}
+
+// Fonts whose every code points at one shared end word behind a leading word, so that only the
+// offset table and the character lines differ between them.
+Font shared_definition(uint8_t first, size_t n) {
+  Font f;
+  f.first = first;
+  f.offsets.assign(n, 0x0002);
+  f.area = {0x80, 0x80, 0x00, 0x00};
+  return f;
+}
+
+TEST(Report, OffsetTableRows) {
+  struct Case {
+    uint8_t first;
+    std::vector<uint16_t> offsets;
+    std::string rows;  // the offset table section behind its first line
+  };
+  const Case cases[] = {
+      {0x30,
+       {0x0000, 0x0012, 0x0030, 0x0046, 0x005c, 0x0078},
+       " 0 (30) : 0000 \n"
+       " 1 (31) : 0012  2 (32) : 0030  3 (33) : 0046  4 (34) : 005c \n"
+       " 5 (35) : 0078 "},
+      {0x20, {2, 2, 2, 2, 2, 2}, "   (20) : 0002 \n ! (21) : 0002  \" (22) : 0002  # (23) : 0002  $ (24) : 0002 \n % (25) : 0002 "},
+      {0x21, {2, 2, 2, 2, 2}, "\n ! (21) : 0002  \" (22) : 0002  # (23) : 0002  $ (24) : 0002 \n % (25) : 0002 "},
+      {0x1d, {2, 2, 2, 2}, "\n . (1d) : 0002  . (1e) : 0002  . (1f) : 0002    (20) : 0002 "},
+      {0x7d, {2, 2, 2}, "\n } (7d) : 0002  ~ (7e) : 0002  . (7f) : 0002 "},
+  };
+  for (const Case& c : cases) {
+    Font f = shared_definition(c.first, c.offsets.size());
+    f.offsets = c.offsets;
+    f.area.assign(0x80, 0x00);  // end words everywhere
+    const fixture::Run r = skrib({temp_font("rows.skf", f)});
+    char first_hex[3];
+    std::snprintf(first_hex, sizeof first_hex, "%02x", c.first);
+    const std::string want_head = records(first_hex, static_cast<int>(c.offsets.size())) + c.rows +
+                                  "\n\nWidth Table File Base:  ";
+    EXPECT_EQ(r.out.substr(0, want_head.size()), want_head) << "first " << first_hex;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(Report, NoCharacters) {
+  Font f;
+  f.first = 0x41;
+  const fixture::Run r = skrib({temp_font("empty.skf", f)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, records("41", 0) +
+                       "\n\nWidth Table File Base:  90\n"
+                       "Stroke Table File Base: 90\n"
+                       "\n\nStroke Information\n\n");
+}
+
+TEST(Report, ControlCodesWrittenRaw) {
+  Font f = shared_definition(0x00, 11);
+  // The first code is listed at offset 0; 0x01 to 0x09 are skipped.
+  std::fill(f.offsets.begin(), f.offsets.end() - 1, 0);
+  const fixture::Run r = skrib({temp_font("raw.skf", f)});
+  EXPECT_EQ(r.status, 0);
+  const std::string listing = r.out.substr(r.out.find("Stroke Information\n\n") + 20);
+  EXPECT_EQ(listing, std::string("Char 00 (") + '\0' +
+                         ")    Offset: 0000   Width: 0       Stroke Count: 2\n"
+                         "    0 : OpCode: Line To (3)   X:    0   Y:    0\n"
+                         "    1 : OpCode: End     (0)   X:    0   Y:    0\n"
+                         "Char 0a (\n)    Offset: 0002   Width: 0       Stroke Count: 1\n"
+                         "    0 : OpCode: End     (0)   X:    0   Y:    0\n");
+}
+
+TEST(Report, FirstCodeWithNonZeroOffset) {
+  Font f = shared_definition(0x41, 1);
+  f.widths = {3};
+  const fixture::Run r = skrib({temp_font("first-offset.skf", f)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, records("41", 1) +
+                       "\n A (41) : 0002 \n\n"
+                       "Width Table File Base:  92\n"
+                       "Stroke Table File Base: 93\n"
+                       "\n\nStroke Information\n\n"
+                       "Char 41 (A)    Offset: 0002   Width: 3       Stroke Count: 1\n"
+                       "    0 : OpCode: End     (0)   X:    0   Y:    0\n");
+}
+
+TEST(Report, StrokeIndexesWidenTheirField) {
+  Font f;
+  f.first = 0x41;
+  f.offsets = {0};
+  f.area.clear();
+  for (int k = 0; k < 1000; ++k) f.area.insert(f.area.end(), {0x81, 0x02});  // Move To 1, 2
+  f.area.insert(f.area.end(), {0x00, 0x00});
+  const fixture::Run r = skrib({temp_font("long.skf", f)});
+  EXPECT_EQ(r.status, 0);
+  const auto line = [&](size_t at) { return r.out.substr(at, r.out.find('\n', at) - at); };
+  EXPECT_EQ(line(r.out.find("   99 :")), "   99 : OpCode: Move To (2)   X:    1   Y:    2");
+  EXPECT_EQ(line(r.out.find("  100 :")), "  100 : OpCode: Move To (2)   X:    1   Y:    2");
+  EXPECT_EQ(line(r.out.find("  999 :")), "  999 : OpCode: Move To (2)   X:    1   Y:    2");
+  EXPECT_EQ(line(r.out.find("  1000 :")), "  1000 : OpCode: End     (0)   X:    0   Y:    0");
+  EXPECT_NE(r.out.find("Stroke Count: 1001\n"), std::string::npos);
+}
+
+TEST(Report, FileEndingInsideTheOffsetTable) {
+  Font f;
+  f.first = 0x41;
+  f.offsets = {0x0011, 0x0022, 0x0033};
+  Bytes bytes = f.bytes();
+  bytes.resize(144 + 3);  // the second entry keeps its low byte
+  const fixture::Run r = skrib({fixture::write_temp("short.skf", bytes)});
+  EXPECT_EQ(r.out, records("41", 3) +
+                       "\n A (41) : 0011  B (42) : 0022  C (43) : 0000 \n\n"
+                       "Width Table File Base:  93\n"
+                       "Stroke Table File Base: 93\n"
+                       "\n\nStroke Information\n\n"
+                       "Char 41 (A)    Offset: 0011   Width: 0       Stroke Count: 0\n"
+                       "Char 42 (B)    Offset: 0022   Width: 0       Stroke Count: 0\n");
+  const std::string font = fixture::temp_dir() + "/short.skf";
+  EXPECT_EQ(r.err, "skrib: warning: " + font +
+                       " at 0xa4: code 0x41: definition at offset 0x0011 lies at or past the end "
+                       "of the file at 0x93; no strokes are listed\n"
+                       "skrib: warning: " + font +
+                       " at 0xb5: code 0x42: definition at offset 0x0022 lies at or past the end "
+                       "of the file at 0x93; no strokes are listed\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+#if SKRIB_SANITIZED
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "the sanitizers' allocator cannot be interposed"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
+TEST(OutOfMemory, StrokeBufferAllocationFails) {
+  SKIP_UNDER_SANITIZERS();
+  const Font f = worked_example_one();
+  const std::string font = temp_font("oom-buffer.skf", f);
+  const fixture::Run r = skrib({font}, {"LD_PRELOAD=" FAILALLOC_LIB,
+                                        "SKRIB_FAIL_MALLOC_SIZE=" + std::to_string(f.bytes().size())});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Lumivex: Not Enough Memory to load Font.\n\n");
+  EXPECT_EQ(r.out, records("55", 3) + "\n U (55) : 0000  V (56) : 0000  W (57) : 000a ");
+}
+
+TEST(OutOfMemory, StrokeArrayAllocationFails) {
+  SKIP_UNDER_SANITIZERS();
+  const std::string font = temp_font("oom-strokes.skf", worked_example_one());
+  // The definition of 0x57 has six words; that of 0x55 five.
+  const fixture::Run r = skrib({font}, {"LD_PRELOAD=" FAILALLOC_LIB, "SKRIB_FAIL_CALLOC_COUNT=6"});
+  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(r.err, "TRIDOK: Out of memory decoding font\n");
+  const std::string want = records("55", 3) + kWorkedOneTail;
+  EXPECT_EQ(r.out, want.substr(0, want.find("Char 57 (W)    ") + 15));
+}
+
+}  // namespace
