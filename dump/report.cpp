@@ -109,17 +109,17 @@ void write_header_section(const DumpStreams& s, int64_t base) {
 }
 
 void warn_code_range(Warnings& warn, const fontfile::HEADER& h, const CodeRange& r) {
-  if (r.first_above_7f)
-    warn.at(kFirstPos, "first: 0x%02x is above 0x7f; the codes are counted from 0x%02x unsigned",
-            r.first, r.first);
   if (r.nchrs_negative)
     warn.at(kNchrsPos, "nchrs: %d is negative; the font is read as having no characters",
             h.nchrs);
   if (r.past_last_code() > 0)
     warn.at(kNchrsPos,
-            "nchrs: %d codes from 0x%02x run past code 0xff; the %d table entries behind it are "
-            "read and not listed",
+            "nchrs: %d codes from 0x%02x run past code 0xff by %d; their table entries are read "
+            "and not listed",
             r.in_file, r.first, r.past_last_code());
+  if (r.first_above_7f)
+    warn.at(kFirstPos, "first: 0x%02x is above 0x7f; the codes are counted from 0x%02x unsigned",
+            r.first, r.first);
 }
 
 void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base) {
@@ -133,30 +133,32 @@ void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base
   }
 }
 
+const char* strokes_word(size_t count) { return count == 1 ? "stroke" : "strokes"; }
+
 void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset,
                      DefinitionEnd how, size_t count) {
   const int64_t at = current + offset;
-  const int64_t end = current + static_cast<int64_t>(State.Font.loaded);
+  const auto end = static_cast<uint64_t>(current + static_cast<int64_t>(State.Font.loaded));
   switch (how) {
     case DefinitionEnd::EndWord:
       return;
     case DefinitionEnd::OffsetPast:
       warn.at(at,
               "code 0x%02x: definition at offset 0x%04x lies at or past the end of the file at "
-              "0x%" PRIx64 "; no strokes are listed",
-              code, offset, static_cast<uint64_t>(end));
+              "0x%" PRIx64 "; no strokes listed",
+              code, offset, end);
       return;
     case DefinitionEnd::NoEndWord:
       warn.at(at,
               "code 0x%02x: definition has no end word before the end of the file at 0x%" PRIx64
-              "; its %zu whole words are listed",
-              code, static_cast<uint64_t>(end), count);
+              "; listed up to there, %zu %s",
+              code, end, count, strokes_word(count));
       return;
     case DefinitionEnd::CutWord:
       warn.at(at,
-              "code 0x%02x: definition runs into a word cut by the end of the file at 0x%" PRIx64
-              "; its %zu whole words are listed",
-              code, static_cast<uint64_t>(end), count);
+              "code 0x%02x: definition runs into a word that the end of the file at 0x%" PRIx64
+              " cuts in half; listed up to there, %zu %s",
+              code, end, count, strokes_word(count));
       return;
   }
 }

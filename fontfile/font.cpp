@@ -4,6 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKRIB_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SKRIB_ASAN 1
+#endif
+#ifdef SKRIB_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace fontfile {
 
 namespace {
@@ -85,6 +97,10 @@ AreaLoad load_stroke_area(InputStream& in, FontTables& t) {
   a.allocated = true;
   const auto rest = static_cast<size_t>(std::max<int64_t>(a.length - a.current, 0));
   t.Font.loaded = in.read(t.Font.bytes.get(), rest);
+#ifdef SKRIB_ASAN
+  // The block is longer than what the file filled; a read of the rest is a fault.
+  ASAN_POISON_MEMORY_REGION(t.Font.bytes.get() + t.Font.loaded, size - t.Font.loaded);
+#endif
   return a;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,7 +20,9 @@ const std::string kSkrib = SKRIB_BINARY;
 
 fixture::Run skrib(const std::vector<std::string>& args,
                    const std::vector<std::string>& env = {}) {
-  return fixture::run(kSkrib, args, env);
+  fixture::RunOptions options;
+  options.extra_env = env;
+  return fixture::run(kSkrib, args, options);
 }
 
 constexpr char kUsage[] =
@@ -315,11 +318,43 @@ TEST(Report, FileEndingInsideTheOffsetTable) {
   const std::string font = fixture::temp_dir() + "/short.skf";
   EXPECT_EQ(r.err, "skrib: warning: " + font +
                        " at 0xa4: code 0x41: definition at offset 0x0011 lies at or past the end "
-                       "of the file at 0x93; no strokes are listed\n"
+                       "of the file at 0x93; no strokes listed\n"
                        "skrib: warning: " + font +
                        " at 0xb5: code 0x42: definition at offset 0x0022 lies at or past the end "
-                       "of the file at 0x93; no strokes are listed\n");
+                       "of the file at 0x93; no strokes listed\n");
   EXPECT_EQ(r.status, 2);
+}
+
+TEST(Files, FontIsOpenedReadOnly) {
+  const std::string font = temp_font("read-only.skf", worked_example_one());
+  ASSERT_EQ(::chmod(font.c_str(), 0444), 0);
+  const fixture::Run r = skrib({font});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(WriteFailures, FullDeviceIsAFailure) {
+  const std::string font = temp_font("full.skf", worked_example_one());
+  fixture::RunOptions to_full;
+  to_full.stdout_path = "/dev/full";
+  const fixture::Run as_stdout = fixture::run(kSkrib, {font}, to_full);
+  EXPECT_EQ(as_stdout.status, 1);
+  EXPECT_EQ(as_stdout.err, "\nLumivex: Can not write standard output: No space left on device.\n");
+  const fixture::Run as_file = skrib({font, "/dev/full"});
+  EXPECT_EQ(as_file.status, 1);
+  EXPECT_EQ(as_file.err,
+            "\nLumivex: Can not write output file /dev/full: No space left on device.\n");
+  EXPECT_EQ(as_file.out, records("55", 3, false) + kWorkedOneTail)
+      << "standard output still gets its report";
+}
+
+TEST(WriteFailures, ClosedPipeEndsQuietly) {
+  const std::string font = temp_font("pipe.skf", worked_example_one());
+  fixture::RunOptions closed;
+  closed.stdout_closed_pipe = true;
+  const fixture::Run r = fixture::run(kSkrib, {font}, closed);
+  EXPECT_EQ(r.signal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
 }
 
 #if SKRIB_SANITIZED

@@ -13,8 +13,13 @@ struct Run {
   int signal = 0;
 };
 
-// Runs program with args; extra_env entries ("NAME=value") are added to the environment.
+struct RunOptions {
+  std::vector<std::string> extra_env;  // "NAME=value" entries added to the environment
+  std::string stdout_path;             // standard output goes here instead of being caught
+  bool stdout_closed_pipe = false;     // standard output is a pipe whose reader has gone
+};
+
 Run run(const std::string& program, const std::vector<std::string>& args,
-        const std::vector<std::string>& extra_env = {});
+        const RunOptions& options = {});
 
 }  // namespace fixture
