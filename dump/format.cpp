@@ -115,3 +115,50 @@ size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y) {
 }
 
 }  // namespace dump
+
+namespace dump {
+
+char StrokeLines::Pieces::op[4][kOpPiece];
+char StrokeLines::Pieces::x[128][kXPiece];
+char StrokeLines::Pieces::y[128][kYPiece];
+bool StrokeLines::Pieces::made = false;
+
+void StrokeLines::Pieces::make() {
+  for (int opcode = 0; opcode < 4; ++opcode) {
+    char* p = put(op[opcode], " : OpCode: ");
+    p = put(p, OpName[opcode], 7);
+    p = put(p, " (");
+    *p++ = static_cast<char>('0' + opcode);
+    put(p, ")   X: ");
+  }
+  for (int v = -64; v < 64; ++v) {
+    const auto k = static_cast<size_t>(v + 64);
+    put(put_coordinate(x[k], v), "   Y: ");
+    put_coordinate(y[k], v)[0] = '\n';
+  }
+  made = true;
+}
+
+StrokeLines::StrokeLines() {
+  if (!Pieces::made) Pieces::make();
+  std::memset(head_, ' ', sizeof head_);
+  head_[kHeadEnd - 1] = '0';
+  digits_start_ = kHeadEnd - 1;
+  head_start_ = kHeadEnd - 5;  // "  " and three columns
+}
+
+void StrokeLines::count_up() {
+  size_t k = kHeadEnd;
+  while (k-- > digits_start_) {
+    if (head_[k] != '9') {
+      ++head_[k];
+      return;
+    }
+    head_[k] = '0';
+  }
+  // Every digit carried: one more digit in front, and past three digits the field widens.
+  head_[--digits_start_] = '1';
+  if (kHeadEnd - digits_start_ > 3) head_start_ = digits_start_ - 2;
+}
+
+}  // namespace dump

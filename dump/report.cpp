@@ -164,9 +164,10 @@ void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset,
 }
 
 void write_strokes(ReportStream& out, const fontfile::STROKE* sptr, size_t count) {
+  StrokeLines lines;
   for (size_t j = 0; j < count; ++j, ++sptr) {
     char* dst = out.reserve(kStrokeLineMax);
-    out.commit(format_stroke_line(dst, j, sptr->opcode, sptr->x, sptr->y));
+    out.commit(lines.next(dst, sptr->opcode, sptr->x, sptr->y));
   }
 }
 

@@ -38,10 +38,10 @@ Run run(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   int pipe_fds[2] = {-1, -1};
   if (options.stdout_closed_pipe) {
-    if (::pipe(pipe_fds) != 0) return Run{};
+    // The reader goes away before the command starts, so that its first write meets no reader.
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return Run{};
+    ::close(pipe_fds[0]);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   } else {
     const std::string& path = options.stdout_path.empty() ? out_path : options.stdout_path;
     posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -61,16 +61,13 @@ Run run(const std::string& program, const std::vector<std::string>& args,
   Run r;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
+  if (options.stdout_closed_pipe) ::close(pipe_fds[1]);
   if (spawned != 0) {
     posix_spawn_file_actions_destroy(&actions);
     r.err = "cannot start " + program;
     return r;
   }
   posix_spawn_file_actions_destroy(&actions);
-  if (options.stdout_closed_pipe) {
-    ::close(pipe_fds[0]);  // the reader goes away before the command writes
-    ::close(pipe_fds[1]);
-  }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
   }
