@@ -1,5 +1,6 @@
 #include "dump/format.h"
 
+#include <bit>
 #include <cstring>
 
 namespace dump {
@@ -118,47 +119,52 @@ size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y) {
 
 namespace dump {
 
-char StrokeLines::Pieces::op[4][kOpPiece];
-char StrokeLines::Pieces::x[128][kXPiece];
-char StrokeLines::Pieces::y[128][kYPiece];
-bool StrokeLines::Pieces::made = false;
+const StrokeLines::Pieces StrokeLines::pieces_;
 
-void StrokeLines::Pieces::make() {
+StrokeLines::Pieces::Pieces() : op_x{}, y{} {
   for (int opcode = 0; opcode < 4; ++opcode) {
-    char* p = put(op[opcode], " : OpCode: ");
-    p = put(p, OpName[opcode], 7);
-    p = put(p, " (");
-    *p++ = static_cast<char>('0' + opcode);
-    put(p, ")   X: ");
+    for (int v = -64; v < 64; ++v) {
+      char* p = put(op_x[opcode][v + 64], " : OpCode: ");
+      p = put(p, OpName[opcode], 7);
+      p = put(p, " (");
+      *p++ = static_cast<char>('0' + opcode);
+      p = put(p, ")   X: ");
+      put(put_coordinate(p, v), "   Y: ");
+    }
   }
-  for (int v = -64; v < 64; ++v) {
-    const auto k = static_cast<size_t>(v + 64);
-    put(put_coordinate(x[k], v), "   Y: ");
-    put_coordinate(y[k], v)[0] = '\n';
-  }
-  made = true;
+  for (int v = -64; v < 64; ++v) put_coordinate(y[v + 64], v)[0] = '\n';
 }
 
 StrokeLines::StrokeLines() {
-  if (!Pieces::made) Pieces::make();
   std::memset(head_, ' ', sizeof head_);
   head_[kHeadEnd - 1] = '0';
   digits_start_ = kHeadEnd - 1;
-  head_start_ = kHeadEnd - 5;  // "  " and three columns
+  head_len_ = 5;  // "  " and three columns
+  load_head_word();
 }
 
-void StrokeLines::count_up() {
+void StrokeLines::load_head_word() {
+  if (head_len_ > kHeadBlock) return;
+  std::memcpy(&head_word_, head_ + kHeadEnd - head_len_, kHeadBlock);
+  const auto last = static_cast<unsigned>(head_len_ - 1);
+  last_digit_shift_ = 8 * (std::endian::native == std::endian::little ? last : 7 - last);
+}
+
+void StrokeLines::carry() {
+  if (head_len_ <= kHeadBlock) std::memcpy(head_ + kHeadEnd - head_len_, &head_word_, head_len_);
   size_t k = kHeadEnd;
   while (k-- > digits_start_) {
     if (head_[k] != '9') {
       ++head_[k];
+      load_head_word();
       return;
     }
     head_[k] = '0';
   }
   // Every digit carried: one more digit in front, and past three digits the field widens.
   head_[--digits_start_] = '1';
-  if (kHeadEnd - digits_start_ > 3) head_start_ = digits_start_ - 2;
+  if (kHeadEnd - digits_start_ > 3) head_len_ = kHeadEnd - digits_start_ + 2;
+  load_head_word();
 }
 
 }  // namespace dump

@@ -27,46 +27,64 @@ size_t format_char_tail(char* dst, uint16_t offset, int8_t width, size_t count);
 size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y);
 
 // The stroke lines of one character, index 0 upward: the same bytes as format_stroke_line, with
-// the index counted in decimal as it goes and the rest of the line put together from pieces
-// made once.
+// the index counted in decimal as it goes and the rest of the line copied from pieces made once.
+// Every piece is copied in a fixed-size block that may run past its text: the next piece, or the
+// unused room behind the line, takes the overrun.
 class StrokeLines {
  public:
   StrokeLines();
   // Writes the line of the next index; dst must have room for kStrokeLineMax bytes.
   size_t next(char* dst, int opcode, int x, int y) {
-    char* p = dst;
-    std::memcpy(p, head_ + head_start_, kHeadEnd - head_start_);
-    p += kHeadEnd - head_start_;
-    std::memcpy(p, Pieces::op[opcode & 3], kOpPiece);
-    p += kOpPiece;
-    std::memcpy(p, Pieces::x[(x + 64) & 0x7f], kXPiece);
-    p += kXPiece;
-    std::memcpy(p, Pieces::y[(y + 64) & 0x7f], kYPiece);
-    p += kYPiece;
+    if (head_len_ <= kHeadBlock) {
+      std::memcpy(dst, &head_word_, kHeadBlock);
+    } else {
+      std::memcpy(dst, head_ + kHeadEnd - head_len_, head_len_);
+    }
+    char* p = dst + head_len_;
+    std::memcpy(p, pieces_.op_x[opcode & 3][(x + 64) & 0x7f], kOpXBlock);
+    p += kOpXPiece;
+    std::memcpy(p, pieces_.y[(y + 64) & 0x7f], kYBlock);
+    const size_t n = head_len_ + kOpXPiece + kYPiece;
     count_up();
-    return static_cast<size_t>(p - dst);
+    return n;
   }
 
  private:
-  static constexpr size_t kOpPiece = 28;  // " : OpCode: Move To (2)   X: "
-  static constexpr size_t kXPiece = 10;   // "%4d   Y: "
-  static constexpr size_t kYPiece = 5;    // "%4d\n"
   static constexpr size_t kHeadEnd = 24;  // room for "  " and any index
+  static constexpr size_t kHeadBlock = 8;
+  static constexpr size_t kOpXPiece = 38;  // " : OpCode: Move To (2)   X: %4d   Y: "
+  static constexpr size_t kOpXBlock = 40;
+  static constexpr size_t kYPiece = 5;  // "%4d\n"
+  static constexpr size_t kYBlock = 8;
+  static_assert(kHeadEnd + kOpXBlock <= kStrokeLineMax, "a line and its overrun fit the room");
 
   struct Pieces {
-    static char op[4][kOpPiece];
-    static char x[128][kXPiece];
-    static char y[128][kYPiece];
-    static bool made;
-    static void make();
+    Pieces();
+    char op_x[4][128][kOpXBlock];
+    char y[128][kYBlock];
   };
+  static const Pieces pieces_;
 
-  void count_up();
+  // Nine times in ten only the last digit moves, and a head of up to eight bytes is counted in
+  // head_word_, which holds its bytes in memory order: counting in the byte array and then
+  // reading the line's head from it would make every line wait on the store just made.
+  void count_up() {
+    if (head_len_ <= kHeadBlock && ((head_word_ >> last_digit_shift_) & 0xff) != '9') {
+      head_word_ += uint64_t{1} << last_digit_shift_;
+      return;
+    }
+    carry();
+  }
+  void carry();
+  void load_head_word();
 
-  // "  %3d" of the current index, right-aligned at the end of head_.
-  char head_[kHeadEnd];
-  size_t head_start_;
+  // "  %3d" of the current index, right-aligned at kHeadEnd; the block behind it is read by
+  // load_head_word when the head is shorter than eight bytes.
+  char head_[kHeadEnd + kHeadBlock];
+  size_t head_len_;
   size_t digits_start_;
+  uint64_t head_word_;
+  unsigned last_digit_shift_;
 };
 
 }  // namespace dump

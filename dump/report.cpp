@@ -110,8 +110,7 @@ void write_header_section(const DumpStreams& s, int64_t base) {
 
 void warn_code_range(Warnings& warn, const fontfile::HEADER& h, const CodeRange& r) {
   if (r.nchrs_negative)
-    warn.at(kNchrsPos, "nchrs: %d is negative; the font is read as having no characters",
-            h.nchrs);
+    warn.at(kNchrsPos, "nchrs: %d is negative; the font is read as having no characters", h.nchrs);
   if (r.past_last_code() > 0)
     warn.at(kNchrsPos,
             "nchrs: %d codes from 0x%02x run past code 0xff by %d; their table entries are read "
@@ -133,10 +132,12 @@ void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base
   }
 }
 
-const char* strokes_word(size_t count) { return count == 1 ? "stroke" : "strokes"; }
+const char* strokes_word(size_t count) {
+  return count == 1 ? "stroke" : "strokes";
+}
 
-void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset,
-                     DefinitionEnd how, size_t count) {
+void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset, DefinitionEnd how,
+                     size_t count) {
   const int64_t at = current + offset;
   const auto end = static_cast<uint64_t>(current + static_cast<int64_t>(State.Font.loaded));
   switch (how) {
@@ -196,7 +197,9 @@ void dvalue(ReportStream& OFile, const char* str, uint16_t value) {
   OFile.format("%-50s  %04xh  (%6u. )\n", str, value, value);
 }
 
-const FontTables& last_font() { return State; }
+const FontTables& last_font() {
+  return State;
+}
 
 int dump_font(const DumpStreams& s) {
   State = FontTables{};
@@ -217,7 +220,8 @@ int dump_font(const DumpStreams& s) {
   }
   if (area.length > fontfile::kMaxFileLength)
     warn.at(fontfile::kMaxFileLength + 1,
-            "file: %" PRId64 " bytes long, 65536 or more; the stroke area is loaded whole, but "
+            "file: %" PRId64
+            " bytes long, 65536 or more; the stroke area is loaded whole, but "
             "offsets reach only its first 65536 bytes",
             area.length);
   s.out.format("\n\nWidth Table File Base:  %" PRIx64 "\n", static_cast<uint64_t>(base));

@@ -12,15 +12,15 @@ namespace dump {
 
 // Exit statuses.
 inline constexpr int kStatusComplete = 0;
-inline constexpr int kStatusFailure = 1;       // arguments, files, the stroke buffer, writes
-inline constexpr int kStatusOutOfLimits = 2;   // a complete report of a file outside the limits
+inline constexpr int kStatusFailure = 1;      // arguments, files, the stroke buffer, writes
+inline constexpr int kStatusOutOfLimits = 2;  // a complete report of a file outside the limits
 inline constexpr int kStatusStrokeMemory = 100;
 
 struct DumpStreams {
   fontfile::InputStream& ffile;
-  ReportStream& out;    // every report line but the value lines
-  ReportStream& OFile;  // the two value lines; may be the same stream as out
-  ReportStream& err;    // warnings and failure messages
+  ReportStream& out;           // every report line but the value lines
+  ReportStream& OFile;         // the two value lines; may be the same stream as out
+  ReportStream& err;           // warnings and failure messages
   std::string_view font_path;  // names the file in warnings
 };
 

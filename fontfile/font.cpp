@@ -35,7 +35,9 @@ void read_keeping(InputStream& in, uint8_t* dst, size_t n, size_t keep) {
 
 }  // namespace
 
-void read_prefix(InputStream& in, FontTables& t) { in.read(t.Prefix.data(), t.Prefix.size()); }
+void read_prefix(InputStream& in, FontTables& t) {
+  in.read(t.Prefix.data(), t.Prefix.size());
+}
 
 PrefixParts split_prefix(FontTables& t) {
   PrefixParts p{};

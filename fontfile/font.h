@@ -47,9 +47,9 @@ struct PrefixParts {
 
 // The character codes that the header describes, kept inside the 256-entry tables.
 struct CodeRange {
-  int first = 0;         // first code, 0 to 255
-  int last_chr = 0;      // one past the last code that the tables hold, at most 256
-  int in_file = 0;       // entries that the offset and width tables hold in the file
+  int first = 0;                // first code, 0 to 255
+  int last_chr = 0;             // one past the last code that the tables hold, at most 256
+  int in_file = 0;              // entries that the offset and width tables hold in the file
   bool first_above_7f = false;  // `first` was a byte of 0x80 or more
   bool nchrs_negative = false;  // a negative `nchrs` counts as no entries
   int past_last_code() const { return first + in_file - last_chr; }  // entries past code 0xff

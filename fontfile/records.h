@@ -14,11 +14,11 @@
 
 namespace fontfile {
 
-inline constexpr size_t kPrefixSize = 128;   // the prefix record, at file position 0
-inline constexpr size_t kHeaderSize = 16;    // the header record, at file position 0x80
-inline constexpr size_t kFheaderSize = 12;   // the fields behind the prefix text's 0x1a byte
-inline constexpr size_t kCodes = 256;        // entries of every character table
-inline constexpr uint8_t kTextEnd = 0x1a;    // ends the prefix text
+inline constexpr size_t kPrefixSize = 128;  // the prefix record, at file position 0
+inline constexpr size_t kHeaderSize = 16;   // the header record, at file position 0x80
+inline constexpr size_t kFheaderSize = 12;  // the fields behind the prefix text's 0x1a byte
+inline constexpr size_t kCodes = 256;       // entries of every character table
+inline constexpr uint8_t kTextEnd = 0x1a;   // ends the prefix text
 // The last index at which the 0x1a byte still leaves all FHEADER fields inside the prefix record.
 inline constexpr size_t kLastTextEnd = kPrefixSize - kFheaderSize - 1;  // 115
 

@@ -26,7 +26,8 @@ size_t unpack(ByteView buf, int16_t index, StrokeArray* strokes, DefinitionEnd* 
         break;
       }
     }
-    if (end != DefinitionEnd::EndWord && (buf.size() - start) % 2 != 0) end = DefinitionEnd::CutWord;
+    if (end != DefinitionEnd::EndWord && (buf.size() - start) % 2 != 0)
+      end = DefinitionEnd::CutWord;
   }
   if (how) *how = end;
   if (num_ops == 0) {

@@ -64,7 +64,8 @@ void write_header(std::vector<uint8_t>& out, const HEADER& h) {
 
 std::vector<uint8_t> write_font(const FontDef& def) {
   if (def.glyphs.empty() || !glyphs_well_formed(def.glyphs)) return {};
-  if (def.text.size() > kLastTextEnd || def.text.find(static_cast<char>(kTextEnd)) != std::string::npos)
+  if (def.text.size() > kLastTextEnd ||
+      def.text.find(static_cast<char>(kTextEnd)) != std::string::npos)
     return {};
   const int first = def.glyphs.front().code;
   const auto nchrs = static_cast<size_t>(def.glyphs.back().code - first + 1);

@@ -10,15 +10,15 @@
 namespace fontfile {
 
 struct GlyphDef {
-  int code = 0;                  // 0 to 255
+  int code = 0;  // 0 to 255
   int8_t width = 0;
-  std::vector<STROKE> strokes;   // the definition, its end stroke last
+  std::vector<STROKE> strokes;  // the definition, its end stroke last
 };
 
 struct FontDef {
-  std::string text;      // the prefix text; must not hold a 0x1a byte
-  FHEADER fields{};      // header_size and font_size are filled in by write_font
-  HEADER header{};       // nchrs, first and cdefs are filled in by write_font
+  std::string text;              // the prefix text; must not hold a 0x1a byte
+  FHEADER fields{};              // header_size and font_size are filled in by write_font
+  HEADER header{};               // nchrs, first and cdefs are filled in by write_font
   std::vector<GlyphDef> glyphs;  // ascending codes; the first is the font's first code
 };
 

@@ -37,10 +37,17 @@ bool parse_stroke(const std::string& word, fontfile::STROKE& s) {
   if (!(in >> op >> x >> comma >> y) || comma != ',' || in.peek() != EOF) return false;
   if (x < -64 || x > 63 || y < -64 || y > 63) return false;
   switch (op) {
-    case 'S': s.opcode = 1; break;
-    case 'M': s.opcode = 2; break;
-    case 'L': s.opcode = 3; break;
-    default: return false;
+    case 'S':
+      s.opcode = 1;
+      break;
+    case 'M':
+      s.opcode = 2;
+      break;
+    case 'L':
+      s.opcode = 3;
+      break;
+    default:
+      return false;
   }
   s.x = static_cast<int16_t>(x);
   s.y = static_cast<int16_t>(y);
@@ -49,8 +56,7 @@ bool parse_stroke(const std::string& word, fontfile::STROKE& s) {
 
 template <typename Byte>
 void copy_name(const std::string& name, std::array<Byte, 4>& out) {
-  for (size_t k = 0; k < out.size(); ++k)
-    out[k] = static_cast<Byte>(k < name.size() ? name[k] : 0);
+  for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<Byte>(k < name.size() ? name[k] : 0);
 }
 
 bool parse_version(const std::string& v, uint8_t& major, uint8_t& minor) {
@@ -133,7 +139,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     std::cerr << "mksample: cannot write " << argv[2] << "\n";

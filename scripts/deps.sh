@@ -3,7 +3,7 @@
 # the ones that are missing. Run as root (or with sudo on the PATH).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang libclang-rt-14-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang clang-format libclang-rt-14-dev
           libbenchmark-dev time)
 
 missing=()

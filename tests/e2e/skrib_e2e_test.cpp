@@ -2,8 +2,8 @@
 // standard error and exit status.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,8 +18,7 @@ using fixture::Font;
 
 const std::string kSkrib = SKRIB_BINARY;
 
-fixture::Run skrib(const std::vector<std::string>& args,
-                   const std::vector<std::string>& env = {}) {
+fixture::Run skrib(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   fixture::RunOptions options;
   options.extra_env = env;
   return fixture::run(kSkrib, args, options);
@@ -36,8 +35,9 @@ constexpr char kFontSize[] =
 
 // The report of the fixture prefix and header records, up to the offset table's first line.
 std::string records(const std::string& first_hex, int nchrs, bool value_lines = true) {
-  return std::string("Prefix Record   File Base: 0\n\n"
-                     "Text:\n\nT\n") +
+  return std::string(
+             "Prefix Record   File Base: 0\n\n"
+             "Text:\n\nT\n") +
          (value_lines ? kPrefixSize : "") + "Prefix Name: NAME\n" + (value_lines ? kFontSize : "") +
          "Revision:    1.0\n"
          "VRX Version: 1.0\n"
@@ -223,8 +223,13 @@ TEST(Report, OffsetTableRows) {
        " 0 (30) : 0000 \n"
        " 1 (31) : 0012  2 (32) : 0030  3 (33) : 0046  4 (34) : 005c \n"
        " 5 (35) : 0078 "},
-      {0x20, {2, 2, 2, 2, 2, 2}, "   (20) : 0002 \n ! (21) : 0002  \" (22) : 0002  # (23) : 0002  $ (24) : 0002 \n % (25) : 0002 "},
-      {0x21, {2, 2, 2, 2, 2}, "\n ! (21) : 0002  \" (22) : 0002  # (23) : 0002  $ (24) : 0002 \n % (25) : 0002 "},
+      {0x20,
+       {2, 2, 2, 2, 2, 2},
+       "   (20) : 0002 \n ! (21) : 0002  \" (22) : 0002  # (23) : 0002  $ (24) : 0002 \n % (25) : "
+       "0002 "},
+      {0x21,
+       {2, 2, 2, 2, 2},
+       "\n ! (21) : 0002  \" (22) : 0002  # (23) : 0002  $ (24) : 0002 \n % (25) : 0002 "},
       {0x1d, {2, 2, 2, 2}, "\n . (1d) : 0002  . (1e) : 0002  . (1f) : 0002    (20) : 0002 "},
       {0x7d, {2, 2, 2}, "\n } (7d) : 0002  ~ (7e) : 0002  . (7f) : 0002 "},
   };
@@ -319,7 +324,8 @@ TEST(Report, FileEndingInsideTheOffsetTable) {
   EXPECT_EQ(r.err, "skrib: warning: " + font +
                        " at 0xa4: code 0x41: definition at offset 0x0011 lies at or past the end "
                        "of the file at 0x93; no strokes listed\n"
-                       "skrib: warning: " + font +
+                       "skrib: warning: " +
+                       font +
                        " at 0xb5: code 0x42: definition at offset 0x0022 lies at or past the end "
                        "of the file at 0x93; no strokes listed\n");
   EXPECT_EQ(r.status, 2);
@@ -357,6 +363,93 @@ TEST(WriteFailures, ClosedPipeEndsQuietly) {
   EXPECT_EQ(r.err, "");
 }
 
+// A report of several megabytes, more than the command writes in one block: codes 0x00 to 0x1f
+// point two bytes apart into one definition of 4000 words.
+struct LongReport {
+  Font font;
+  std::string report;
+};
+
+LongReport long_report() {
+  constexpr int kCodes = 32, kWords = 4000;
+  const auto word = [](int opcode, int x, int y) {
+    return static_cast<uint16_t>((x & 0x7f) | ((opcode >> 1) & 1) << 7 | (y & 0x7f) << 8 |
+                                 (opcode & 1) << 15);
+  };
+  struct Stroke {
+    int opcode, x, y;
+  };
+  std::vector<Stroke> strokes;
+  for (int w = 0; w + 1 < kWords; ++w)
+    strokes.push_back({1 + w % 3, w % 128 - 64, (w / 128) % 128 - 64});
+  strokes.push_back({0, 5, -7});  // the end word keeps its coordinates
+
+  LongReport r;
+  r.font.first = 0x00;
+  for (int k = 0; k < kCodes; ++k) {
+    r.font.offsets.push_back(static_cast<uint16_t>(2 * k));
+    r.font.widths.push_back(static_cast<uint8_t>(k));
+  }
+  for (const Stroke& s : strokes) {
+    const uint16_t w = word(s.opcode, s.x, s.y);
+    r.font.area.push_back(static_cast<uint8_t>(w & 0xff));
+    r.font.area.push_back(static_cast<uint8_t>(w >> 8));
+  }
+
+  static const char* const kOp[4] = {"End    ", "Do Scan", "Move To", "Line To"};
+  char line[128];
+  r.report = records("00", kCodes);
+  for (int k = 0; k < kCodes; ++k) {
+    if (k % 4 == 1) r.report += '\n';
+    std::snprintf(line, sizeof line, " . (%02x) : %04x ", k, 2 * k);
+    r.report += line;
+  }
+  std::snprintf(
+      line, sizeof line,
+      "\n\nWidth Table File Base:  %x\nStroke Table File Base: %x\n\n\nStroke Information\n\n",
+      0x90 + 2 * kCodes, 0x90 + 3 * kCodes);
+  r.report += line;
+  for (int k = 0; k < kCodes; ++k) {
+    // Code 0x00 is written raw: the line holds a 0 byte.
+    const int n = std::snprintf(line, sizeof line,
+                                "Char %02x (%c)    Offset: %04x   Width: %-5d   Stroke Count: %d\n",
+                                k, k, 2 * k, k, kWords - k);
+    r.report.append(line, static_cast<size_t>(n));
+    for (int j = 0; j < kWords - k; ++j) {
+      const Stroke& s = strokes[static_cast<size_t>(k + j)];
+      std::snprintf(line, sizeof line, "  %3d : OpCode: %s (%d)   X: %4d   Y: %4d\n", j,
+                    kOp[s.opcode], s.opcode, s.x, s.y);
+      r.report += line;
+    }
+  }
+  return r;
+}
+
+TEST(LongReport, WrittenWholeAndInOrder) {
+  const LongReport want = long_report();
+  ASSERT_GT(want.report.size(), size_t{4} << 20);
+  const fixture::Run r = skrib({temp_font("long-report.skf", want.font)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.out.size(), want.report.size());
+  EXPECT_TRUE(r.out == want.report) << "the reports differ";
+}
+
+TEST(LongReport, WriteFailuresAreFailures) {
+  const std::string font = temp_font("long-fail.skf", long_report().font);
+  fixture::RunOptions to_full;
+  to_full.stdout_path = "/dev/full";
+  const fixture::Run full = fixture::run(kSkrib, {font}, to_full);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "\nLumivex: Can not write standard output: No space left on device.\n");
+
+  fixture::RunOptions closed;
+  closed.stdout_closed_pipe = true;
+  const fixture::Run pipe = fixture::run(kSkrib, {font}, closed);
+  EXPECT_EQ(pipe.signal, SIGPIPE);
+  EXPECT_EQ(pipe.err, "");
+}
+
 #if SKRIB_SANITIZED
 #define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "the sanitizers' allocator cannot be interposed"
 #else
@@ -367,8 +460,9 @@ TEST(OutOfMemory, StrokeBufferAllocationFails) {
   SKIP_UNDER_SANITIZERS();
   const Font f = worked_example_one();
   const std::string font = temp_font("oom-buffer.skf", f);
-  const fixture::Run r = skrib({font}, {"LD_PRELOAD=" FAILALLOC_LIB,
-                                        "SKRIB_FAIL_MALLOC_SIZE=" + std::to_string(f.bytes().size())});
+  const fixture::Run r = skrib(
+      {font},
+      {"LD_PRELOAD=" FAILALLOC_LIB, "SKRIB_FAIL_MALLOC_SIZE=" + std::to_string(f.bytes().size())});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Lumivex: Not Enough Memory to load Font.\n\n");
   EXPECT_EQ(r.out, records("55", 3) + "\n U (55) : 0000  V (56) : 0000  W (57) : 000a ");

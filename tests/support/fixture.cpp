@@ -33,12 +33,12 @@ Bytes prefix(const std::string& text, uint16_t header_size, const std::string& n
 Bytes header(uint8_t first, int16_t nchrs) {
   Bytes b{'S'};
   put16(b, static_cast<uint16_t>(nchrs));
-  b.push_back(0);      // mystery
+  b.push_back(0);  // mystery
   b.push_back(first);
-  put16(b, 0x0077);    // cdefs
+  put16(b, 0x0077);  // cdefs
   for (int v : {0, 40, 0, 0xf6}) b.push_back(static_cast<uint8_t>(v));
   for (char c : std::string("ABCD")) b.push_back(static_cast<uint8_t>(c));
-  b.push_back(0);      // unused
+  b.push_back(0);  // unused
   return b;
 }
 
@@ -65,7 +65,8 @@ std::string temp_dir() {
 std::string write_temp(const std::string& name, const Bytes& bytes) {
   const std::string path = temp_dir() + "/" + name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

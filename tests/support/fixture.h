@@ -21,8 +21,8 @@ struct Font {
   Bytes prefix_bytes = prefix();
   uint8_t first = 0x41;
   std::vector<uint16_t> offsets;
-  std::vector<uint8_t> widths;  // one per offset; missing ones are 0
-  Bytes area;                   // the stroke definition area
+  std::vector<uint8_t> widths;   // one per offset; missing ones are 0
+  Bytes area;                    // the stroke definition area
   std::optional<int16_t> nchrs;  // when not given, as many as there are offsets
 
   Bytes bytes() const;

@@ -1,8 +1,8 @@
 #include "support/run.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +44,7 @@ Run run(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   } else {
     const std::string& path = options.stdout_path.empty() ? out_path : options.stdout_path;
-    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);

@@ -40,11 +40,11 @@ TEST(Prefix, FieldsBehindTheFirstTextEnd) {
 
 struct TextEndCase {
   const char* name;
-  size_t at;                 // index of the first 0x1a byte
-  Bytes behind;              // bytes right behind it
-  uint16_t header_size;      // expected
-  size_t text_length;        // expected
-  bool inside;               // FHEADER lies inside the record
+  size_t at;             // index of the first 0x1a byte
+  Bytes behind;          // bytes right behind it
+  uint16_t header_size;  // expected
+  size_t text_length;    // expected
+  bool inside;           // FHEADER lies inside the record
 };
 
 class PrefixTextEnd : public testing::TestWithParam<TextEndCase> {};
@@ -53,7 +53,8 @@ TEST_P(PrefixTextEnd, FindsTheFieldsWhereverTheTextEnds) {
   const TextEndCase& c = GetParam();
   Bytes bytes(128, 'x');
   bytes[c.at] = 0x1a;
-  for (size_t k = 0; k < c.behind.size() && c.at + 1 + k < 128; ++k) bytes[c.at + 1 + k] = c.behind[k];
+  for (size_t k = 0; k < c.behind.size() && c.at + 1 + k < 128; ++k)
+    bytes[c.at + 1 + k] = c.behind[k];
   FontTables t;
   MemoryInput in(bytes.data(), bytes.size());
   fontfile::read_prefix(in, t);
@@ -65,14 +66,17 @@ TEST_P(PrefixTextEnd, FindsTheFieldsWhereverTheTextEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefixTextEnd,
-    testing::Values(
-        TextEndCase{"AtIndex0", 0, {0x80, 0x00}, 0x80, 0, true},
-        TextEndCase{"AtIndex115", 115, {0x34, 0x12, 'N', 'A', 'M', 'E', 0, 0, 0, 0, 0, 0x7f},
-                    0x1234, 115, true},
-        // A second 0x1a byte, here the low byte of header_size, is ordinary data.
-        TextEndCase{"SecondTextEndInFields", 5, {0x1a, 0x00}, 0x1a, 5, true},
-        // Past index 115 the fields run out of the record: what is missing reads as 0.
-        TextEndCase{"AtIndex126", 126, {0x99}, 0x0099, 126, false}),
+    testing::Values(TextEndCase{"AtIndex0", 0, {0x80, 0x00}, 0x80, 0, true},
+                    TextEndCase{"AtIndex115",
+                                115,
+                                {0x34, 0x12, 'N', 'A', 'M', 'E', 0, 0, 0, 0, 0, 0x7f},
+                                0x1234,
+                                115,
+                                true},
+                    // A second 0x1a byte, here the low byte of header_size, is ordinary data.
+                    TextEndCase{"SecondTextEndInFields", 5, {0x1a, 0x00}, 0x1a, 5, true},
+                    // Past index 115 the fields run out of the record: what is missing reads as 0.
+                    TextEndCase{"AtIndex126", 126, {0x99}, 0x0099, 126, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Prefix, WithoutTextEnd) {

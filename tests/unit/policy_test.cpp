@@ -53,7 +53,8 @@ TEST_P(OutOfLimits, WarnsOnceAndReportsAroundTheProblem) {
     ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\n" << d.out;
     at = found + line.size();
   }
-  EXPECT_NE(d.out.find("\n\nStroke Information\n\n"), std::string::npos) << "the report is complete";
+  EXPECT_NE(d.out.find("\n\nStroke Information\n\n"), std::string::npos)
+      << "the report is complete";
 }
 
 Bytes with_prefix(Bytes prefix_bytes, Font f = {}) {
@@ -63,7 +64,9 @@ Bytes with_prefix(Bytes prefix_bytes, Font f = {}) {
   return f.bytes();
 }
 
-Bytes no_text_end() { return with_prefix(Bytes(128, 'x')); }
+Bytes no_text_end() {
+  return with_prefix(Bytes(128, 'x'));
+}
 
 Bytes text_end_at_120() {
   Bytes p(128, 'x');

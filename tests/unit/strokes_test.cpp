@@ -25,11 +25,11 @@ struct WordCase {
 
 TEST(Decode, EveryFlagAndCoordinateBit) {
   const WordCase cases[] = {
-      {0x00, 0x00, 0, 0, 0},    {0x80, 0x00, 2, 0, 0},    {0x00, 0x80, 1, 0, 0},
-      {0x80, 0x80, 3, 0, 0},    {0xff, 0x00, 2, -1, 0},   {0x00, 0xff, 1, 0, -1},
-      {0x7f, 0x7f, 0, -1, -1},  {0xff, 0xff, 3, -1, -1},  {0x3f, 0x3f, 0, 63, 63},
+      {0x00, 0x00, 0, 0, 0},     {0x80, 0x00, 2, 0, 0},     {0x00, 0x80, 1, 0, 0},
+      {0x80, 0x80, 3, 0, 0},     {0xff, 0x00, 2, -1, 0},    {0x00, 0xff, 1, 0, -1},
+      {0x7f, 0x7f, 0, -1, -1},   {0xff, 0xff, 3, -1, -1},   {0x3f, 0x3f, 0, 63, 63},
       {0x40, 0x40, 0, -64, -64}, {0xc0, 0xc0, 3, -64, -64}, {0xbf, 0x3f, 2, 63, 63},
-      {0x3f, 0xbf, 1, 63, 63},  {0x83, 0x0a, 2, 3, 10},   {0xfe, 0x94, 3, -2, 20},
+      {0x3f, 0xbf, 1, 63, 63},   {0x83, 0x0a, 2, 3, 10},    {0xfe, 0x94, 3, -2, 20},
       {0x07, 0x7d, 0, 7, -3},
   };
   for (const WordCase& c : cases) {
@@ -47,7 +47,6 @@ TEST(Decode, EveryFlagAndCoordinateBit) {
 std::vector<STROKE> records(const StrokeArray& a, size_t n) {
   return a ? std::vector<STROKE>(a.get(), a.get() + n) : std::vector<STROKE>{};
 }
-
 
 struct DefinitionCase {
   const char* name;
@@ -75,20 +74,20 @@ TEST_P(Unpack, DecodesUpToAndIncludingTheEndWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Unpack,
-    testing::Values(
-        DefinitionCase{"EndWordAlone", {0x00, 0x00}, {{0, 0, 0}}},
-        DefinitionCase{"EndWordWithCoordinates", {0x07, 0x7d}, {{0, 7, -3}}},
-        DefinitionCase{"ThreeWords",
-                       {0x83, 0x0a, 0xfe, 0x94, 0x07, 0x7d},
-                       {{2, 3, 10}, {3, -2, 20}, {0, 7, -3}}},
-        DefinitionCase{"Bit15OnlyIsNoEnd", {0x00, 0x80, 0x00, 0x00}, {{1, 0, 0}, {0, 0, 0}}},
-        DefinitionCase{"OnlyBothFlagsClearEnd",
-                       {0x00, 0x80, 0x80, 0x80, 0xff, 0xff, 0x7f, 0x7f},
-                       {{1, 0, 0}, {3, 0, 0}, {3, -1, -1}, {0, -1, -1}}},
-        // The 0x80 0x80 words behind the end word are never part of it.
-        DefinitionCase{"WordsBehindTheEnd",
-                       {0x83, 0x0a, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80},
-                       {{2, 3, 10}, {0, 0, 0}}}),
+    testing::Values(DefinitionCase{"EndWordAlone", {0x00, 0x00}, {{0, 0, 0}}},
+                    DefinitionCase{"EndWordWithCoordinates", {0x07, 0x7d}, {{0, 7, -3}}},
+                    DefinitionCase{"ThreeWords",
+                                   {0x83, 0x0a, 0xfe, 0x94, 0x07, 0x7d},
+                                   {{2, 3, 10}, {3, -2, 20}, {0, 7, -3}}},
+                    DefinitionCase{
+                        "Bit15OnlyIsNoEnd", {0x00, 0x80, 0x00, 0x00}, {{1, 0, 0}, {0, 0, 0}}},
+                    DefinitionCase{"OnlyBothFlagsClearEnd",
+                                   {0x00, 0x80, 0x80, 0x80, 0xff, 0xff, 0x7f, 0x7f},
+                                   {{1, 0, 0}, {3, 0, 0}, {3, -1, -1}, {0, -1, -1}}},
+                    // The 0x80 0x80 words behind the end word are never part of it.
+                    DefinitionCase{"WordsBehindTheEnd",
+                                   {0x83, 0x0a, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80},
+                                   {{2, 3, 10}, {0, 0, 0}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Unpack, OffsetWithTopBitSetCountsForward) {
@@ -147,10 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"EmptyArea", {}, 0, DefinitionEnd::OffsetPast, {}},
         LimitCase{"OffsetAtTheEnd", {0x00, 0x00}, 2, DefinitionEnd::OffsetPast, {}},
         LimitCase{"OffsetFarPast", {0x00, 0x00}, 0xfffe, DefinitionEnd::OffsetPast, {}},
-        LimitCase{"NoEndWord", {0x83, 0x0a, 0x80, 0x80}, 0, DefinitionEnd::NoEndWord,
+        LimitCase{"NoEndWord",
+                  {0x83, 0x0a, 0x80, 0x80},
+                  0,
+                  DefinitionEnd::NoEndWord,
                   {{2, 3, 10}, {3, 0, 0}}},
-        LimitCase{"EndWordCutInHalf", {0x83, 0x0a, 0x00}, 0, DefinitionEnd::CutWord,
-                  {{2, 3, 10}}},
+        LimitCase{"EndWordCutInHalf", {0x83, 0x0a, 0x00}, 0, DefinitionEnd::CutWord, {{2, 3, 10}}},
         LimitCase{"OnlyHalfAWord", {0x00, 0x00, 0x07}, 2, DefinitionEnd::CutWord, {}}),
     [](const auto& info) { return info.param.name; });
 
