@@ -64,8 +64,6 @@ bool report_write_failure(ReportStream& err, int error, const char* what, const 
 
 }  // namespace
 
-constexpr size_t kReportBlock = size_t{1} << 20;
-
 int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& stderr_sink) {
   ReportStream err(stderr_sink, 4096);
   if (argc < 2 || argc > 3) {
@@ -99,9 +97,7 @@ int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& st
     }
   }
 
-  // A long report costs as much to write as to make: its blocks are written while the next fills.
-  ReportStream out(stdout_sink, kReportBlock);
-  out.write_behind();
+  ReportStream out(stdout_sink);
   std::optional<ReportStream> file_stream;
   if (file_sink) file_stream.emplace(*file_sink);
   ReportStream& OFile = file_stream ? *file_stream : out;

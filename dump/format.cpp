@@ -1,5 +1,6 @@
 #include "dump/format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -135,11 +136,15 @@ StrokeLines::Pieces::Pieces() : op_x{}, y{} {
   for (int v = -64; v < 64; ++v) put_coordinate(y[v + 64], v)[0] = '\n';
 }
 
-StrokeLines::StrokeLines() {
+StrokeLines::StrokeLines(size_t first) {
   std::memset(head_, ' ', sizeof head_);
-  head_[kHeadEnd - 1] = '0';
-  digits_start_ = kHeadEnd - 1;
-  head_len_ = 5;  // "  " and three columns
+  digits_start_ = kHeadEnd;
+  do {
+    head_[--digits_start_] = static_cast<char>('0' + first % 10);
+    first /= 10;
+  } while (first != 0);
+  // "  " and at least three columns.
+  head_len_ = std::max<size_t>(kHeadEnd - digits_start_, 3) + 2;
   load_head_word();
 }
 

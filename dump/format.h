@@ -32,7 +32,8 @@ size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y);
 // unused room behind the line, takes the overrun.
 class StrokeLines {
  public:
-  StrokeLines();
+  // The first line written is that of index `first`.
+  explicit StrokeLines(size_t first = 0);
   // Writes the line of the next index; dst must have room for kStrokeLineMax bytes.
   size_t next(char* dst, int opcode, int x, int y) {
     if (head_len_ <= kHeadBlock) {

@@ -46,21 +46,13 @@ class NullSink final : public Sink {
   bool write(const char*, size_t) override { return true; }
 };
 
-class WriteBehind;
-
 // Collects report text in a block and hands it to the sink when the block fills or on flush.
 // After a failed write everything further is dropped: one failure is enough to know.
 class ReportStream {
  public:
   explicit ReportStream(Sink& sink, size_t capacity = 1 << 16);
-  ~ReportStream();
   ReportStream(const ReportStream&) = delete;
   ReportStream& operator=(const ReportStream&) = delete;
-
-  // From the first full block on, blocks are written by a thread of their own while the next
-  // one fills, so that a long report takes about as long as the slower of making and writing
-  // it. A report that fits one block starts no thread. The bytes reach the sink in order.
-  void write_behind() { behind_wanted_ = true; }
 
   void put(std::string_view s) { put(s.data(), s.size()); }
   void put(const char* s, size_t n);
@@ -80,13 +72,12 @@ class ReportStream {
   bool flush();
   bool failed() const { return failed_; }
 
+  // Writes n bytes straight to the sink, behind everything put before; false once a write has
+  // failed. For text made elsewhere; one thread at a time.
+  bool pass_through(const char* data, size_t n);
+
  private:
-  // The block is full: hands it to the sink, or to the writing thread.
   void spill();
-  void spill_behind();
-  void write_now();
-  // Hands the block to the sink and waits until every block before it is written.
-  void drain();
   char* grow(size_t n);
 
   Sink& sink_;
@@ -94,8 +85,6 @@ class ReportStream {
   size_t cap_;
   size_t end_ = 0;
   bool failed_ = false;
-  bool behind_wanted_ = false;
-  std::unique_ptr<WriteBehind> behind_;
 };
 
 }  // namespace dump

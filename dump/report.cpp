@@ -2,10 +2,14 @@
 
 #include <inttypes.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "dump/format.h"
+#include "dump/listing.h"
 #include "fontfile/strokes.h"
 
 namespace dump {
@@ -48,6 +52,7 @@ class Warnings {
 constexpr int64_t kPrefixPos = 0x00;
 constexpr int64_t kNchrsPos = 0x81;
 constexpr int64_t kFirstPos = 0x84;
+constexpr int64_t kParallelMinArea = 4096;
 
 // "%-.4s": up to four bytes of a name, ending early at a 0 byte.
 template <typename Byte, size_t N>
@@ -164,31 +169,21 @@ void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset,
   }
 }
 
-void write_strokes(ReportStream& out, const fontfile::STROKE* sptr, size_t count) {
-  StrokeLines lines;
-  for (size_t j = 0; j < count; ++j, ++sptr) {
-    char* dst = out.reserve(kStrokeLineMax);
-    out.commit(lines.next(dst, sptr->opcode, sptr->x, sptr->y));
-  }
+// The first code always, every other code with a non-zero offset.
+std::vector<int> listed_codes(const CodeRange& range) {
+  std::vector<int> codes;
+  for (int i = range.first; i < range.last_chr; ++i)
+    if (State.Offset[static_cast<size_t>(i)] != 0 || i == range.first) codes.push_back(i);
+  return codes;
 }
 
-// Lists one character; false when its stroke array could not be allocated.
-bool list_character(const DumpStreams& s, Warnings& warn, int i, int64_t current) {
-  const auto code = static_cast<size_t>(i);
-  s.out.commit(format_char_head(s.out.reserve(kCharHeadMax), static_cast<uint8_t>(i)));
-  DefinitionEnd how = DefinitionEnd::EndWord;
-  try {
-    State.Stroke_Count[code] =
-        fontfile::unpack(State.Font.view(), State.Offset[code], &State.Strokes[code], &how);
-  } catch (const fontfile::StrokeAllocFailure&) {
-    return false;
-  }
-  const auto offset = static_cast<uint16_t>(State.Offset[code]);
-  s.out.commit(format_char_tail(s.out.reserve(kCharTailMax), offset, State.Char_Width[code],
-                                State.Stroke_Count[code]));
-  write_strokes(s.out, State.Strokes[code].get(), State.Stroke_Count[code]);
-  warn_definition(warn, i, current, offset, how, State.Stroke_Count[code]);
-  return true;
+// A long stroke area can make a report of hundreds of megabytes: its lines are then made and
+// written by threads of their own, while this one unpacks the characters ahead of them.
+unsigned listing_workers(const DumpStreams& s, const fontfile::AreaLoad& area) {
+  if (s.listing_workers) return *s.listing_workers;
+  const unsigned cpus = std::thread::hardware_concurrency();
+  if (area.length - area.current < kParallelMinArea || cpus < 2) return 0;
+  return std::min(2u, cpus - 1);
 }
 
 }  // namespace
@@ -228,13 +223,25 @@ int dump_font(const DumpStreams& s) {
   s.out.format("Stroke Table File Base: %" PRIx64 "\n", static_cast<uint64_t>(area.current));
   s.out.put("\n\nStroke Information\n\n");
 
-  for (int i = range.first; i < range.last_chr; ++i) {
-    if (State.Offset[static_cast<size_t>(i)] == 0 && i != range.first) continue;
-    if (!list_character(s, warn, i, area.current)) {
+  Listing listing(s.out, listing_workers(s, area));
+  for (const int i : listed_codes(range)) {
+    const auto code = static_cast<size_t>(i);
+    DefinitionEnd how = DefinitionEnd::EndWord;
+    try {
+      State.Stroke_Count[code] =
+          fontfile::unpack(State.Font.view(), State.Offset[code], &State.Strokes[code], &how);
+    } catch (const fontfile::StrokeAllocFailure&) {
+      listing.add_unfinished(static_cast<uint8_t>(i));
+      listing.finish();
       s.err.put("TRIDOK: Out of memory decoding font\n");
       return kStatusStrokeMemory;
     }
+    const auto offset = static_cast<uint16_t>(State.Offset[code]);
+    listing.add_character(static_cast<uint8_t>(i), offset, State.Char_Width[code],
+                          State.Strokes[code].get(), State.Stroke_Count[code]);
+    warn_definition(warn, i, area.current, offset, how, State.Stroke_Count[code]);
   }
+  listing.finish();
   return warn.any() ? kStatusOutOfLimits : kStatusComplete;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dump/output.h"
@@ -22,6 +23,8 @@ struct DumpStreams {
   ReportStream& OFile;         // the two value lines; may be the same stream as out
   ReportStream& err;           // warnings and failure messages
   std::string_view font_path;  // names the file in warnings
+  // Threads that make and write the stroke listing; when not given, chosen by the font's size.
+  std::optional<unsigned> listing_workers = std::nullopt;
 };
 
 // Reads the font from the start of ffile and writes its report. The tables are set afresh for

@@ -480,3 +480,20 @@ TEST(OutOfMemory, StrokeArrayAllocationFails) {
 }
 
 }  // namespace
+
+// In a report long enough to be listed by worker threads, the failure still ends the listing at
+// the character whose array failed, with everything before it written.
+TEST(OutOfMemory, StrokeArrayAllocationFailsInALongReport) {
+  SKIP_UNDER_SANITIZERS();
+  const LongReport want = long_report();
+  const std::string font = temp_font("oom-long.skf", want.font);
+  // Code 0x0a lists 4000 - 10 strokes.
+  const fixture::Run r =
+      skrib({font}, {"LD_PRELOAD=" FAILALLOC_LIB, "SKRIB_FAIL_CALLOC_COUNT=3990"});
+  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(r.err, "TRIDOK: Out of memory decoding font\n");
+  const std::string head = "Char 0a (\n)    ";
+  const size_t at = want.report.find(head);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(r.out == want.report.substr(0, at + head.size())) << "the output differs";
+}

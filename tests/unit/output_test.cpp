@@ -1,24 +1,18 @@
-// The buffered report stream: bytes reach the sink whole and in order, written in turn or by the
-// writing thread, and a failed write is reported and ends the writing.
+// The buffered report stream: bytes reach the sink whole and in order, and a failed write is
+// reported and ends the writing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "dump/output.h"
 
 namespace {
 
-// Records every write; optionally slow, so that full blocks queue up behind it, and optionally
-// failing from a given write on.
+// Records every write, failing from a given write on.
 class RecordingSink final : public dump::Sink {
  public:
-  explicit RecordingSink(size_t fail_from = SIZE_MAX, bool slow = false)
-      : fail_from_(fail_from), slow_(slow) {}
+  explicit RecordingSink(size_t fail_from = SIZE_MAX) : fail_from_(fail_from) {}
   bool write(const char* data, size_t n) override {
-    if (slow_) std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (writes_++ >= fail_from_) return false;
     data_.append(data, n);
     return true;
@@ -28,7 +22,6 @@ class RecordingSink final : public dump::Sink {
 
  private:
   size_t fail_from_;
-  bool slow_;
   size_t writes_ = 0;
   std::string data_;
 };
@@ -74,61 +67,34 @@ void write_mixed(dump::ReportStream& out, const std::string& text, size_t block)
   }
 }
 
-struct Case {
-  const char* name;
-  bool behind;
-  bool slow;
-};
-
-class ReportStreamOrder : public testing::TestWithParam<Case> {};
-
-TEST_P(ReportStreamOrder, EveryByteReachesTheSinkInOrder) {
+TEST(ReportStream, EveryByteReachesTheSinkInOrder) {
   constexpr size_t kBlock = 4096;
   const std::string text = pieces(40 * kBlock);
-  RecordingSink sink(SIZE_MAX, GetParam().slow);
-  {
-    dump::ReportStream out(sink, kBlock);
-    if (GetParam().behind) out.write_behind();
-    write_mixed(out, text, kBlock);
-    ASSERT_TRUE(out.flush());
-    EXPECT_EQ(sink.data(), text);
-    // Flushing again, and writing after a flush, go on where it stopped.
-    out.put("tail");
-    ASSERT_TRUE(out.flush());
-  }
-  EXPECT_EQ(sink.data(), text + "tail");
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, ReportStreamOrder,
-                         testing::Values(Case{"in_turn", false, false}, Case{"behind", true, false},
-                                         Case{"behind_a_slow_sink", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ReportStream, AReportThatFitsOneBlockWaitsForTheFlush) {
   RecordingSink sink;
-  dump::ReportStream out(sink, 4096);
-  out.write_behind();
-  out.put("short report\n");
-  EXPECT_EQ(sink.writes(), 0u);
+  dump::ReportStream out(sink, kBlock);
+  write_mixed(out, text, kBlock);
   ASSERT_TRUE(out.flush());
-  EXPECT_EQ(sink.data(), "short report\n");
+  EXPECT_EQ(sink.data(), text);
+  // Writing after a flush, and passing text through, go on where it stopped.
+  out.put("tail ");
+  ASSERT_TRUE(out.pass_through("passed", 6));
+  out.put(" after");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.data(), text + "tail passed after");
 }
 
 TEST(ReportStream, AFailedWriteIsReportedAndEndsTheWriting) {
   constexpr size_t kBlock = 1024;
   const std::string text = pieces(30 * kBlock);
-  for (const bool behind : {false, true}) {
-    SCOPED_TRACE(behind ? "behind" : "in turn");
-    RecordingSink sink(/*fail_from=*/3, /*slow=*/true);
-    dump::ReportStream out(sink, kBlock);
-    if (behind) out.write_behind();
-    for (char c : text) out.put(c);
-    EXPECT_FALSE(out.flush());
-    EXPECT_TRUE(out.failed());
-    // Three whole blocks, then nothing: no later block is tried once one has failed.
-    EXPECT_EQ(sink.data(), text.substr(0, 3 * kBlock));
-    EXPECT_EQ(sink.writes(), 4u);
-  }
+  RecordingSink sink(/*fail_from=*/3);
+  dump::ReportStream out(sink, kBlock);
+  for (char c : text) out.put(c);
+  EXPECT_FALSE(out.flush());
+  EXPECT_TRUE(out.failed());
+  EXPECT_FALSE(out.pass_through("more", 4));
+  // Three whole blocks, then nothing: no later block is tried once one has failed.
+  EXPECT_EQ(sink.data(), text.substr(0, 3 * kBlock));
+  EXPECT_EQ(sink.writes(), 4u);
 }
 
 }  // namespace
