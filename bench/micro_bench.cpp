@@ -88,20 +88,22 @@ class CountingSink final : public dump::Sink {
   size_t bytes = 0;
 };
 
-// The whole report of the costliest font, some 409 MB, formatted and dropped.
+// The whole report of the costliest font, some 409 MB, made and dropped, with the listing made
+// in turn (0) or by worker threads.
 void BM_dump_worst_font(benchmark::State& state) {
   const std::vector<uint8_t> font = bench::worst_font();
+  const auto workers = static_cast<unsigned>(state.range(0));
   CountingSink sink;
   dump::NullSink warnings;
   for (auto _ : state) {
     fontfile::MemoryInput input(font.data(), font.size());
     dump::ReportStream out(sink), err(warnings);
-    benchmark::DoNotOptimize(dump::dump_font({input, out, out, err, "worst.skf"}));
+    benchmark::DoNotOptimize(dump::dump_font({input, out, out, err, "worst.skf", workers}));
     out.flush();
   }
   state.SetBytesProcessed(static_cast<int64_t>(sink.bytes));
 }
-BENCHMARK(BM_dump_worst_font)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dump_worst_font)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
