@@ -2,25 +2,28 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace dump {
 
 namespace {
 
+// Room for the lines of any job.
+constexpr size_t kJobBlockSize = kCharHeadMax + kCharTailMax + Listing::kJobLines * kStrokeLineMax;
+
 // A worker's block for the lines of one job.
 class JobBlock {
  public:
-  // Room for the lines of any job.
-  explicit JobBlock(size_t cap) : data_(new char[cap]) {}
-  char* reserve(size_t) { return data_.get() + end_; }
+  explicit JobBlock(char* data) : data_(data) {}
+  char* reserve(size_t) { return data_ + end_; }
   void commit(size_t n) { end_ += n; }
   void clear() { end_ = 0; }
-  const char* data() const { return data_.get(); }
+  const char* data() const { return data_; }
   size_t size() const { return end_; }
 
  private:
-  std::unique_ptr<char[]> data_;
+  char* data_;
   size_t end_ = 0;
 };
 
@@ -55,10 +58,18 @@ T wait_until(const std::atomic<T>& a, Pred pred) {
 Listing::Listing(ReportStream& out, unsigned workers) : out_(out) {
   if (workers == 0) return;
   out_.flush();  // what stands before the listing goes first
+  // Fewer blocks or threads than asked for: those there are do the work; with none, it is done
+  // in turn.
   try {
-    for (unsigned k = 0; k < workers; ++k) workers_.emplace_back([this] { work(); });
+    while (blocks_.size() < workers) blocks_.emplace_back(new char[kJobBlockSize]);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    while (workers_.size() < blocks_.size()) {
+      char* block = blocks_[workers_.size()].get();
+      workers_.emplace_back([this, block] { work(block); });
+    }
   } catch (const std::system_error&) {
-    // Fewer threads than asked for: those started do the work; with none, it is done in turn.
   }
 }
 
@@ -111,8 +122,8 @@ void Listing::finish() {
   for (std::thread& t : workers_) t.join();
 }
 
-void Listing::work() {
-  JobBlock block(kCharHeadMax + kCharTailMax + kJobLines * kStrokeLineMax);
+void Listing::work(char* data) {
+  JobBlock block(data);
   for (;;) {
     const size_t j = claimed_.fetch_add(1, std::memory_order_relaxed);
     const uint64_t p =

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -64,7 +65,7 @@ class Listing {
   static constexpr uint64_t kClosed = uint64_t{1} << 63;
 
   void add(const ListingJob& job);
-  void work();
+  void work(char* block);
 
   ReportStream& out_;
   size_t added_ = 0;  // jobs added, counted by the adding thread
@@ -76,6 +77,7 @@ class Listing {
   std::atomic<size_t> claimed_{0};      // jobs taken by a worker
   std::atomic<size_t> written_{0};      // jobs written, or dropped after a failed write
   std::atomic<bool> failed_{false};
+  std::vector<std::unique_ptr<char[]>> blocks_;  // one per worker
   std::vector<std::thread> workers_;
 };
 
