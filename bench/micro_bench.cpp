@@ -54,19 +54,8 @@ void BM_unpack(benchmark::State& state) {
 }
 BENCHMARK(BM_unpack)->Arg(12)->Arg(32000);
 
-// One stroke line at a time, by the general formatter and by the per-character one.
+// One stroke line at a time, the index counted up.
 void BM_stroke_line(benchmark::State& state) {
-  char line[dump::kStrokeLineMax];
-  size_t index = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(dump::format_stroke_line(line, index % 32000, 3, -64, 63));
-    ++index;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_stroke_line);
-
-void BM_stroke_lines_counted(benchmark::State& state) {
   char line[dump::kStrokeLineMax];
   dump::StrokeLines lines;
   size_t index = 0;
@@ -76,7 +65,7 @@ void BM_stroke_lines_counted(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_stroke_lines_counted);
+BENCHMARK(BM_stroke_line);
 
 // Counts the report bytes and drops them.
 class CountingSink final : public dump::Sink {

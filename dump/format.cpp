@@ -98,28 +98,6 @@ size_t format_char_tail(char* dst, uint16_t offset, int8_t width, size_t count) 
   return static_cast<size_t>(p - dst);
 }
 
-size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y) {
-  char digits[24];
-  const size_t len = decimal_digits(digits, index);
-  char* p = put(dst, "  ");
-  for (size_t k = len; k < 3; ++k) *p++ = ' ';
-  p = put(p, digits, len);
-  p = put(p, " : OpCode: ");
-  p = put(p, OpName[opcode & 3], 7);
-  p = put(p, " (");
-  *p++ = static_cast<char>('0' + (opcode & 3));
-  p = put(p, ")   X: ");
-  p = put_coordinate(p, x);
-  p = put(p, "   Y: ");
-  p = put_coordinate(p, y);
-  *p++ = '\n';
-  return static_cast<size_t>(p - dst);
-}
-
-}  // namespace dump
-
-namespace dump {
-
 const StrokeLines::Pieces StrokeLines::pieces_;
 
 StrokeLines::Pieces::Pieces() : op_x{}, y{} {
@@ -143,12 +121,12 @@ StrokeLines::StrokeLines(size_t first) {
     head_[--digits_start_] = static_cast<char>('0' + first % 10);
     first /= 10;
   } while (first != 0);
-  // "  " and at least three columns.
-  head_len_ = std::max<size_t>(kHeadEnd - digits_start_, 3) + 2;
   load_head_word();
 }
 
 void StrokeLines::load_head_word() {
+  // "  " and at least three columns.
+  head_len_ = std::max<size_t>(kHeadEnd - digits_start_, 3) + 2;
   if (head_len_ > kHeadBlock) return;
   std::memcpy(&head_word_, head_ + kHeadEnd - head_len_, kHeadBlock);
   const auto last = static_cast<unsigned>(head_len_ - 1);
@@ -168,7 +146,6 @@ void StrokeLines::carry() {
   }
   // Every digit carried: one more digit in front, and past three digits the field widens.
   head_[--digits_start_] = '1';
-  if (kHeadEnd - digits_start_ > 3) head_len_ = kHeadEnd - digits_start_ + 2;
   load_head_word();
 }
 

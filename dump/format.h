@@ -23,11 +23,9 @@ size_t format_offset_entry(char* dst, uint8_t code, uint16_t offset);
 size_t format_char_head(char* dst, uint8_t code);
 // "Offset: %04x   Width: %-5d   Stroke Count: %d\n"
 size_t format_char_tail(char* dst, uint16_t offset, int8_t width, size_t count);
-// "  %3d : OpCode: %s (%d)   X: %4d   Y: %4d\n", opcode 0 to 3, x and y -64 to 63.
-size_t format_stroke_line(char* dst, size_t index, int opcode, int x, int y);
-
-// The stroke lines of one character, index 0 upward: the same bytes as format_stroke_line, with
-// the index counted in decimal as it goes and the rest of the line copied from pieces made once.
+// The stroke lines of one character, index upward from the first:
+// "  %3d : OpCode: %s (%d)   X: %4d   Y: %4d\n", opcode 0 to 3, x and y -64 to 63. The index is
+// counted in decimal as it goes and the rest of the line copied from pieces made once.
 // Every piece is copied in a fixed-size block that may run past its text: the next piece, or the
 // unused room behind the line, takes the overrun.
 class StrokeLines {
@@ -77,6 +75,7 @@ class StrokeLines {
     carry();
   }
   void carry();
+  // Sets the head's width from its digits, and head_word_ from head_ when the head fits it.
   void load_head_word();
 
   // "  %3d" of the current index, right-aligned at kHeadEnd; the block behind it is read by

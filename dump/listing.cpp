@@ -57,7 +57,6 @@ T wait_until(const std::atomic<T>& a, Pred pred) {
 
 Listing::Listing(ReportStream& out, unsigned workers) : out_(out) {
   if (workers == 0) return;
-  out_.flush();  // what stands before the listing goes first
   // Fewer blocks or threads than asked for: those there are do the work; with none, it is done
   // in turn.
   try {
@@ -133,8 +132,7 @@ void Listing::work(char* data) {
     block.clear();
     make_job_lines(block, job);
     wait_until(written_, [j](size_t w) { return w == j; });
-    if (!failed_.load(std::memory_order_relaxed) && !out_.pass_through(block.data(), block.size()))
-      failed_.store(true, std::memory_order_relaxed);
+    out_.pass_through(block.data(), block.size());  // nothing once a write has failed
     written_.store(j + 1, std::memory_order_release);
     written_.notify_all();
   }

@@ -73,10 +73,9 @@ class Listing {
   // Job j waits in ring_[j % kRing] until it is taken; a slot is filled again only once the
   // job kRing before has been written.
   ListingJob ring_[kRing];
-  std::atomic<uint64_t> published_{0};  // jobs in the ring so far; kClosed once all are
-  std::atomic<size_t> claimed_{0};      // jobs taken by a worker
-  std::atomic<size_t> written_{0};      // jobs written, or dropped after a failed write
-  std::atomic<bool> failed_{false};
+  std::atomic<uint64_t> published_{0};           // jobs in the ring so far; kClosed once all are
+  std::atomic<size_t> claimed_{0};               // jobs taken by a worker
+  std::atomic<size_t> written_{0};               // jobs written, or dropped after a failed write
   std::vector<std::unique_ptr<char[]>> blocks_;  // one per worker
   std::vector<std::thread> workers_;
 };

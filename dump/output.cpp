@@ -33,14 +33,11 @@ ReportStream::ReportStream(Sink& sink, size_t capacity)
     : sink_(sink), buf_(new char[capacity]), cap_(capacity) {}
 
 void ReportStream::put(const char* s, size_t n) {
-  if (n > cap_ - end_) {
-    spill();
-    if (n > cap_) {
-      // Bigger than a block: straight to the sink, behind everything before it.
-      if (!failed_ && !sink_.write(s, n)) failed_ = true;
-      return;
-    }
+  if (n > cap_) {
+    pass_through(s, n);  // bigger than a block
+    return;
   }
+  if (n > cap_ - end_) spill();
   std::memcpy(buf_.get() + end_, s, n);
   end_ += n;
 }

@@ -30,18 +30,9 @@ Combination combination(int index) {
   return {k & 3, ((k >> 2) & 0x7f) - 64, ((k >> 9) & 0x7f) - 64};
 }
 
-TEST(StrokeLine, MatchesPrintfForEveryOpcodeCoordinateAndIndexBelow100000) {
-  char line[dump::kStrokeLineMax];
-  for (int index = 0; index < 100000; ++index) {
-    const Combination c = combination(index);
-    const size_t n = dump::format_stroke_line(line, static_cast<size_t>(index), c.opcode, c.x, c.y);
-    ASSERT_EQ(std::string(line, n), stroke_printf(index, c.opcode, c.x, c.y)) << "index " << index;
-  }
-}
-
-// The counted lines go on past the indexes a font of 64 KB can reach, through the widths where
-// the head no longer fits the block it is copied in.
-TEST(StrokeLine, CountedLinesMatchPrintfFromIndex0PastTenMillion) {
+// Every opcode, X and Y at every index below 200,000, then on past the indexes a font of 64 KB
+// can reach, through the widths where the head no longer fits the block it is copied in.
+TEST(StrokeLine, MatchesPrintfForEveryOpcodeCoordinateAndIndexPastTenMillion) {
   dump::StrokeLines lines;
   // Room for the overrun behind the line, filled so that a stray byte would show.
   char line[dump::kStrokeLineMax];
