@@ -3,13 +3,13 @@
 #include <inttypes.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "dump/format.h"
 #include "dump/listing.h"
+#include "fontfile/limits.h"
 #include "fontfile/strokes.h"
 
 namespace dump {
@@ -29,15 +29,15 @@ class Warnings {
  public:
   Warnings(ReportStream& err, std::string_view file) : err_(err), file_(file) {}
 
-  void at(int64_t pos, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
-    char detail[256];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(detail, sizeof detail, fmt, args);
-    va_end(args);
+  void add(const std::optional<fontfile::LimitBreak>& b) {
+    if (b) add(*b);
+  }
+  void add(const fontfile::LimitBreak& b) {
     err_.put("skrib: warning: ");
     err_.put(file_);
-    err_.format(" at 0x%" PRIx64 ": %s\n", static_cast<uint64_t>(pos), detail);
+    err_.format(" at 0x%" PRIx64 ": ", static_cast<uint64_t>(b.pos));
+    err_.put(b.text);
+    err_.put('\n');
     err_.flush();
     ++count_;
   }
@@ -49,9 +49,6 @@ class Warnings {
   int count_ = 0;
 };
 
-constexpr int64_t kPrefixPos = 0x00;
-constexpr int64_t kNchrsPos = 0x81;
-constexpr int64_t kFirstPos = 0x84;
 constexpr int64_t kParallelMinArea = 4096;
 
 // "%-.4s": up to four bytes of a name, ending early at a 0 byte.
@@ -63,23 +60,11 @@ void put_name(ReportStream& out, const std::array<Byte, N>& name) {
   }
 }
 
-void warn_prefix(Warnings& warn, const fontfile::PrefixParts& p) {
-  if (!p.text_end) {
-    warn.at(kPrefixPos,
-            "prefix record: no 0x1a byte ends the text; the FHEADER fields are read as 0");
-  } else if (!p.fields_inside()) {
-    warn.at(static_cast<int64_t>(*p.text_end),
-            "prefix record: the first 0x1a byte is at index %zu, behind index %zu; the FHEADER "
-            "fields past the record are read as 0",
-            *p.text_end, fontfile::kLastTextEnd);
-  }
-}
-
 void write_prefix_section(const DumpStreams& s, Warnings& warn, int64_t base) {
   fontfile::read_prefix(s.ffile, State);
   s.out.format("Prefix Record   File Base: %" PRIx64 "\n\n", static_cast<uint64_t>(base));
   const fontfile::PrefixParts p = fontfile::split_prefix(State);
-  warn_prefix(warn, p);
+  warn.add(fontfile::prefix_limit(p));
   const fontfile::FHEADER& f = p.fields;
   s.out.put("Text:\n\n");
   s.out.put(p.text);
@@ -113,19 +98,6 @@ void write_header_section(const DumpStreams& s, int64_t base) {
   s.out.put("\n\n");
 }
 
-void warn_code_range(Warnings& warn, const fontfile::HEADER& h, const CodeRange& r) {
-  if (r.nchrs_negative)
-    warn.at(kNchrsPos, "nchrs: %d is negative; the font is read as having no characters", h.nchrs);
-  if (r.past_last_code() > 0)
-    warn.at(kNchrsPos,
-            "nchrs: %d codes from 0x%02x run past code 0xff by %d; their table entries are read "
-            "and not listed",
-            r.in_file, r.first, r.past_last_code());
-  if (r.first_above_7f)
-    warn.at(kFirstPos, "first: 0x%02x is above 0x7f; the codes are counted from 0x%02x unsigned",
-            r.first, r.first);
-}
-
 void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base) {
   fontfile::read_offsets(s.ffile, State, r);
   s.out.format("Offset Table    File Base: %" PRIx64 "\n", static_cast<uint64_t>(base));
@@ -137,43 +109,11 @@ void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base
   }
 }
 
-const char* strokes_word(size_t count) {
-  return count == 1 ? "stroke" : "strokes";
-}
-
-void warn_definition(Warnings& warn, int code, int64_t current, uint16_t offset, DefinitionEnd how,
-                     size_t count) {
-  const int64_t at = current + offset;
-  const auto end = static_cast<uint64_t>(current + static_cast<int64_t>(State.Font.loaded));
-  switch (how) {
-    case DefinitionEnd::EndWord:
-      return;
-    case DefinitionEnd::OffsetPast:
-      warn.at(at,
-              "code 0x%02x: definition at offset 0x%04x lies at or past the end of the file at "
-              "0x%" PRIx64 "; no strokes listed",
-              code, offset, end);
-      return;
-    case DefinitionEnd::NoEndWord:
-      warn.at(at,
-              "code 0x%02x: definition has no end word before the end of the file at 0x%" PRIx64
-              "; listed up to there, %zu %s",
-              code, end, count, strokes_word(count));
-      return;
-    case DefinitionEnd::CutWord:
-      warn.at(at,
-              "code 0x%02x: definition runs into a word that the end of the file at 0x%" PRIx64
-              " cuts in half; listed up to there, %zu %s",
-              code, end, count, strokes_word(count));
-      return;
-  }
-}
-
 // The first code always, every other code with a non-zero offset.
 std::vector<int> listed_codes(const CodeRange& range) {
   std::vector<int> codes;
   for (int i = range.first; i < range.last_chr; ++i)
-    if (State.Offset[static_cast<size_t>(i)] != 0 || i == range.first) codes.push_back(i);
+    if (fontfile::is_listed(State, range, i)) codes.push_back(i);
   return codes;
 }
 
@@ -203,7 +143,7 @@ int dump_font(const DumpStreams& s) {
   write_prefix_section(s, warn, s.ffile.tell());
   write_header_section(s, s.ffile.tell());
   const CodeRange range = fontfile::code_range(State.Header);
-  warn_code_range(warn, State.Header, range);
+  for (const auto& b : fontfile::code_range_limits(State.Header, range)) warn.add(b);
   write_offset_section(s, range, s.ffile.tell());
   const int64_t base = s.ffile.tell();
   fontfile::read_widths(s.ffile, State, range);
@@ -213,12 +153,7 @@ int dump_font(const DumpStreams& s) {
     s.err.put("Lumivex: Not Enough Memory to load Font.\n\n");
     return kStatusFailure;
   }
-  if (area.length > fontfile::kMaxFileLength)
-    warn.at(fontfile::kMaxFileLength + 1,
-            "file: %" PRId64
-            " bytes long, 65536 or more; the stroke area is loaded whole, but "
-            "offsets reach only its first 65536 bytes",
-            area.length);
+  warn.add(fontfile::file_length_limit(area.length));
   s.out.format("\n\nWidth Table File Base:  %" PRIx64 "\n", static_cast<uint64_t>(base));
   s.out.format("Stroke Table File Base: %" PRIx64 "\n", static_cast<uint64_t>(area.current));
   s.out.put("\n\nStroke Information\n\n");
@@ -239,7 +174,8 @@ int dump_font(const DumpStreams& s) {
     const auto offset = static_cast<uint16_t>(State.Offset[code]);
     listing.add_character(static_cast<uint8_t>(i), offset, State.Char_Width[code],
                           State.Strokes[code].get(), State.Stroke_Count[code]);
-    warn_definition(warn, i, area.current, offset, how, State.Stroke_Count[code]);
+    warn.add(fontfile::definition_limit(i, area.current, State.Font.loaded, offset, how,
+                                        State.Stroke_Count[code]));
   }
   listing.finish();
   return warn.any() ? kStatusOutOfLimits : kStatusComplete;

@@ -1,6 +1,8 @@
 #include "fontfile/writer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "fontfile/font.h"
 #include "fontfile/strokes.h"
@@ -9,39 +11,121 @@ namespace fontfile {
 
 namespace {
 
+constexpr size_t kTablesPos = kPrefixSize + kHeaderSize;  // 0x90, the offset table
+
 void put_u16le(std::vector<uint8_t>& out, size_t at, uint16_t v) {
   out[at] = static_cast<uint8_t>(v & 0xff);
   out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Each definition ends at its only end stroke, so that it decodes back to the same strokes.
-bool well_formed(const GlyphDef& g) {
-  if (g.code < 0 || g.code >= static_cast<int>(kCodes) || g.strokes.empty()) return false;
-  for (size_t k = 0; k < g.strokes.size(); ++k)
-    if ((g.strokes[k].opcode == 0) != (k + 1 == g.strokes.size())) return false;
-  return true;
+std::string glyph_error(int code, const char* what) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "code 0x%02x: %s", code, what);
+  return buf;
 }
 
-bool glyphs_well_formed(const std::vector<GlyphDef>& glyphs) {
-  for (size_t k = 0; k < glyphs.size(); ++k) {
-    if (!well_formed(glyphs[k])) return false;
-    if (k > 0 && glyphs[k].code <= glyphs[k - 1].code) return false;
+// A definition decodes back to the same strokes only if its one end stroke is its last.
+std::string check_glyph(const GlyphDef& g) {
+  if (g.strokes.empty()) return glyph_error(g.code, "a definition needs its end stroke");
+  for (size_t k = 0; k < g.strokes.size(); ++k) {
+    const STROKE& s = g.strokes[k];
+    if ((s.opcode == 0) != (k + 1 == g.strokes.size()))
+      return glyph_error(g.code, "a definition has one end stroke, its last");
+    if (s.opcode < 0 || s.opcode > 3) return glyph_error(g.code, "an opcode is not 0 to 3");
+    if (s.x < -64 || s.x > 63 || s.y < -64 || s.y > 63)
+      return glyph_error(g.code, "a coordinate lies outside -64..63");
   }
-  return true;
+  return {};
 }
 
-void write_prefix(std::vector<uint8_t>& out, const FontDef& def) {
+std::string check_def(const FontDef& def) {
+  if (def.text.size() > kLastTextEnd)
+    return "the prefix text is " + std::to_string(def.text.size()) + " bytes long, more than " +
+           std::to_string(kLastTextEnd);
+  if (def.text.find(static_cast<char>(kTextEnd)) != std::string::npos)
+    return "the prefix text holds a 0x1a byte, which would end it";
+  if (def.text.size() + 1 + kFheaderSize + def.prefix_tail.size() > kPrefixSize)
+    return "the prefix text and the bytes behind its fields do not fit the 128-byte record";
+  const int first = static_cast<uint8_t>(def.header.first);
+  const int nchrs = def.header.nchrs;
+  if (def.header.first < 0) return "the first code is above 0x7f";
+  if (nchrs < 0 || first + nchrs > static_cast<int>(kCodes))
+    return "the code range does not lie within 0x00..0xff";
+  for (size_t k = 0; k < def.glyphs.size(); ++k) {
+    const GlyphDef& g = def.glyphs[k];
+    if (g.code < first || g.code >= first + nchrs)
+      return glyph_error(g.code, "lies outside the font's code range");
+    if (k > 0 && g.code <= def.glyphs[k - 1].code)
+      return glyph_error(g.code, "the codes are not ascending");
+    if (auto e = check_glyph(g); !e.empty()) return e;
+  }
+  if (nchrs > 0 && (def.glyphs.empty() || def.glyphs.front().code != first))
+    return "the first code of the range has no glyph; it is always listed";
+  return {};
+}
+
+std::vector<uint8_t> encode_definition(const GlyphDef& g) {
+  std::vector<uint8_t> bytes(2 * g.strokes.size());
+  for (size_t k = 0; k < g.strokes.size(); ++k)
+    put_u16le(bytes, 2 * k, encode(g.strokes[k].opcode, g.strokes[k].x, g.strokes[k].y));
+  return bytes;
+}
+
+// The stroke area as it is filled: which bytes a definition or loose bytes hold.
+class Area {
+ public:
+  enum Owner : uint8_t { kFree, kDefinition, kLoose };
+
+  void reserve_length(size_t n) {
+    if (n > bytes_.size()) {
+      bytes_.resize(n, 0);
+      owner_.resize(n, kFree);
+    }
+  }
+  void put_loose(const LooseBytes& l) {
+    reserve_length(l.at + l.bytes.size());
+    for (size_t k = 0; k < l.bytes.size(); ++k) {
+      bytes_[l.at + k] = l.bytes[k];
+      owner_[l.at + k] = kLoose;
+    }
+  }
+  // True when the definition can stand at `at` beside what is already placed.
+  bool fits(size_t at, const std::vector<uint8_t>& d) const {
+    for (size_t k = 0; k < d.size() && at + k < bytes_.size(); ++k) {
+      const Owner o = static_cast<Owner>(owner_[at + k]);
+      if (o == kLoose || (o == kDefinition && bytes_[at + k] != d[k])) return false;
+    }
+    return true;
+  }
+  void put(size_t at, const std::vector<uint8_t>& d) {
+    reserve_length(at + d.size());
+    for (size_t k = 0; k < d.size(); ++k) {
+      bytes_[at + k] = d[k];
+      owner_[at + k] = kDefinition;
+    }
+  }
+  size_t size() const { return bytes_.size(); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> owner_;
+};
+
+void write_prefix(std::vector<uint8_t>& out, const FontDef& def, uint16_t font_size) {
   std::copy(def.text.begin(), def.text.end(), out.begin());
   size_t at = def.text.size();
   out[at++] = kTextEnd;
   const FHEADER& f = def.fields;
   put_u16le(out, at, f.header_size);
   std::copy(f.font_name.begin(), f.font_name.end(), out.begin() + static_cast<long>(at) + 2);
-  put_u16le(out, at + 6, f.font_size);
+  put_u16le(out, at + 6, font_size);
   out[at + 8] = f.font_major;
   out[at + 9] = f.font_minor;
   out[at + 10] = f.min_major;
   out[at + 11] = f.min_minor;
+  std::copy(def.prefix_tail.begin(), def.prefix_tail.end(),
+            out.begin() + static_cast<long>(at + kFheaderSize));
 }
 
 void write_header(std::vector<uint8_t>& out, const HEADER& h) {
@@ -62,41 +146,70 @@ void write_header(std::vector<uint8_t>& out, const HEADER& h) {
 
 }  // namespace
 
-std::vector<uint8_t> write_font(const FontDef& def) {
-  if (def.glyphs.empty() || !glyphs_well_formed(def.glyphs)) return {};
-  if (def.text.size() > kLastTextEnd ||
-      def.text.find(static_cast<char>(kTextEnd)) != std::string::npos)
-    return {};
-  const int first = def.glyphs.front().code;
-  const auto nchrs = static_cast<size_t>(def.glyphs.back().code - first + 1);
-  const size_t area = kPrefixSize + kHeaderSize + 3 * nchrs;
-  size_t words = 0;
-  for (const GlyphDef& g : def.glyphs) words += g.strokes.size();
-  const size_t length = area + 2 * words;
-  if (length > static_cast<size_t>(kMaxFileLength) || first > 0x7f) return {};
+WriteResult write_font(const FontDef& def) {
+  WriteResult result;
+  result.error = check_def(def);
+  if (!result.ok()) return result;
 
-  std::vector<uint8_t> out(length, 0);
-  FontDef laid = def;
-  laid.fields.header_size = static_cast<uint16_t>(kPrefixSize);
-  laid.fields.font_size = static_cast<uint16_t>(length);
-  laid.header.nchrs = static_cast<int16_t>(nchrs);
-  laid.header.first = static_cast<int8_t>(first);
-  // The definitions' position counted from the header record.
-  laid.header.cdefs = static_cast<int16_t>(area - kPrefixSize);
-  write_prefix(out, laid);
-  write_header(out, laid.header);
+  const int first = def.header.first;
+  const auto nchrs = static_cast<size_t>(def.header.nchrs);
+  Area area;
+  area.reserve_length(def.area_length);
+  for (const LooseBytes& l : def.loose) area.put_loose(l);
 
-  size_t offset = 0;
+  std::array<uint16_t, kCodes> offsets{};
+  std::map<std::string, size_t> placed;  // a definition's bytes, and where they stand
   for (const GlyphDef& g : def.glyphs) {
-    const auto k = static_cast<size_t>(g.code - first);
-    put_u16le(out, kPrefixSize + kHeaderSize + 2 * k, static_cast<uint16_t>(offset));
-    out[kPrefixSize + kHeaderSize + 2 * nchrs + k] = static_cast<uint8_t>(g.width);
-    for (const STROKE& s : g.strokes) {
-      put_u16le(out, area + offset, encode(s.opcode, s.x, s.y));
-      offset += 2;
+    const std::vector<uint8_t> d = encode_definition(g);
+    const std::string key(d.begin(), d.end());
+    const bool is_first = g.code == first;
+    std::optional<size_t> at;
+    if (g.offset && (is_first || *g.offset != 0) && area.fits(*g.offset, d)) {
+      at = *g.offset;
+    } else {
+      if (g.offset) result.moved.push_back(g.code);
+      if (auto same = placed.find(key); same != placed.end() && (is_first || same->second != 0))
+        at = same->second;
+      else
+        at = std::max<size_t>(area.size(), is_first ? 0 : 1);
     }
+    if (*at > 0xffff) {
+      result.error = "the stroke area would be longer than 16-bit offsets reach";
+      return result;
+    }
+    area.put(*at, d);
+    placed.emplace(key, *at);
+    offsets[static_cast<size_t>(g.code)] = static_cast<uint16_t>(*at);
   }
-  return out;
+
+  const size_t area_pos = kTablesPos + 3 * nchrs;
+  const size_t length = area_pos + area.size();
+  if (length > static_cast<size_t>(kMaxFileLength)) {
+    result.error = "the font would be " + std::to_string(length) + " bytes long, 65536 or more";
+    return result;
+  }
+  std::vector<uint8_t> out(length, 0);
+  HEADER h = def.header;
+  if (!def.keep_cdefs) h.cdefs = static_cast<int16_t>(area_pos);
+  const uint16_t font_size =
+      def.keep_font_size ? def.fields.font_size : static_cast<uint16_t>(length);
+  write_prefix(out, def, font_size);
+  write_header(out, h);
+  for (size_t k = 0; k < nchrs; ++k) {
+    const size_t code = static_cast<size_t>(first) + k;
+    put_u16le(out, kTablesPos + 2 * k, offsets[code]);
+    out[kTablesPos + 2 * nchrs + k] = static_cast<uint8_t>(def.blank_widths[code]);
+  }
+  for (const GlyphDef& g : def.glyphs)
+    out[kTablesPos + 2 * nchrs + static_cast<size_t>(g.code - first)] =
+        static_cast<uint8_t>(g.width);
+  std::copy(area.bytes().begin(), area.bytes().end(), out.begin() + static_cast<long>(area_pos));
+  if (def.file_length && *def.file_length < length &&
+      std::all_of(out.begin() + static_cast<long>(*def.file_length), out.end(),
+                  [](uint8_t b) { return b == 0; }))
+    out.resize(*def.file_length);
+  result.bytes = std::move(out);
+  return result;
 }
 
 }  // namespace fontfile

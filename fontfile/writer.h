@@ -1,7 +1,10 @@
-// Laying out a font file from its parts: the inverse of reading one.
+// Laying out a font file from its parts: the one writer of the format.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,21 +15,44 @@ namespace fontfile {
 struct GlyphDef {
   int code = 0;  // 0 to 255
   int8_t width = 0;
-  std::vector<STROKE> strokes;  // the definition, its end stroke last
+  std::vector<STROKE> strokes;     // the definition, its one end stroke last
+  std::optional<uint16_t> offset;  // where a layout puts it; the writer places it otherwise
+};
+
+// Bytes of the stroke area that no definition reaches.
+struct LooseBytes {
+  size_t at = 0;  // from the start of the stroke area
+  std::vector<uint8_t> bytes;
 };
 
 struct FontDef {
-  std::string text;              // the prefix text; must not hold a 0x1a byte
-  FHEADER fields{};              // header_size and font_size are filled in by write_font
-  HEADER header{};               // nchrs, first and cdefs are filled in by write_font
-  std::vector<GlyphDef> glyphs;  // ascending codes; the first is the font's first code
+  std::string text;                  // the prefix text; no 0x1a byte
+  FHEADER fields{};                  // font_size is set by write_font unless keep_font_size
+  std::vector<uint8_t> prefix_tail;  // bytes behind the FHEADER fields, up to index 127
+  HEADER header{};                   // first and nchrs give the code range, cdefs as below
+  std::vector<GlyphDef> glyphs;      // ascending codes inside the range, the first code's first
+  std::array<int8_t, 256> blank_widths{};  // width bytes of codes in the range without a glyph
+  size_t area_length = 0;                  // the stroke area is at least this long
+  std::vector<LooseBytes> loose;
+  // A file that ends before its header record is complete (possible with no characters): it is
+  // cut to this length when every byte cut away is 0. Its font_size is written as given.
+  std::optional<size_t> file_length;
+  bool keep_font_size = false;  // otherwise font_size is the file's length
+  bool keep_cdefs = false;      // otherwise cdefs is the stroke area's file position
 };
 
-// The bytes of the font file. Codes between the glyphs get offset 0 and width 0. Definitions are
-// laid out in code order, the first glyph's at offset 0. Returns an empty vector when the font
-// does not fit the format: no glyph, codes not ascending, a definition that is not ended by
-// its only end stroke, a prefix text too long or holding a
-// 0x1a byte, or more than 65535 bytes in all.
-std::vector<uint8_t> write_font(const FontDef& def);
+struct WriteResult {
+  std::vector<uint8_t> bytes;  // the file; empty on an error
+  std::string error;           // what keeps the font from being written
+  std::vector<int> moved;      // codes whose given offset could not be kept
+  bool ok() const { return error.empty(); }
+};
+
+// Writes the prefix, header, offset and width tables and the stroke area. A glyph without an
+// offset, or whose offset would clash with a definition or loose bytes already placed (or is 0
+// for a code other than the first), shares the place of an identical definition if one is
+// placed, else goes to the end of the area. No glyph but the first code's is placed at offset 0:
+// an offset of 0 means "undefined" for every other code.
+WriteResult write_font(const FontDef& def);
 
 }  // namespace fontfile

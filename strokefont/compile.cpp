@@ -1,0 +1,43 @@
+// strokefont compile JSON -o FONT: a font file from its JSON form.
+#include <memory>
+
+#include "strokefont/common.h"
+#include "strokefont/json_form.h"
+#include "strokefont/subcommands.h"
+
+namespace strokefont {
+
+namespace {
+
+struct CompileOptions {
+  std::string json;
+  std::string out;
+};
+
+int run_compile(const CompileOptions& o) {
+  const auto text = read_text_file(o.json);
+  if (!text) return kStatusFailed;
+  auto result = compile_json(*text);
+  if (auto* e = std::get_if<FormError>(&result)) {
+    error(o.json, e->where + ": " + e->message);
+    return kStatusFailed;
+  }
+  return write_output(o.out, std::get<std::vector<uint8_t>>(result)) ? kStatusOk : kStatusFailed;
+}
+
+}  // namespace
+
+Runner add_compile(CLI::App& app) {
+  auto o = std::make_shared<CompileOptions>();
+  CLI::App* sub = app.add_subcommand("compile", "Write a font file from its JSON form");
+  sub->add_option("JSON", o->json, "the JSON form (from export, or written by hand)")->required();
+  sub->add_option("-o,--output", o->out, "the font file to write; - is standard output")
+      ->required();
+  sub->footer(
+      "Example:\n  strokefont compile samples/sans.json -o sans.skf\n\n"
+      "With the \"layout\" that export writes, an unedited export compiles back to the same "
+      "bytes. Without it, definitions are laid out in code order and identical ones shared.");
+  return [o] { return run_compile(*o); };
+}
+
+}  // namespace strokefont

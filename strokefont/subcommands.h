@@ -1,0 +1,17 @@
+// The subcommands, one source each. Each adds itself to the program's command line and returns
+// what runs it once the line is parsed.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace strokefont {
+
+using Runner = std::function<int()>;
+
+Runner add_export(CLI::App& app);
+Runner add_compile(CLI::App& app);
+Runner add_check(CLI::App& app);
+Runner add_import_hershey(CLI::App& app);
+
+}  // namespace strokefont
