@@ -52,9 +52,9 @@ std::vector<LimitBreak> code_range_limits(const HEADER& h, const CodeRange& r) {
                      "are read and not listed",
                      r.in_file, r.first, r.past_last_code()));
   if (r.first_above_7f)
-    out.push_back(
-        at(kFirstPos, "first: 0x%02x is above 0x7f; the codes are counted from 0x%02x unsigned",
-           r.first, r.first));
+    out.push_back(at(kFirstPos,
+                     "first: 0x%02x is above 0x7f; the codes are counted from 0x%02x unsigned",
+                     r.first, r.first));
   return out;
 }
 

@@ -27,18 +27,18 @@ struct Glyph {
 };
 
 struct LoadedFont {
-  std::vector<uint8_t> file;                // every byte of the file
+  std::vector<uint8_t> file;                  // every byte of the file
   std::array<uint8_t, kPrefixSize> prefix{};  // the prefix record as the file has it
-  std::optional<size_t> text_end;           // index of the first 0x1a byte of the prefix record
+  std::optional<size_t> text_end;             // index of the first 0x1a byte of the prefix record
   FHEADER fields{};
   HEADER header{};
   CodeRange range;
   std::array<int16_t, kCodes> offsets{};
   std::array<int8_t, kCodes> widths{};
-  int64_t area_pos = 0;             // file position of the stroke area
-  std::vector<uint8_t> area;        // the stroke area, as far as the file holds it
-  std::vector<Glyph> glyphs;        // the listed codes, ascending
-  std::vector<LimitBreak> breaks;   // every way the file lies outside the limits, in file order
+  int64_t area_pos = 0;            // file position of the stroke area
+  std::vector<uint8_t> area;       // the stroke area, as far as the file holds it
+  std::vector<Glyph> glyphs;       // the listed codes, ascending
+  std::vector<LimitBreak> breaks;  // every way the file lies outside the limits, in file order
 
   bool within_limits() const { return breaks.empty(); }
   // The prefix text: the bytes before the first 0x1a byte (or all 128 when there is none).

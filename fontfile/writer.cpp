@@ -159,27 +159,26 @@ WriteResult write_font(const FontDef& def) {
 
   std::array<uint16_t, kCodes> offsets{};
   std::map<std::string, size_t> placed;  // a definition's bytes, and where they stand
-  for (const GlyphDef& g : def.glyphs) {
-    const std::vector<uint8_t> d = encode_definition(g);
-    const std::string key(d.begin(), d.end());
-    const bool is_first = g.code == first;
-    std::optional<size_t> at;
-    if (g.offset && (is_first || *g.offset != 0) && area.fits(*g.offset, d)) {
-      at = *g.offset;
-    } else {
-      if (g.offset) result.moved.push_back(g.code);
-      if (auto same = placed.find(key); same != placed.end() && (is_first || same->second != 0))
-        at = same->second;
-      else
-        at = std::max<size_t>(area.size(), is_first ? 0 : 1);
+  for (const bool unchanged_pass : {true, false}) {
+    for (const GlyphDef& g : def.glyphs) {
+      if ((g.unchanged && g.offset) != unchanged_pass) continue;
+      const std::vector<uint8_t> d = encode_definition(g);
+      const std::string key(d.begin(), d.end());
+      const bool is_first = g.code == first;
+      size_t at;
+      if (g.offset && (is_first || *g.offset != 0) && area.fits(*g.offset, d)) {
+        at = *g.offset;
+      } else {
+        if (g.offset) result.moved.push_back(g.code);
+        if (auto same = placed.find(key); same != placed.end() && (is_first || same->second != 0))
+          at = same->second;
+        else
+          at = std::max<size_t>(area.size(), is_first ? 0 : 1);
+      }
+      area.put(at, d);
+      placed.emplace(key, at);
+      offsets[static_cast<size_t>(g.code)] = static_cast<uint16_t>(at);
     }
-    if (*at > 0xffff) {
-      result.error = "the stroke area would be longer than 16-bit offsets reach";
-      return result;
-    }
-    area.put(*at, d);
-    placed.emplace(key, *at);
-    offsets[static_cast<size_t>(g.code)] = static_cast<uint16_t>(*at);
   }
 
   const size_t area_pos = kTablesPos + 3 * nchrs;
@@ -204,7 +203,7 @@ WriteResult write_font(const FontDef& def) {
     out[kTablesPos + 2 * nchrs + static_cast<size_t>(g.code - first)] =
         static_cast<uint8_t>(g.width);
   std::copy(area.bytes().begin(), area.bytes().end(), out.begin() + static_cast<long>(area_pos));
-  if (def.file_length && *def.file_length < length &&
+  if (def.file_length && nchrs == 0 && *def.file_length < length &&
       std::all_of(out.begin() + static_cast<long>(*def.file_length), out.end(),
                   [](uint8_t b) { return b == 0; }))
     out.resize(*def.file_length);

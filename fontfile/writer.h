@@ -17,6 +17,7 @@ struct GlyphDef {
   int8_t width = 0;
   std::vector<STROKE> strokes;     // the definition, its one end stroke last
   std::optional<uint16_t> offset;  // where a layout puts it; the writer places it otherwise
+  bool unchanged = false;          // as the layout found it: placed before the edited ones
 };
 
 // Bytes of the stroke area that no definition reaches.
@@ -48,7 +49,8 @@ struct WriteResult {
   bool ok() const { return error.empty(); }
 };
 
-// Writes the prefix, header, offset and width tables and the stroke area. A glyph without an
+// Writes the prefix, header, offset and width tables and the stroke area. Unchanged glyphs are
+// placed first, at their offsets, so that an edited glyph is the one that moves. A glyph without an
 // offset, or whose offset would clash with a definition or loose bytes already placed (or is 0
 // for a code other than the first), shares the place of an identical definition if one is
 // placed, else goes to the end of the area. No glyph but the first code's is placed at offset 0:

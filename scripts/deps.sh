@@ -3,17 +3,31 @@
 # the ones that are missing. Run as root (or with sudo on the PATH).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang clang-format libclang-rt-14-dev
-          libbenchmark-dev time)
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev clang clang-format
+          libbenchmark-dev time libcli11-dev nlohmann-json3-dev libcairo2-dev libpugixml-dev
+          hershey-fonts-data librsvg2-bin poppler-utils man-db)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing: ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+updated=false
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}" >&2
+  if [ "$updated" = false ]; then
+    $sudo apt-get update -qq
+    updated=true
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+install_missing "${packages[@]}"
+# The sanitizer and fuzzer runtimes belong to the clang that is installed, whatever its version.
+clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+if apt-cache show "libclang-rt-${clang_major}-dev" >/dev/null 2>&1; then
+  install_missing "libclang-rt-${clang_major}-dev"
+fi

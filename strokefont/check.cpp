@@ -1,12 +1,13 @@
 // strokefont check FONT [--json]: every limit the font breaks, and what is legal but suspicious.
 #include <algorithm>
-#include <cstdarg>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
 #include "fontfile/lines.h"
+#include "strokefont/check.h"
 #include "strokefont/common.h"
 #include "strokefont/json_form.h"
 #include "strokefont/subcommands.h"
@@ -14,12 +15,6 @@
 namespace strokefont {
 
 namespace {
-
-struct Finding {
-  int64_t pos = 0;
-  bool is_error = false;
-  std::string text;
-};
 
 std::string printf_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string printf_text(const char* fmt, ...) {
@@ -72,8 +67,8 @@ void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g,
   for (const fontfile::STROKE& s : g.strokes) {
     if (s.opcode == 1) continue;
     if (s.opcode == 3)
-      out.push_back({pos, false,
-                     label + ": the definition begins with \"Line To\", drawn from the origin"});
+      out.push_back(
+          {pos, false, label + ": the definition begins with \"Line To\", drawn from the origin"});
     break;
   }
   int lo = 0, hi = 0;
@@ -86,11 +81,13 @@ void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g,
     }
   if (any && (lo < 0 || hi > g.width))
     out.push_back({pos, false,
-                   label + printf_text(": the strokes reach X %d..%d, outside the width %d", lo,
-                                       hi, g.width)});
+                   label + printf_text(": the strokes reach X %d..%d, outside the width %d", lo, hi,
+                                       g.width)});
 }
 
-std::vector<Finding> findings(const fontfile::LoadedFont& f) {
+}  // namespace
+
+std::vector<Finding> check_font(const fontfile::LoadedFont& f) {
   std::vector<Finding> out;
   for (const auto& b : f.breaks) out.push_back({b.pos, true, b.text});
   check_fields(f, out);
@@ -101,11 +98,12 @@ std::vector<Finding> findings(const fontfile::LoadedFont& f) {
   return out;
 }
 
+namespace {
+
 std::string summary(size_t errors, size_t warnings) {
-  return printf_text("%s; %zu %s, %zu %s",
-                     errors ? "outside the format's limits" : "within the format's limits",
-                     errors, errors == 1 ? "error" : "errors", warnings,
-                     warnings == 1 ? "warning" : "warnings");
+  return printf_text(
+      "%s; %zu %s, %zu %s", errors ? "outside the format's limits" : "within the format's limits",
+      errors, errors == 1 ? "error" : "errors", warnings, warnings == 1 ? "warning" : "warnings");
 }
 
 struct CheckOptions {
@@ -116,16 +114,15 @@ struct CheckOptions {
 int run_check(const CheckOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
-  const std::vector<Finding> all = findings(*font);
+  const std::vector<Finding> all = check_font(*font);
   const auto errors = static_cast<size_t>(
       std::count_if(all.begin(), all.end(), [](const Finding& f) { return f.is_error; }));
   std::string text;
   if (o.json) {
     Json list = Json::array();
     for (const Finding& f : all)
-      list.push_back({{"position", f.pos},
-                      {"severity", f.is_error ? "error" : "warning"},
-                      {"text", f.text}});
+      list.push_back(
+          {{"position", f.pos}, {"severity", f.is_error ? "error" : "warning"}, {"text", f.text}});
     Json j = {{"file", o.font},
               {"within_limits", errors == 0},
               {"errors", errors},

@@ -41,7 +41,8 @@ std::vector<HersheyGlyph> read_records(const std::string& text) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     HersheyGlyph g;
     g.line = line_no;
-    if (line.size() < 8) throw ImportError{"line " + std::to_string(line_no) + ": a record is too short"};
+    if (line.size() < 8)
+      throw ImportError{"line " + std::to_string(line_no) + ": a record is too short"};
     int count = 0;
     try {
       g.number = std::stoi(line.substr(0, 5));
@@ -91,8 +92,8 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
     if (x < -64 || x > 63 || y < -64 || y > 63)
       throw ImportError{glyph_name(h, code) + ": point " + std::to_string(x) + "," +
                         std::to_string(y) + " lies outside -64..63"};
-    g.strokes.push_back({static_cast<int8_t>(pen_up ? 2 : 3), static_cast<int16_t>(x),
-                         static_cast<int16_t>(y)});
+    g.strokes.push_back(
+        {static_cast<int8_t>(pen_up ? 2 : 3), static_cast<int16_t>(x), static_cast<int16_t>(y)});
     pen_up = false;
   }
   g.strokes.push_back({0, 0, 0});
@@ -210,7 +211,8 @@ Runner add_import_hershey(CLI::App& app) {
   sub->add_option("-o,--output", o->out, "the font file to write; - is standard output")
       ->required();
   sub->footer(
-      "Example:\n  strokefont import-hershey /usr/share/hershey-fonts/futural.jhf -o futural.skf\n\n"
+      "Example:\n  strokefont import-hershey /usr/share/hershey-fonts/futural.jhf -o "
+      "futural.skf\n\n"
       "Glyph k of the file becomes code 0x20 + k; X is counted from the left margin, Y = 9 - y.\n"
       "cap is the median top of the capitals, base the median bottom of the capitals, dec the\n"
       "lowest point of the small letters (all glyphs count when the file has no such letters).");

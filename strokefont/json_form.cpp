@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -40,6 +41,19 @@ std::string hex_text(const uint8_t* p, size_t n) {
   return out;
 }
 
+// FNV-1a over the definition's words: tells compile which glyphs are as the export left them.
+std::string checksum(const std::vector<STROKE>& strokes) {
+  uint32_t h = 2166136261u;
+  for (const STROKE& s : strokes) {
+    const uint16_t w = fontfile::encode(s.opcode, s.x, s.y);
+    for (const uint8_t b : {static_cast<uint8_t>(w & 0xff), static_cast<uint8_t>(w >> 8)})
+      h = (h ^ b) * 16777619u;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08x", h);
+  return buf;
+}
+
 Json flag_value(int8_t v) {
   if (v == 0 || v == 1) return Json(v == 1);
   return Json(int{v});
@@ -48,9 +62,13 @@ Json flag_value(int8_t v) {
 Json layout_json(const fontfile::LoadedFont& f) {
   Json layout = Json::object();
   layout["area_length"] = f.area.size();
-  Json offsets = Json::object();
-  for (const auto& g : f.glyphs) offsets[code_name(g.code)] = g.offset;
+  Json offsets = Json::object(), checksums = Json::object();
+  for (const auto& g : f.glyphs) {
+    offsets[code_name(g.code)] = g.offset;
+    checksums[code_name(g.code)] = checksum(g.strokes);
+  }
   layout["offsets"] = offsets;
+  layout["checksums"] = checksums;
   Json blank = Json::object();
   for (int c = f.range.first; c < f.range.last_chr; ++c)
     if (!f.glyph(c) && f.widths[static_cast<size_t>(c)] != 0)
@@ -72,7 +90,8 @@ Json layout_json(const fontfile::LoadedFont& f) {
     while (end > tail && f.prefix[end - 1] == 0) --end;
     if (end > tail) layout["prefix_tail"] = hex_text(f.prefix.data() + tail, end - tail);
   }
-  if (f.file.size() < static_cast<size_t>(f.area_pos)) layout["file_length"] = f.file.size();
+  const size_t tables_end = kTablesPos + 3 * static_cast<size_t>(f.range.in_file);
+  if (f.file.size() < tables_end) layout["file_length"] = f.file.size();
   return layout;
 }
 
@@ -143,10 +162,18 @@ bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::strin
     const size_t at = k++;
     int8_t op;
     switch (letter) {
-      case 'E': op = 0; break;
-      case 'S': op = 1; break;
-      case 'M': op = 2; break;
-      case 'L': op = 3; break;
+      case 'E':
+        op = 0;
+        break;
+      case 'S':
+        op = 1;
+        break;
+      case 'M':
+        op = 2;
+        break;
+      case 'L':
+        op = 3;
+        break;
       default:
         why = "unknown stroke letter '" + std::string(1, letter) + "' at character " +
               std::to_string(at + 1) + " (M, L, S or E)";
@@ -201,8 +228,8 @@ std::string join(const std::string& path, const std::string& key) {
 const Json& object_at(const Json& j, const std::string& path,
                       std::initializer_list<const char*> known) {
   if (!j.is_object()) fail(path, "must be an object");
-  for (const auto& [key, value] : j.items()) {
-    (void)value;
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
       fail(join(path, key), "unknown field");
   }
@@ -215,8 +242,8 @@ long long integer(const Json& j, const std::string& path, long long lo, long lon
                           ? hi + 1
                           : j.get<long long>();
   if (v < lo || v > hi)
-    fail(path, std::to_string(v) + " lies outside " + std::to_string(lo) + ".." +
-                   std::to_string(hi));
+    fail(path,
+         std::to_string(v) + " lies outside " + std::to_string(lo) + ".." + std::to_string(hi));
   return v;
 }
 
@@ -300,7 +327,8 @@ void read_prefix(const Json& j, fontfile::FontDef& def, Given& given) {
   f.header_size = 0x80;
   if (j.contains("name")) name_value(j["name"], "prefix.name", f.font_name);
   if (j.contains("header_size"))
-    f.header_size = static_cast<uint16_t>(integer(j["header_size"], "prefix.header_size", 0, 0xffff));
+    f.header_size =
+        static_cast<uint16_t>(integer(j["header_size"], "prefix.header_size", 0, 0xffff));
   if (j.contains("font_size"))
     given.font_size = integer(j["font_size"], "prefix.font_size", 0, 0xffff);
   if (j.contains("revision"))
@@ -314,11 +342,13 @@ void read_header(const Json& j, fontfile::FontDef& def, Given& given) {
              "mystery", "unused"});
   fontfile::HEADER& h = def.header;
   if (j.contains("signature"))
-    h.sig = static_cast<int8_t>(static_cast<uint8_t>(code_value(j["signature"], "header.signature")));
+    h.sig =
+        static_cast<int8_t>(static_cast<uint8_t>(code_value(j["signature"], "header.signature")));
   if (j.contains("name")) name_value(j["name"], "header.name", h.fntname);
   if (j.contains("scan")) {
     const Json& s = j["scan"];
-    h.scan_flag = s.is_boolean() ? static_cast<int8_t>(s.get<bool>()) : byte_value(s, "header.scan");
+    h.scan_flag =
+        s.is_boolean() ? static_cast<int8_t>(s.get<bool>()) : byte_value(s, "header.scan");
   }
   if (j.contains("cap")) h.org_to_cap = byte_value(j["cap"], "header.cap");
   if (j.contains("base")) h.org_to_base = byte_value(j["base"], "header.base");
@@ -341,8 +371,8 @@ void read_glyphs(const Json& j, fontfile::FontDef& def) {
     fontfile::GlyphDef def_g;
     def_g.code = code_value(g["code"], path + ".code");
     if (auto [it, fresh] = seen.emplace(def_g.code, path); !fresh)
-      fail(path + ".code", "code " + code_name(def_g.code) + " is given twice, also at " +
-                               it->second);
+      fail(path + ".code",
+           "code " + code_name(def_g.code) + " is given twice, also at " + it->second);
     if (g.contains("width")) def_g.width = byte_value(g["width"], path + ".width");
     if (!g["strokes"].is_string()) fail(path + ".strokes", "must be a string");
     std::string why;
@@ -356,14 +386,19 @@ void read_glyphs(const Json& j, fontfile::FontDef& def) {
 
 void read_layout(const Json& j, fontfile::FontDef& def) {
   object_at(j, "layout",
-            {"area_length", "offsets", "blank_widths", "loose", "prefix_tail", "file_length"});
+            {"area_length", "offsets", "checksums", "blank_widths", "loose", "prefix_tail",
+             "file_length"});
   if (j.contains("area_length"))
-    def.area_length = static_cast<size_t>(integer(j["area_length"], "layout.area_length", 0, 0xffff));
-  if (j.contains("offsets") && !j["offsets"].is_object())
-    fail("layout.offsets", "must be an object");
+    def.area_length =
+        static_cast<size_t>(integer(j["area_length"], "layout.area_length", 0, 0xffff));
+  for (const char* key : {"offsets", "checksums"})
+    if (j.contains(key) && !j[key].is_object())
+      fail(std::string("layout.") + key, "must be an object");
   if (j.contains("file_length"))
-    def.file_length = static_cast<size_t>(integer(j["file_length"], "layout.file_length", 0, 0xffff));
-  if (j.contains("prefix_tail")) def.prefix_tail = hex_value(j["prefix_tail"], "layout.prefix_tail");
+    def.file_length =
+        static_cast<size_t>(integer(j["file_length"], "layout.file_length", 0, 0xffff));
+  if (j.contains("prefix_tail"))
+    def.prefix_tail = hex_value(j["prefix_tail"], "layout.prefix_tail");
   if (j.contains("blank_widths")) {
     const Json& b = j["blank_widths"];
     if (!b.is_object()) fail("layout.blank_widths", "must be an object");
@@ -395,7 +430,18 @@ void read_offsets(const Json& layout, fontfile::FontDef& def) {
     const int code = code_value(Json(key), path);
     const auto offset = static_cast<uint16_t>(integer(value, path, 0, 0xffff));
     for (auto& g : def.glyphs)
-      if (g.code == code) g.offset = offset;
+      if (g.code == code) {
+        g.offset = offset;
+        g.unchanged = true;
+      }
+  }
+  if (!layout.contains("checksums")) return;
+  for (const auto& [key, value] : layout["checksums"].items()) {
+    const std::string path = "layout.checksums." + key;
+    const int code = code_value(Json(key), path);
+    if (!value.is_string()) fail(path, "must be a string");
+    for (auto& g : def.glyphs)
+      if (g.code == code) g.unchanged = value.get<std::string>() == checksum(g.strokes);
   }
 }
 
@@ -411,14 +457,16 @@ std::string text_value(const Json& j) {
 
 // first, nchrs, cdefs and font_size: derived, or, with a layout, kept where the export had them.
 void derive_fields(fontfile::FontDef& def, const Given& given, bool has_layout) {
-  int first = def.glyphs.empty() ? static_cast<int>(given.first.value_or(0)) : def.glyphs.front().code;
+  int first =
+      def.glyphs.empty() ? static_cast<int>(given.first.value_or(0)) : def.glyphs.front().code;
   if (first > 0x7f) {
     fail(def.glyphs.empty() ? "header.first" : "glyphs",
          "the first code is " + code_name(first) + "; the format needs it to be 0x7f or below");
   }
   int end = def.glyphs.empty() ? first : def.glyphs.back().code + 1;
   if (has_layout && given.first && given.nchrs && *given.nchrs > 0)
-    end = std::max<int>(end, static_cast<int>(std::min<long long>(*given.first + *given.nchrs, 256)));
+    end =
+        std::max<int>(end, static_cast<int>(std::min<long long>(*given.first + *given.nchrs, 256)));
   def.header.first = static_cast<int8_t>(first);
   def.header.nchrs = static_cast<int16_t>(end - first);
   if (!has_layout) return;
@@ -427,10 +475,10 @@ void derive_fields(fontfile::FontDef& def, const Given& given, bool has_layout) 
     def.keep_cdefs = true;
     def.header.cdefs = static_cast<int16_t>(static_cast<uint16_t>(*given.cdefs));
   }
-  const long long original_length =
-      def.file_length ? static_cast<long long>(*def.file_length)
-                      : static_cast<long long>(kTablesPos) + 3 * given.nchrs.value_or(0) +
-                            static_cast<long long>(def.area_length);
+  const long long original_length = def.file_length ? static_cast<long long>(*def.file_length)
+                                                    : static_cast<long long>(kTablesPos) +
+                                                          3 * given.nchrs.value_or(0) +
+                                                          static_cast<long long>(def.area_length);
   if (def.file_length || (given.font_size && *given.font_size != original_length)) {
     def.keep_font_size = true;
     def.fields.font_size = static_cast<uint16_t>(given.font_size.value_or(0));

@@ -8,6 +8,7 @@
 #include "dump/output.h"
 #include "dump/report.h"
 #include "fontfile/input.h"
+#include "support/dumped.h"
 #include "support/fixture.h"
 
 namespace {
@@ -15,23 +16,8 @@ namespace {
 using fixture::Bytes;
 using fixture::Font;
 
-struct Dumped {
-  std::string out, err;
-  int status;
-};
-
-Dumped dump_bytes(const Bytes& bytes) {
-  fontfile::MemoryInput in(bytes.data(), bytes.size());
-  dump::StringSink out_sink, err_sink;
-  dump::ReportStream out(out_sink), err(err_sink);
-  Dumped d;
-  d.status = dump::dump_font({in, out, out, err, "bad.skf"});
-  out.flush();
-  err.flush();
-  d.out = out_sink.str();
-  d.err = err_sink.str();
-  return d;
-}
+using fixture::dump_bytes;
+using fixture::Dumped;
 
 struct PolicyCase {
   const char* name;
