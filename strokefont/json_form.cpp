@@ -534,6 +534,11 @@ std::variant<fontfile::FontDef, FormError> json_to_font(std::string_view text) {
     if (const size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     const size_t at = e.byte > 0 ? e.byte - 1 : 0;
     return FormError{line_and_column(text, at), what};
+  } catch (const Json::exception& e) {
+    // A number too large for any type, say: the parser names the text but not its place.
+    std::string what = e.what();
+    if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    return FormError{"JSON text", what};
   }
   try {
     return read_form(root);

@@ -63,6 +63,8 @@ const BadJson kBadJson[] = {
      "line 3, column 18: syntax error while parsing object key - unexpected ','; expected string "
      "literal"},
     {"not_an_object", "[1, 2]", ": must be an object"},
+    {"number_overflow", R"({"glyphs": [], "header": {"cap": -3E3367161120}})",
+     "JSON text: number overflow parsing '-3E3367161120'"},
     {"no_glyphs", "{}", "glyphs: is missing"},
     {"glyphs_not_array", R"({"glyphs": {}})", "glyphs: must be an array"},
     {"unknown_field", with_glyphs(R"({"code": "A", "strokes": "", "widht": 3})"),
