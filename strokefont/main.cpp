@@ -11,7 +11,7 @@
 #endif
 
 int main(int argc, char** argv) {
-  CLI::App app{"strokefont: export, compile, check and import stroked font files (.skf)",
+  CLI::App app{"strokefont: export, compile, check, import and draw stroked font files (.skf)",
                "strokefont"};
   app.set_version_flag("--version", "strokefont " SKRIB_VERSION);
   app.require_subcommand(1);
@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   add(strokefont::add_compile);
   add(strokefont::add_check);
   add(strokefont::add_import_hershey);
+  add(strokefont::add_render);
+  add(strokefont::add_sheet);
+  add(strokefont::add_show);
 
   try {
     app.parse(argc, argv);

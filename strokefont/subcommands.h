@@ -13,5 +13,8 @@ Runner add_export(CLI::App& app);
 Runner add_compile(CLI::App& app);
 Runner add_check(CLI::App& app);
 Runner add_import_hershey(CLI::App& app);
+Runner add_render(CLI::App& app);
+Runner add_sheet(CLI::App& app);
+Runner add_show(CLI::App& app);
 
 }  // namespace strokefont

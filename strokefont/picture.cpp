@@ -1,0 +1,158 @@
+#include "strokefont/picture.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "strokefont/common.h"
+
+namespace strokefont {
+
+std::optional<Color> parse_color(const std::string& text) {
+  static const std::map<std::string, Color> names = {
+      {"black", {0, 0, 0, 1}},       {"white", {1, 1, 1, 1}},    {"gray", {.5, .5, .5, 1}},
+      {"grey", {.5, .5, .5, 1}},     {"red", {.85, .1, .1, 1}},  {"green", {.1, .6, .2, 1}},
+      {"blue", {.15, .3, .85, 1}},   {"orange", {1, .55, 0, 1}}, {"navy", {0, 0, .5, 1}},
+      {"transparent", {0, 0, 0, 0}},
+  };
+  if (auto n = names.find(text); n != names.end()) return n->second;
+  if (text.empty() || text[0] != '#') return std::nullopt;
+  std::string hex = text.substr(1);
+  if (hex.size() == 3) hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+  if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
+  for (char c : hex)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  auto channel = [&](size_t k) { return std::stoi(hex.substr(k, 2), nullptr, 16) / 255.0; };
+  return Color{channel(0), channel(2), channel(4), hex.size() == 8 ? channel(6) : 1.0};
+}
+
+Format format_for(const std::string& path) {
+  auto ends = [&](const char* ext) {
+    const size_t n = std::strlen(ext);
+    if (path.size() < n) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - n + k])) != ext[k])
+        return false;
+    return true;
+  };
+  if (ends(".svg")) return Format::Svg;
+  if (ends(".pdf")) return Format::Pdf;
+  return Format::Png;
+}
+
+namespace {
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void set_color(cairo_t* cr, const Color& c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void draw_shape(cairo_t* cr, const Shape& s) {
+  set_color(cr, s.color);
+  switch (s.kind) {
+    case Shape::Polyline:
+      if (s.points.size() < 2) return;
+      cairo_set_line_width(cr, s.width);
+      cairo_move_to(cr, s.points[0].x, s.points[0].y);
+      for (size_t k = 1; k < s.points.size(); ++k) cairo_line_to(cr, s.points[k].x, s.points[k].y);
+      cairo_stroke(cr);
+      return;
+    case Shape::Rectangle:
+      cairo_set_line_width(cr, s.width);
+      cairo_rectangle(cr, s.points[0].x, s.points[0].y, s.points[1].x - s.points[0].x,
+                      s.points[1].y - s.points[0].y);
+      cairo_stroke(cr);
+      return;
+    case Shape::Dot:
+      cairo_arc(cr, s.points[0].x, s.points[0].y, s.width / 2, 0, 2 * M_PI);
+      cairo_fill(cr);
+      return;
+    case Shape::Label:
+      cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
+                             CAIRO_FONT_WEIGHT_NORMAL);
+      cairo_set_font_size(cr, s.width);
+      cairo_move_to(cr, s.points[0].x, s.points[0].y);
+      cairo_show_text(cr, s.text.c_str());
+      return;
+  }
+}
+
+void draw(cairo_surface_t* surface, const Picture& p) {
+  cairo_t* cr = cairo_create(surface);
+  if (p.background) {
+    set_color(cr, *p.background);
+    cairo_paint(cr);
+  }
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  for (const Shape& s : p.shapes) draw_shape(cr, s);
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+std::string picture_bytes(const Picture& p, Format f) {
+  std::string out;
+  const double w = std::max(1.0, std::ceil(p.width)), h = std::max(1.0, std::ceil(p.height));
+  cairo_surface_t* surface = nullptr;
+  switch (f) {
+    case Format::Png:
+      surface =
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+      break;
+    case Format::Svg:
+      surface = cairo_svg_surface_create_for_stream(append, &out, w, h);
+      break;
+    case Format::Pdf:
+      surface = cairo_pdf_surface_create_for_stream(append, &out, w, h);
+      break;
+  }
+  draw(surface, p);
+  if (f == Format::Png) cairo_surface_write_to_png_stream(surface, append, &out);
+  cairo_surface_finish(surface);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!ok) out.clear();
+  return out;
+}
+
+bool write_picture(const Picture& p, const std::string& path) {
+  const Format f = format_for(path);
+  // cairo's image surfaces stop at 32767 pixels a side; far below that, memory runs out first.
+  if (f == Format::Png && (p.width > 32767 || p.height > 32767 || p.width * p.height > 2e8)) {
+    error(path, "the picture would be " + std::to_string(static_cast<long>(p.width)) + " x " +
+                    std::to_string(static_cast<long>(p.height)) +
+                    " pixels, too large for a PNG; choose a smaller --size");
+    return false;
+  }
+  const std::string bytes = picture_bytes(p, f);
+  if (bytes.empty()) {
+    error(path, "the picture could not be drawn (too large?)");
+    return false;
+  }
+  return write_output(path, bytes);
+}
+
+void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const Placement& where,
+               double line_width, const Color& color) {
+  for (const auto& line : lines) {
+    Shape s;
+    s.kind = Shape::Polyline;
+    s.width = line_width;
+    s.color = color;
+    for (const auto& pt : line) s.points.push_back(where.at(pt.x, pt.y));
+    p.shapes.push_back(std::move(s));
+  }
+}
+
+}  // namespace strokefont

@@ -1,0 +1,55 @@
+// The one drawing routine: shapes in picture units (pixels for PNG, points for SVG and PDF, Y
+// downward) drawn with cairo onto the surface that the output's name asks for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fontfile/lines.h"
+
+namespace strokefont {
+
+struct Color {
+  double r = 0, g = 0, b = 0, a = 1;
+};
+// "#rgb", "#rrggbb", "#rrggbbaa" or a name (black, white, gray, red, green, blue, ...).
+std::optional<Color> parse_color(const std::string& text);
+
+struct XY {
+  double x = 0, y = 0;
+};
+
+struct Shape {
+  enum Kind { Polyline, Rectangle, Dot, Label } kind = Polyline;
+  std::vector<XY> points;  // a polyline's points; a rectangle's two corners; a dot's centre
+  double width = 1;        // the line width; a dot's diameter; a label's font size
+  Color color;
+  std::string text;  // a label's text (UTF-8), drawn with its baseline at points[0]
+};
+
+struct Picture {
+  double width = 0, height = 0;
+  std::optional<Color> background;  // none: transparent
+  std::vector<Shape> shapes;
+};
+
+enum class Format { Png, Svg, Pdf };
+// By the output's extension: .svg, .pdf, anything else (and "-") PNG.
+Format format_for(const std::string& path);
+
+// Draws the picture and writes it; false after saying why.
+bool write_picture(const Picture& p, const std::string& path);
+// The bytes of the picture in a format, for tests and benchmarks.
+std::string picture_bytes(const Picture& p, Format f);
+
+// Where a glyph's grid points land: origin at (x, y) in picture units, `scale` units a grid unit,
+// grid Y upward.
+struct Placement {
+  double x = 0, y = 0, scale = 1;
+  XY at(int gx, int gy) const { return {x + gx * scale, y - gy * scale}; }
+};
+void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const Placement& where,
+               double line_width, const Color& color);
+
+}  // namespace strokefont
