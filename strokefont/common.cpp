@@ -92,6 +92,17 @@ bool write_output(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
+fontfile::FontDef font_of_glyphs(std::vector<fontfile::GlyphDef> glyphs) {
+  fontfile::FontDef def;
+  def.fields.header_size = static_cast<uint16_t>(fontfile::kPrefixSize);
+  if (!glyphs.empty()) {
+    def.header.first = static_cast<int8_t>(glyphs.front().code);
+    def.header.nchrs = static_cast<int16_t>(glyphs.back().code - glyphs.front().code + 1);
+  }
+  def.glyphs = std::move(glyphs);
+  return def;
+}
+
 std::string code_name(int code) {
   if (code >= 0x21 && code <= 0x7e) return std::string(1, static_cast<char>(code));
   char buf[8];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fontfile/load.h"
+#include "fontfile/writer.h"
 
 namespace strokefont {
 
@@ -31,6 +32,11 @@ inline bool write_output(const std::string& path, const std::vector<uint8_t>& by
   return write_output(path,
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
+
+// A font of these glyphs, laid out as compile lays out hand-written JSON: first and nchrs from
+// the codes, the prefix size 128; the writer derives cdefs and font_size. The codes must be
+// ascending.
+fontfile::FontDef font_of_glyphs(std::vector<fontfile::GlyphDef> glyphs);
 
 // The name a JSON form and the messages give a code: the character for 0x21..0x7e, else
 // "0xNN".

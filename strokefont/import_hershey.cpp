@@ -155,7 +155,7 @@ std::string base_name(const std::string& path) {
 fontfile::FontDef hershey_font(const std::string& path, const std::string& text) {
   const std::vector<HersheyGlyph> records = read_records(text);
   if (records.empty()) throw ImportError{"no glyph records"};
-  fontfile::FontDef def;
+  std::vector<fontfile::GlyphDef> glyphs;
   for (size_t k = 0; k < records.size(); ++k) {
     const int code = kFirstCode + static_cast<int>(k);
     if (code > 0xff)
@@ -163,8 +163,9 @@ fontfile::FontDef hershey_font(const std::string& path, const std::string& text)
                         std::to_string(records[k].line) + ") would be code " +
                         std::to_string(code) + ", past 0xff: the file has " +
                         std::to_string(records.size()) + " glyphs, a font holds 224 from 0x20"};
-    def.glyphs.push_back(convert(records[k], code));
+    glyphs.push_back(convert(records[k], code));
   }
+  fontfile::FontDef def = font_of_glyphs(std::move(glyphs));
   const std::string base = base_name(path);
   std::string name;
   for (const char c : base)
@@ -172,14 +173,11 @@ fontfile::FontDef hershey_font(const std::string& path, const std::string& text)
       name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   def.text = ("Hershey glyphs from " + base).substr(0, fontfile::kLastTextEnd);
   std::replace(def.text.begin(), def.text.end(), '\x1a', '?');
-  def.fields.header_size = fontfile::kPrefixSize;
   std::copy(name.begin(), name.end(), def.fields.font_name.begin());
   def.fields.font_major = 1;
   def.fields.min_major = 1;
   def.header.sig = '+';
   std::copy(name.begin(), name.end(), def.header.fntname.begin());
-  def.header.first = static_cast<int8_t>(kFirstCode);
-  def.header.nchrs = static_cast<int16_t>(def.glyphs.size());
   measure(def.glyphs, def.header);
   return def;
 }

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   add(strokefont::add_render);
   add(strokefont::add_sheet);
   add(strokefont::add_show);
+  add(strokefont::add_export_svg);
+  add(strokefont::add_import_svg);
 
   try {
     app.parse(argc, argv);

@@ -16,5 +16,7 @@ Runner add_import_hershey(CLI::App& app);
 Runner add_render(CLI::App& app);
 Runner add_sheet(CLI::App& app);
 Runner add_show(CLI::App& app);
+Runner add_export_svg(CLI::App& app);
+Runner add_import_svg(CLI::App& app);
 
 }  // namespace strokefont

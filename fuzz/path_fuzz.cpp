@@ -1,0 +1,18 @@
+// SVG path data in: points or a clean error, never a fault; every point finite.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "strokefont/svg_path.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view d(reinterpret_cast<const char*>(data), size);
+  const strokefont::PathResult r = strokefont::parse_path(d, 0.25);
+  if (!r.ok() && !r.subpaths.empty()) std::abort();
+  for (const auto& sp : r.subpaths)
+    for (const auto& p : sp)
+      if (std::isnan(p.x) || std::isnan(p.y)) std::abort();
+  return 0;
+}

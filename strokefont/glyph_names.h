@@ -1,0 +1,11 @@
+// Readable names of the codes 0x20 to 0xff, as type designers write them ("A", "comma",
+// "eacute"); uniXXXX for the rest.
+#pragma once
+
+#include <string>
+
+namespace strokefont {
+
+std::string glyph_name(int code);
+
+}  // namespace strokefont

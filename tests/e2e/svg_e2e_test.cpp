@@ -1,0 +1,300 @@
+// SVG fonts from the built strokefont: what export-svg writes, what import-svg makes of fonts
+// made elsewhere, and the round trip between the two.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fontfile/lines.h"
+#include "fontfile/load.h"
+#include "support/fixture.h"
+#include "support/run.h"
+
+namespace {
+
+using fixture::Bytes;
+
+const std::string kStrokefont = STROKEFONT_BINARY;
+
+fixture::Run strokefont(const std::vector<std::string>& args) {
+  return fixture::run(kStrokefont, args);
+}
+
+std::string temp_text(const std::string& name, const std::string& text) {
+  return fixture::write_temp(name, Bytes(text.begin(), text.end()));
+}
+
+fontfile::LoadedFont load(const std::string& path) {
+  const std::string s = fixture::read_file(path);
+  const Bytes b(s.begin(), s.end());
+  return fontfile::load_font(fontfile::ByteView(b.data(), b.size()));
+}
+
+std::vector<std::pair<int, int>> path_points(const std::string& d) {
+  std::vector<std::pair<int, int>> out;
+  std::istringstream in(d);
+  std::string cmd;
+  int x, y;
+  while (in >> cmd >> x >> y) out.emplace_back(x, y);
+  return out;
+}
+
+pugi::xml_node font_of(const pugi::xml_document& doc) {
+  return doc.child("svg").child("defs").child("font");
+}
+
+TEST(ExportSvg, EveryDefinedCodeHasItsGlyphWithTheStrokesTimesTheScale) {
+  const std::string out = fixture::temp_dir() + "/sans.svg";
+  const fixture::Run r = strokefont({"export-svg", SAMPLE_FONT, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(out.c_str()));
+  const pugi::xml_node font = font_of(doc);
+  ASSERT_TRUE(font);
+  const int scale = 56;  // 1000 over the 18 units from the descender line to the cap line
+  const pugi::xml_node face = font.child("font-face");
+  EXPECT_EQ(face.attribute("cap-height").as_int(), 14 * scale);
+  EXPECT_EQ(face.attribute("ascent").as_int(), 14 * scale);
+  EXPECT_EQ(face.attribute("descent").as_int(), -4 * scale);
+  EXPECT_EQ(face.attribute("units-per-em").as_int(), 18 * scale);
+  EXPECT_TRUE(font.child("missing-glyph"));
+
+  const fontfile::LoadedFont sans = load(SAMPLE_FONT);
+  size_t glyphs = 0;
+  for (const pugi::xml_node g : font.children("glyph")) {
+    ++glyphs;
+    const std::string u = g.attribute("unicode").value();
+    ASSERT_EQ(u.size(), 1u);
+    const fontfile::Glyph* source = sans.glyph(static_cast<unsigned char>(u[0]));
+    ASSERT_NE(source, nullptr) << u;
+    EXPECT_EQ(g.attribute("horiz-adv-x").as_int(), source->width * scale);
+    std::vector<std::pair<int, int>> expected;
+    for (const auto& line : fontfile::glyph_lines(source->strokes))
+      for (const auto& p : line) expected.emplace_back(p.x * scale, p.y * scale);
+    EXPECT_EQ(path_points(g.attribute("d").value()), expected) << u;
+  }
+  EXPECT_EQ(glyphs, sans.glyphs.size());
+}
+
+TEST(ExportSvg, EscapesMarkupAndQuotesAndLeavesOutControlCodes) {
+  const std::string json = temp_text("marks.json", R"({"glyphs": [
+      {"code": "0x0a", "width": 4, "strokes": "M0,0 L1,1"},
+      {"code": "\"", "width": 4, "strokes": "M1,9 L1,7"},
+      {"code": "&", "width": 4, "strokes": "M0,0 L3,9"},
+      {"code": "'", "width": 4, "strokes": "M1,9 L1,7"},
+      {"code": "<", "width": 4, "strokes": "M3,8 L0,4 L3,0"},
+      {"code": "0x7f", "width": 4, "strokes": "M0,0 L1,1"},
+      {"code": "0xe9", "width": 4, "strokes": "M0,0 L1,1"}]})");
+  const std::string font = fixture::temp_dir() + "/marks.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
+  const std::string out = fixture::temp_dir() + "/marks.svg";
+  const fixture::Run r = strokefont({"export-svg", font, "-o", out, "--units", "10"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "strokefont: " + font +
+                       ": codes below 0x20 and 0x7f have no character in an SVG font; left out: "
+                       "0x0a, 0x7f\n");
+  const std::string text = fixture::read_file(out);
+  EXPECT_NE(text.find("unicode=\"&quot;\" glyph-name=\"quotedbl\""), std::string::npos) << text;
+  EXPECT_NE(text.find("unicode=\"&amp;\" glyph-name=\"ampersand\""), std::string::npos);
+  EXPECT_NE(text.find("unicode=\"&lt;\" glyph-name=\"less\""), std::string::npos);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(out.c_str()));
+  std::vector<std::string> unicodes;
+  for (const pugi::xml_node g : font_of(doc).children("glyph"))
+    unicodes.push_back(g.attribute("unicode").value());
+  EXPECT_EQ(unicodes, (std::vector<std::string>{"\"", "&", "'", "<", "\xc3\xa9"}));
+}
+
+// ---- import ------------------------------------------------------------------------------
+
+std::string svg_font(const std::string& glyphs,
+                     const std::string& face =
+                         R"(units-per-em="1000" ascent="800" descent="-200" cap-height="700")") {
+  return R"(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" version="1.1"><defs>
+<font id="Test Font" horiz-adv-x="500">
+<font-face font-family="Test Font" )" +
+         face + R"(/>
+<missing-glyph horiz-adv-x="500"/>
+)" + glyphs +
+         "</font></defs></svg>\n";
+}
+
+TEST(ImportSvg, CurvesClosedShapesDotsAndSpaces) {
+  // 700 units of cap-height become 21 grid units: a grid unit is 33 1/3 units.
+  const std::string svg =
+      temp_text("shapes.svg", svg_font(R"(<glyph unicode=" " glyph-name="space" horiz-adv-x="300"/>
+<glyph unicode="O" glyph-name="O" horiz-adv-x="600" d="M300 0 C134 0 0 157 0 350 C0 543 134 700 300 700 C466 700 600 543 600 350 C600 157 466 0 300 0 Z"/>
+<glyph unicode="D" horiz-adv-x="600" d="M0 0 L0 690 Q600 690 600 345 T0 0 z"/>
+<glyph unicode="i" d="M100 0 v420 M100 600 l5 5"/>
+<glyph unicode="fi" d="M0 0 L10 10"/>
+<glyph unicode="&#x3b1;" glyph-name="alpha" d="M0 0 L10 10"/>)"));
+  const std::string out = fixture::temp_dir() + "/shapes.skf";
+  const fixture::Run r = strokefont({"import-svg", svg, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "strokefont: " + svg +
+                       ": skipped glyph (unicode \"fi\"): not one character of code 0 to 255\n"
+                       "strokefont: " +
+                       svg +
+                       ": skipped glyph 'alpha' (unicode \"\xce\xb1\"): not one character of code "
+                       "0 to 255\n");
+  const fontfile::LoadedFont f = load(out);
+  ASSERT_TRUE(f.within_limits()) << f.breaks.front().text;
+  EXPECT_EQ(f.header.org_to_cap, 21);
+  EXPECT_EQ(f.header.org_to_dec, -6);  // 200 units of descent
+
+  const fontfile::Glyph* space = f.glyph(' ');
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->width, 9);
+  EXPECT_EQ(space->strokes.size(), 1u) << "no path: the end word alone";
+
+  // The O: a closed loop that ends where it began, every point near the ellipse through
+  // (0,350), (300,700), (600,350) and (300,0), radii 9 and 10.5 on the grid: the curves lie
+  // within 0.03% of it, the grid's rounding within half a unit.
+  const fontfile::Glyph* o = f.glyph('O');
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->width, 18);
+  const auto lines = fontfile::glyph_lines(o->strokes);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].front(), lines[0].back());
+  EXPECT_GT(lines[0].size(), 12u);
+  for (const auto& p : lines[0]) {
+    const double dx = (p.x - 9) / 9.0, dy = (p.y - 10.5) / 10.5;
+    EXPECT_NEAR(std::hypot(dx, dy), 1.0, 0.5 * std::sqrt(2) / 9) << p.x << "," << p.y;
+  }
+  // The D's Q and T curves come back to its start, which Z then closes without a duplicate.
+  const auto d = fontfile::glyph_lines(f.glyph('D')->strokes);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].front(), (fontfile::Point{0, 0}));
+  EXPECT_EQ(d[0].back(), (fontfile::Point{0, 0}));
+  for (size_t k = 1; k < d[0].size(); ++k) EXPECT_FALSE(d[0][k] == d[0][k - 1]) << k;
+  // The i's dot, 7 units long, rounds to one grid point and stays a dot.
+  EXPECT_EQ(fontfile::glyph_lines(f.glyph('i')->strokes),
+            (std::vector<fontfile::Polyline>{{{3, 0}, {3, 13}}, {{3, 18}, {3, 18}}}));
+  EXPECT_EQ(f.glyph('i')->width, 15) << "the font's horiz-adv-x";
+}
+
+TEST(ImportSvg, ErrorsNameTheGlyphAndWriteNothing) {
+  const struct {
+    const char* name;
+    std::string svg;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"too_large",
+       svg_font(R"(<glyph unicode="W" glyph-name="W" horiz-adv-x="900" d="M0 0 L2500 700"/>)"),
+       {},
+       "glyph 'W' (unicode \"W\"): point 75,21 lies outside -64..63 at --cap 21; the largest --cap "
+       "that fits is 17"},
+      {"too_wide",
+       svg_font(R"(<glyph unicode="W" horiz-adv-x="9000" d="M0 0 L10 10"/>)"),
+       {},
+       "glyph (unicode \"W\"): width 270 lies outside -128..127 at --cap 21; the largest --cap "
+       "that fits is 9"},
+      {"bad_path",
+       svg_font(R"(<glyph unicode="A" glyph-name="A" d="M0 0 L10"/>)"),
+       {},
+       "glyph 'A' (unicode \"A\"): path data: command 'L' needs 2 numbers at character 9"},
+      {"not_xml", "<svg><font>", {}, "line 1: Start-end tags mismatch"},
+      {"no_font", "<svg/>", {}, "no <font> element: not an SVG font"},
+      {"no_scale",
+       svg_font(R"(<glyph unicode="A" d="M0 0 L10 10"/>)",
+                R"(cap-height="0" ascent="0" units-per-em="0")"),
+       {},
+       "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by"},
+      {"high_first",
+       svg_font(R"(<glyph unicode="&#xe9;" d="M0 0 L10 10"/>)"),
+       {},
+       "the first code would be 0xe9; the format needs it to be 0x7f or below (see --first)"},
+      {"range_empty",
+       svg_font(R"(<glyph unicode="A" d="M0 0 L10 10"/>)"),
+       {"--first", "B"},
+       "no glyph of code 0 to 255 to import"},
+  };
+  for (const auto& c : cases) {
+    const std::string svg = temp_text(std::string(c.name) + ".svg", c.svg);
+    const std::string out = fixture::temp_dir() + "/" + c.name + "-svg.skf";
+    std::vector<std::string> args = {"import-svg", svg, "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const fixture::Run r = strokefont(args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, "strokefont: " + svg + ": " + c.message + "\n") << c.name;
+    EXPECT_FALSE(fixture::file_exists(out)) << c.name;
+  }
+}
+
+TEST(ImportSvg, FirstAndLastChooseTheCodes) {
+  const std::string svg =
+      temp_text("range.svg",
+                svg_font(R"(<glyph unicode="A" d="M0 0 L30 30"/><glyph unicode="B" d="M0 0 L30 30"/>
+<glyph unicode="C" d="M0 0 L30 30"/><glyph unicode="D" d="M0 0 L30 30"/>)"));
+  const std::string out = fixture::temp_dir() + "/range.skf";
+  ASSERT_EQ(strokefont({"import-svg", svg, "-o", out, "--first", "B", "--last", "0x43"}).status, 0);
+  const fontfile::LoadedFont f = load(out);
+  ASSERT_EQ(f.glyphs.size(), 2u);
+  EXPECT_EQ(f.glyphs[0].code, 'B');
+  EXPECT_EQ(f.glyphs[1].code, 'C');
+}
+
+// ---- round trip --------------------------------------------------------------------------
+
+std::vector<fontfile::STROKE> without_scans(const std::vector<fontfile::STROKE>& s) {
+  std::vector<fontfile::STROKE> out;
+  for (const auto& k : s)
+    if (k.opcode != 1) out.push_back(k);
+  return out;
+}
+
+void expect_round_trip(const std::string& font, const std::string& tag) {
+  const fontfile::LoadedFont original = load(font);
+  const std::string svg = fixture::temp_dir() + "/" + tag + ".svg";
+  const std::string back = fixture::temp_dir() + "/" + tag + "-back.skf";
+  ASSERT_EQ(strokefont({"export-svg", font, "-o", svg}).status, 0) << tag;
+  const fixture::Run r = strokefont(
+      {"import-svg", svg, "-o", back, "--cap", std::to_string(original.header.org_to_cap)});
+  ASSERT_EQ(r.status, 0) << tag << ": " << r.err;
+  const fontfile::LoadedFont again = load(back);
+  // Codes below 0x20 and 0x7f have no character in an SVG font.
+  std::vector<fontfile::Glyph> kept;
+  for (const auto& g : original.glyphs)
+    if (g.code >= 0x20 && g.code != 0x7f) kept.push_back(g);
+  ASSERT_EQ(again.glyphs.size(), kept.size()) << tag;
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const auto& a = kept[k];
+    const auto& b = again.glyphs[k];
+    EXPECT_EQ(a.code, b.code) << tag;
+    EXPECT_EQ(a.width, b.width) << tag << " code " << a.code;
+    EXPECT_EQ(without_scans(a.strokes), without_scans(b.strokes)) << tag << " code " << a.code;
+  }
+}
+
+TEST(SvgRoundTrip, SampleFont) {
+  expect_round_trip(SAMPLE_FONT, "sans-round");
+}
+
+TEST(SvgRoundTrip, EveryImportedHersheyFont) {
+  const std::string dir = "/usr/share/hershey-fonts";
+  DIR* d = opendir(dir.c_str());
+  if (!d) GTEST_SKIP() << "no Hershey fonts";
+  std::vector<std::string> names;
+  for (dirent* e; (e = readdir(d));) {
+    const std::string n = e->d_name;
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".jhf")
+      names.push_back(n.substr(0, n.size() - 4));
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    const std::string font = fixture::temp_dir() + "/svg-" + n + ".skf";
+    ASSERT_EQ(strokefont({"import-hershey", dir + "/" + n + ".jhf", "-o", font}).status, 0) << n;
+    expect_round_trip(font, "svg-" + n);
+  }
+}
+
+}  // namespace
