@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The throughput benchmark: skrib against cat writing the same bytes, on the costliest font the
-# format allows (a report of some 409 MB) and on the sample font, then the micro-benchmarks.
+# format allows (a report of some 409 MB) and on the sample font; skrib's peak memory on those
+# and on long hostile files; then the micro-benchmarks.
 #
 #   bash bench/run.sh            # 7 runs of each worst-case command, 5 loops of 1000 small runs
 #   RUNS=3 LOOPS=2 bash bench/run.sh
@@ -71,6 +72,15 @@ echo "  skrib FONT > FILE      $(seconds "$worst_skrib") s"
 echo "  cat REPORT > FILE      $(seconds "$worst_cat") s"
 echo "  ratio                  $(ratio "$worst_skrib" "$worst_cat")"
 echo "  skrib peak RSS         $(peak_kb "$skrib" "$font") KB"
+
+# Files outside the limits whose 256 definitions all run to the end: memory must follow the
+# file's length, not the length times the codes.
+for size in 262144 2097152; do
+  $build/bench/mkworst --hostile "$size" "$BENCH_DIR/hostile.skf"
+  echo "long hostile file of $((size / 1024)) KB, 256 codes, no end word"
+  echo "  skrib peak RSS         $(peak_kb "$skrib" "$BENCH_DIR/hostile.skf") KB"
+done
+rm -f "$BENCH_DIR/hostile.skf"
 
 # The sample font: start-up is most of the run, so each figure is a loop of many runs.
 sample=samples/sans.skf

@@ -1,6 +1,7 @@
 // The costliest font the format allows to dump: codes 0 to 255 at offsets 0, 2, ... 510 into one
 // definition that fills the file to just under 65,536 bytes, so that every code lists nearly all
-// of its words.
+// of its words. With another length and no end word it is the long hostile file: a file outside
+// the limits whose 256 definitions all run to its end.
 #pragma once
 
 #include <algorithm>
@@ -12,11 +13,12 @@
 
 namespace bench {
 
-inline std::vector<uint8_t> worst_font() {
+inline std::vector<uint8_t> worst_font(size_t length = fontfile::kMaxFileLength,
+                                       bool end_word = true) {
   using namespace fontfile;
   constexpr size_t kCodes = 256;
   constexpr size_t kTables = kPrefixSize + kHeaderSize + 3 * kCodes;
-  constexpr size_t kWords = (kMaxFileLength - kTables) / 2;
+  const size_t kWords = (std::max(length, kTables + 2 * kCodes) - kTables) / 2;
 
   std::vector<uint8_t> font(kTables + 2 * kWords, 0);
   const char text[] = "worst case";
@@ -30,7 +32,7 @@ inline std::vector<uint8_t> worst_font() {
     font[kPrefixSize + kHeaderSize + 2 * kCodes + k] = 10;
   }
   // Line To and Move To words over the whole grid, then the end word.
-  for (size_t w = 0; w + 1 < kWords; ++w) {
+  for (size_t w = 0; w + (end_word ? 1 : 0) < kWords; ++w) {
     const int x = static_cast<int>(w % 128) - 64, y = static_cast<int>((w / 128) % 128) - 64;
     const uint16_t word = encode(w % 5 == 0 ? 2 : 3, x, y);
     font[kTables + 2 * w] = static_cast<uint8_t>(word & 0xff);

@@ -112,6 +112,11 @@ void Listing::add(const ListingJob& job) {
   published_.notify_all();
 }
 
+void Listing::wait_written(size_t n) {
+  if (workers_.empty()) return;
+  wait_until(written_, [n](size_t w) { return w >= n; });
+}
+
 void Listing::finish() {
   if (finished_) return;
   finished_ = true;

@@ -59,6 +59,10 @@ class Listing {
   void add_unfinished(uint8_t code);
   // Waits until every job's lines are written.
   void finish();
+  // Jobs added so far; wait_written(n) waits until the first n of them are written, after
+  // which nothing reads the stroke arrays they were made from.
+  size_t jobs_added() const { return added_; }
+  void wait_written(size_t n);
 
  private:
   static constexpr size_t kRing = 64;

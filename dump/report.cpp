@@ -159,8 +159,21 @@ int dump_font(const DumpStreams& s) {
   s.out.put("\n\nStroke Information\n\n");
 
   Listing listing(s.out, listing_workers(s, area));
+  // Outside the limits, definitions can run to the end of a long file, each of them: a listed
+  // character's stroke array is then released once its lines are written, before the next one
+  // is allocated, so that memory stays within a few times the file's length. Within the limits
+  // every array is kept to the end.
+  struct Written {
+    size_t code, jobs;
+  };
+  std::optional<Written> release;
   for (const int i : listed_codes(range)) {
     const auto code = static_cast<size_t>(i);
+    if (release) {
+      listing.wait_written(release->jobs);
+      State.Strokes[release->code].reset();
+      release.reset();
+    }
     DefinitionEnd how = DefinitionEnd::EndWord;
     try {
       State.Stroke_Count[code] =
@@ -176,6 +189,7 @@ int dump_font(const DumpStreams& s) {
                           State.Strokes[code].get(), State.Stroke_Count[code]);
     warn.add(fontfile::definition_limit(i, area.current, State.Font.loaded, offset, how,
                                         State.Stroke_Count[code]));
+    if (warn.any()) release = Written{code, listing.jobs_added()};
   }
   listing.finish();
   return warn.any() ? kStatusOutOfLimits : kStatusComplete;

@@ -2,12 +2,18 @@
 // standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include <string>
 
+#include "bench/worst_font.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
@@ -496,4 +502,69 @@ TEST(OutOfMemory, StrokeArrayAllocationFailsInALongReport) {
   const size_t at = want.report.find(head);
   ASSERT_NE(at, std::string::npos);
   EXPECT_TRUE(r.out == want.report.substr(0, at + head.size())) << "the output differs";
+}
+
+// The whole standard output of skrib on a font, hashed as it streams past (the report of a long
+// hostile file runs to hundreds of megabytes), with the address space limited in the child.
+struct Hashed {
+  uint64_t hash = 14695981039346656037ull;
+  size_t bytes = 0;
+  int status = -1;
+};
+
+Hashed hashed_report(const std::string& font, std::optional<rlim_t> address_space) {
+  Hashed h;
+  int fds[2];
+  if (pipe(fds) != 0) return h;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (address_space) {
+      const rlimit lim{*address_space, *address_space};
+      setrlimit(RLIMIT_AS, &lim);
+    }
+    dup2(fds[1], STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(kSkrib.c_str(), kSkrib.c_str(), font.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  // Hashed in whole blocks, so that the hash does not depend on how the reads fall.
+  std::string block(1 << 20, '\0');
+  size_t filled = 0;
+  auto mix = [&](size_t n) {
+    h.hash = (h.hash ^ std::hash<std::string_view>{}(std::string_view(block.data(), n))) *
+             1099511628211ull;
+  };
+  for (ssize_t n; (n = read(fds[0], block.data() + filled, block.size() - filled)) > 0;) {
+    filled += static_cast<size_t>(n);
+    h.bytes += static_cast<size_t>(n);
+    if (filled == block.size()) {
+      mix(filled);
+      filled = 0;
+    }
+  }
+  mix(filled);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  h.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return h;
+}
+
+TEST(LongHostileFile, MemoryStaysBoundedByTheFileNotByTheCodes) {
+  SKIP_UNDER_SANITIZERS();
+  // 256 codes whose definitions all run to the end of a 256 KB file: kept to the end, their
+  // stroke arrays would take some 200 MB.
+  const std::vector<uint8_t> bytes = bench::worst_font(256 * 1024, false);
+  const std::string font = fixture::write_temp("hostile.skf", Bytes(bytes.begin(), bytes.end()));
+  const Hashed free_run = hashed_report(font, std::nullopt);
+  ASSERT_EQ(free_run.status, 2);
+  EXPECT_GT(free_run.bytes, 200'000'000u);
+  const Hashed limited = hashed_report(font, rlim_t{48} << 20);
+  EXPECT_EQ(limited.status, 2) << "ran out of 48 MB of address space";
+  EXPECT_EQ(limited.bytes, free_run.bytes);
+  EXPECT_EQ(limited.hash, free_run.hash);
 }
