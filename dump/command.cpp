@@ -11,15 +11,19 @@
 #include "dump/report.h"
 #include "fontfile/input.h"
 
+#ifndef SKRIB_VERSION
+#error "SKRIB_VERSION comes from the build: the project's version"
+#endif
+
 namespace dump {
 
 namespace {
 
 // The usage text: the title, a notice, then the usage line exactly as the command has always
 // printed it (it names the font file only).
-constexpr char help[] =
-    "Dump Font File (skrib 0.1: a second file name receives the two value lines)"
-    "\n\nUsage is:  SKRIB [font file name] \n";
+constexpr char help[] = "Dump Font File (skrib " SKRIB_VERSION
+                        ": a second file name receives the two value lines)"
+                        "\n\nUsage is:  SKRIB [font file name] \n";
 
 // The output file, opened without truncating so that it can first be compared with the font.
 class OutputFile {

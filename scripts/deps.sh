@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev clang clang-format
           libbenchmark-dev time libcli11-dev nlohmann-json3-dev libcairo2-dev libpugixml-dev
-          hershey-fonts-data librsvg2-bin poppler-utils man-db fonts-dejavu-core)
+          hershey-fonts-data librsvg2-bin poppler-utils man-db fonts-dejavu-core dpkg-dev file
+          bash-completion)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

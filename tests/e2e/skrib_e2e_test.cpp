@@ -30,9 +30,9 @@ fixture::Run skrib(const std::vector<std::string>& args, const std::vector<std::
   return fixture::run(kSkrib, args, options);
 }
 
-constexpr char kUsage[] =
-    "Dump Font File (skrib 0.1: a second file name receives the two value lines)\n\n"
-    "Usage is:  SKRIB [font file name] \n";
+constexpr char kUsage[] = "Dump Font File (skrib " SKRIB_VERSION
+                          ": a second file name receives the two value lines)\n\n"
+                          "Usage is:  SKRIB [font file name] \n";
 
 constexpr char kPrefixSize[] =
     "Prefix Size                                         0080h  (   128. )\n";

@@ -47,6 +47,11 @@ struct TextEndCase {
   bool inside;           // FHEADER lies inside the record
 };
 
+// The summary lists a case by its name.
+void PrintTo(const TextEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PrefixTextEnd : public testing::TestWithParam<TextEndCase> {};
 
 TEST_P(PrefixTextEnd, FindsTheFieldsWhereverTheTextEnds) {
@@ -173,6 +178,11 @@ struct RangeCase {
   int range_first, last_chr, past;
   bool first_above_7f, nchrs_negative;
 };
+
+// The summary lists a case by its name.
+void PrintTo(const RangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CodeRanges : public testing::TestWithParam<RangeCase> {};
 

@@ -26,6 +26,11 @@ struct PolicyCase {
   std::vector<std::string> lines;  // report text that stands before and after the problem, in order
 };
 
+// The summary lists a case by its name.
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class OutOfLimits : public testing::TestWithParam<PolicyCase> {};
 
 TEST_P(OutOfLimits, WarnsOnceAndReportsAroundTheProblem) {

@@ -54,6 +54,11 @@ struct DefinitionCase {
   std::vector<STROKE> want;
 };
 
+// The summary lists a case by its name.
+void PrintTo(const DefinitionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Unpack : public testing::TestWithParam<DefinitionCase> {};
 
 TEST_P(Unpack, DecodesUpToAndIncludingTheEndWord) {
@@ -121,6 +126,11 @@ struct LimitCase {
   DefinitionEnd how;
   std::vector<STROKE> want;
 };
+
+// The summary lists a case by its name.
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnpackOutsideTheArea : public testing::TestWithParam<LimitCase> {};
 

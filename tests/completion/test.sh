@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Drives the bash completion scripts as bash would: loads them, checks that they are bound, and
+# asks them for completions of command lines in a folder of known files.
+#   test.sh COMPLETION_DIR
+set -euo pipefail
+dir=$1
+source "$dir/strokefont"
+source "$dir/skrib"
+
+fail=0
+expect() {  # expect "WHAT" "GOT" "WANT"
+  if [[ $2 != "$3" ]]; then
+    echo "FAIL: $1: got [$2], want [$3]"
+    fail=1
+  fi
+}
+
+complete -p strokefont | grep -q -- '-F _strokefont' || { echo "FAIL: strokefont is not bound"; fail=1; }
+complete -p skrib | grep -q -- '-F _skrib' || { echo "FAIL: skrib is not bound"; fail=1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+touch sans.skf serif.skf sans.json notes.txt futural.jhf plot.svg
+mkdir fonts
+
+# complete_line WORD...: what the function offers for the last word
+complete_line() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  local fn
+  fn=$(complete -p "$1" | sed 's/.*-F \([^ ]*\).*/\1/')
+  "$fn" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect "subcommands" "$(complete_line strokefont '')" \
+  "--help --version check compile export export-svg import-hershey import-svg render sheet show"
+expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-svg"
+expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
+expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
+expect "Hershey files" "$(complete_line strokefont import-hershey '')" "fonts futural.jhf"
+expect "SVG files" "$(complete_line strokefont import-svg '')" "fonts plot.svg"
+expect "check options" "$(complete_line strokefont check --)" "--help --json"
+expect "render options" "$(complete_line strokefont render sans.skf --g)" "--guides"
+expect "output anything" "$(complete_line strokefont export sans.skf -o n)" "notes.txt"
+expect "background" "$(complete_line strokefont render sans.skf --bg n)" "none"
+expect "skrib font" "$(complete_line skrib s)" "sans.skf serif.skf"
+expect "skrib output" "$(complete_line skrib sans.skf n)" "notes.txt"
+expect "compgen agrees" "$(compgen -W 'export export-svg' -- export-)" "export-svg"
+
+exit $fail
