@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "fontfile/lines.h"
 #include "fontfile/writer.h"
 #include "strokefont/common.h"
 #include "strokefont/subcommands.h"
@@ -107,12 +108,12 @@ struct Extent {
 
 Extent extent(const fontfile::GlyphDef& g) {
   Extent e;
-  for (const auto& s : g.strokes) {
-    if (s.opcode < 2) continue;
-    e.lo = e.any ? std::min<int>(e.lo, s.y) : s.y;
-    e.hi = e.any ? std::max<int>(e.hi, s.y) : s.y;
-    e.any = true;
-  }
+  for (const auto& line : fontfile::glyph_lines(g.strokes))
+    for (const auto& p : line) {
+      e.lo = e.any ? std::min(e.lo, p.y) : p.y;
+      e.hi = e.any ? std::max(e.hi, p.y) : p.y;
+      e.any = true;
+    }
   return e;
 }
 

@@ -80,6 +80,14 @@ double norm(double x, double y) {
   return std::hypot(x, y);
 }
 
+void flatten_quadratic(Subpath& out, PathPoint p0, PathPoint p1, PathPoint p2, double tolerance) {
+  flatten(out, 2 * norm(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y), tolerance, [&](double t) {
+    const double u = 1 - t;
+    return PathPoint{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
+                     u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
+  });
+}
+
 }  // namespace
 
 PathResult parse_path(std::string_view d, double tolerance) {
@@ -148,12 +156,7 @@ PathResult parse_path(std::string_view d, double tolerance) {
                     ? PathPoint{2 * pen.x - last_control.x, 2 * pen.y - last_control.y}
                     : pen;
             const PathPoint p2{base.x + a[0], base.y + a[1]};
-            flatten(current(), 2 * norm(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y), tolerance,
-                    [&](double t) {
-                      const double u = 1 - t;
-                      return PathPoint{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
-                                       u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
-                    });
+            flatten_quadratic(current(), p0, p1, p2, tolerance);
             last_control = p1;
             pen = p2;
             break;
@@ -164,12 +167,7 @@ PathResult parse_path(std::string_view d, double tolerance) {
         case 'Q': {
           const PathPoint p0 = pen, p1{base.x + a[0], base.y + a[1]},
                           p2{base.x + a[2], base.y + a[3]};
-          flatten(current(), 2 * norm(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y), tolerance,
-                  [&](double t) {
-                    const double u = 1 - t;
-                    return PathPoint{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
-                                     u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
-                  });
+          flatten_quadratic(current(), p0, p1, p2, tolerance);
           last_control = p1;
           pen = p2;
           break;
