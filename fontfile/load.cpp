@@ -54,10 +54,12 @@ LoadedFont load_font(ByteView file) {
     g.code = code;
     g.width = t.Char_Width[k];
     g.offset = static_cast<uint16_t>(t.Offset[k]);
+    g.words = count_words(area, t.Offset[k], &g.end);
+    const size_t kept_end = std::min(area.size(), size_t{g.offset} + 2 * kMaxKeptStrokes);
     StrokeArray strokes;
-    const size_t n = unpack(area, t.Offset[k], &strokes, &g.end);
+    const size_t n = unpack(ByteView(area.data(), kept_end), t.Offset[k], &strokes);
     g.strokes.assign(strokes.get(), strokes.get() + n);
-    if (auto b = definition_limit(code, f.area_pos, f.area.size(), g.offset, g.end, n))
+    if (auto b = definition_limit(code, f.area_pos, f.area.size(), g.offset, g.end, g.words))
       f.breaks.push_back(*b);
     f.glyphs.push_back(std::move(g));
   }
@@ -67,7 +69,7 @@ LoadedFont load_font(ByteView file) {
 std::vector<AreaRun> unreached_runs(const LoadedFont& font) {
   std::vector<bool> reached(font.area.size(), false);
   for (const Glyph& g : font.glyphs) {
-    const size_t end = std::min(font.area.size(), size_t{g.offset} + 2 * g.strokes.size());
+    const size_t end = std::min(font.area.size(), size_t{g.offset} + 2 * g.words);
     for (size_t k = g.offset; k < end; ++k) reached[k] = true;
   }
   std::vector<AreaRun> runs;

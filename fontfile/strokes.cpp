@@ -11,12 +11,12 @@ int16_t decode(const uint8_t* iptr, int16_t* x, int16_t* y) {
   return static_cast<int16_t>(word.flag1() * 2 + word.flag2());
 }
 
-size_t unpack(ByteView buf, int16_t index, StrokeArray* strokes, DefinitionEnd* how) {
+size_t count_words(ByteView buf, int16_t index, DefinitionEnd* how) {
   const size_t start = static_cast<uint16_t>(index);
   DefinitionEnd end = DefinitionEnd::OffsetPast;
   size_t num_ops = 0;
   if (start < buf.size()) {
-    // Counting pass: whole words only, stopping at the end word or the end of the area.
+    // Whole words only, stopping at the end word or the end of the area.
     end = DefinitionEnd::NoEndWord;
     int16_t jx, jy;
     for (size_t pb = start; buf.holds(pb, 2); pb += 2) {
@@ -30,6 +30,12 @@ size_t unpack(ByteView buf, int16_t index, StrokeArray* strokes, DefinitionEnd* 
       end = DefinitionEnd::CutWord;
   }
   if (how) *how = end;
+  return num_ops;
+}
+
+size_t unpack(ByteView buf, int16_t index, StrokeArray* strokes, DefinitionEnd* how) {
+  const size_t start = static_cast<uint16_t>(index);
+  const size_t num_ops = count_words(buf, index, how);
   if (num_ops == 0) {
     strokes->reset();
     return 0;

@@ -33,6 +33,10 @@ struct StrokeAllocFailure : std::bad_alloc {
   const char* what() const noexcept override { return "stroke array allocation failed"; }
 };
 
+// The number of whole words of the definition at byte offset `index` (taken as unsigned) of buf,
+// up to and including its end word or up to the end of buf, and (when given) which way it ended.
+size_t count_words(ByteView buf, int16_t index, DefinitionEnd* how = nullptr);
+
 // Decodes the definition at byte offset `index` (taken as unsigned) of buf, up to and including
 // its end word, into a new zero-filled array of exactly that many records. The array is stored
 // through `strokes` before the allocation is tested, so a failed allocation leaves a null entry

@@ -3,8 +3,10 @@
 
 #include <numeric>
 
+#include "bench/worst_font.h"
 #include "fontfile/font.h"
 #include "fontfile/input.h"
+#include "fontfile/load.h"
 #include "support/fixture.h"
 
 namespace {
@@ -260,3 +262,24 @@ TEST(Input, FileOpensOnlyRegularFiles) {
 }
 
 }  // namespace
+
+// A long file whose 256 definitions all run to its end: each glyph keeps at most as many strokes
+// as a definition within the limits can have, while the limit breaks count every word, as the
+// dump's warnings do.
+TEST(LoadFont, KeepsALongHostileFileByItsLengthNotByItsCodes) {
+  const std::vector<uint8_t> bytes = bench::worst_font(256 * 1024, false);
+  const fontfile::LoadedFont f =
+      fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
+  ASSERT_EQ(f.glyphs.size(), 256u);
+  const size_t area_words = f.area.size() / 2;
+  for (const fontfile::Glyph& g : f.glyphs) {
+    EXPECT_EQ(g.words, area_words - g.offset / 2);
+    EXPECT_EQ(g.strokes.size(), fontfile::kMaxKeptStrokes);
+  }
+  ASSERT_EQ(f.breaks.size(), 257u);  // the file's length, then every definition
+  EXPECT_EQ(f.breaks.back().text,
+            "code 0xff: definition has no end word before the end of the file at 0x40000; listed "
+            "up to there, " +
+                std::to_string(area_words - 255) + " strokes");
+  EXPECT_TRUE(fontfile::unreached_runs(f).empty());
+}
