@@ -324,7 +324,6 @@ void read_prefix(const Json& j, fontfile::FontDef& def, Given& given) {
   const std::string path = "prefix";
   object_at(j, path, {"name", "header_size", "font_size", "revision", "vrx"});
   fontfile::FHEADER& f = def.fields;
-  f.header_size = 0x80;
   if (j.contains("name")) name_value(j["name"], "prefix.name", f.font_name);
   if (j.contains("header_size"))
     f.header_size =
@@ -469,7 +468,10 @@ void derive_fields(fontfile::FontDef& def, const Given& given, bool has_layout) 
         std::max<int>(end, static_cast<int>(std::min<long long>(*given.first + *given.nchrs, 256)));
   def.header.first = static_cast<int8_t>(first);
   def.header.nchrs = static_cast<int16_t>(end - first);
-  if (!has_layout) return;
+  if (!has_layout) {
+    def.fields.header_size = static_cast<uint16_t>(fontfile::kPrefixSize);
+    return;
+  }
   if (given.cdefs && given.nchrs &&
       *given.cdefs != static_cast<long long>(kTablesPos) + 3 * *given.nchrs) {
     def.keep_cdefs = true;
@@ -502,8 +504,6 @@ fontfile::FontDef read_form(const Json& root) {
   if (has_layout) {
     read_layout(root["layout"], def);
     read_offsets(root["layout"], def);
-  } else {
-    def.fields.header_size = 0x80;
   }
   derive_fields(def, given, has_layout);
   return def;
