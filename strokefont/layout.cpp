@@ -1,6 +1,7 @@
 #include "strokefont/layout.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "strokefont/common.h"
 
@@ -42,6 +43,17 @@ Metrics font_metrics(const fontfile::LoadedFont& font) {
   m.dec = all.empty ? 0 : std::min(all.y0, 0);
   if (m.cap <= m.dec) m.cap = m.dec + 1;
   return m;
+}
+
+std::string character_name(int cp) {
+  char buf[32];
+  if (cp >= 0x21 && cp <= 0x7e)
+    std::snprintf(buf, sizeof buf, "'%c' (0x%02x)", cp, cp);
+  else if (cp <= 0xff)
+    std::snprintf(buf, sizeof buf, "0x%02x", cp);
+  else
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
 }
 
 int missing_advance(const Metrics& m) {

@@ -42,6 +42,8 @@ struct TextLayout {
 // TEXT as UTF-8: each character of U+0000 to U+00FF is the code of the same number, another one
 // is missing. A line end, or the two characters "\n", starts a new line.
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text);
+// How messages name a character of TEXT: "'z' (0x7a)", "0x0a" or "U+0100".
+std::string character_name(int code_point);
 // The glyph's codes as a text: every code the dump lists.
 std::vector<int> listed_codes(const fontfile::LoadedFont& font);
 // The width of the box drawn for a code the font lacks.

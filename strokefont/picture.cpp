@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,37 @@ std::optional<Color> parse_color(const std::string& text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
   auto channel = [&](size_t k) { return std::stoi(hex.substr(k, 2), nullptr, 16) / 255.0; };
   return Color{channel(0), channel(2), channel(4), hex.size() == 8 ? channel(6) : 1.0};
+}
+
+Shape line_shape(XY a, XY b, double width, const Color& c) {
+  Shape s;
+  s.points = {a, b};
+  s.width = width;
+  s.color = c;
+  return s;
+}
+
+Shape rectangle_shape(XY a, XY b, double width, const Color& c) {
+  Shape s = line_shape({std::min(a.x, b.x), std::min(a.y, b.y)},
+                       {std::max(a.x, b.x), std::max(a.y, b.y)}, width, c);
+  s.kind = Shape::Rectangle;
+  return s;
+}
+
+Shape dot_shape(XY centre, double diameter, const Color& c) {
+  Shape s;
+  s.kind = Shape::Dot;
+  s.points = {centre};
+  s.width = diameter;
+  s.color = c;
+  return s;
+}
+
+Shape label_shape(XY baseline_start, double size, const Color& c, std::string text) {
+  Shape s = dot_shape(baseline_start, size, c);
+  s.kind = Shape::Label;
+  s.text = std::move(text);
+  return s;
 }
 
 Format format_for(const std::string& path) {

@@ -28,6 +28,11 @@ struct Shape {
   std::string text;  // a label's text (UTF-8), drawn with its baseline at points[0]
 };
 
+Shape line_shape(XY a, XY b, double width, const Color& c);
+Shape rectangle_shape(XY a, XY b, double width, const Color& c);  // any two opposite corners
+Shape dot_shape(XY centre, double diameter, const Color& c);
+Shape label_shape(XY baseline_start, double size, const Color& c, std::string text);
+
 struct Picture {
   double width = 0, height = 0;
   std::optional<Color> background;  // none: transparent

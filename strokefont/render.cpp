@@ -21,17 +21,6 @@ struct RenderOptions {
   DrawOptions draw;
 };
 
-std::string character_name(int cp) {
-  char buf[32];
-  if (cp >= 0x21 && cp <= 0x7e)
-    std::snprintf(buf, sizeof buf, "'%c' (0x%02x)", cp, cp);
-  else if (cp <= 0xff)
-    std::snprintf(buf, sizeof buf, "0x%02x", cp);
-  else
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
-}
-
 // The extent of the text in grid units: every advance box from the descender line to the cap
 // line, and every stroke, wherever it reaches.
 Box text_box(const TextLayout& t, const Metrics& m) {
@@ -49,23 +38,6 @@ Box text_box(const TextLayout& t, const Metrics& m) {
     }
   }
   return b;
-}
-
-Shape rectangle(XY a, XY b, double width, const Color& c) {
-  Shape s;
-  s.kind = Shape::Rectangle;
-  s.points = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
-  s.width = width;
-  s.color = c;
-  return s;
-}
-
-Shape line(XY a, XY b, double width, const Color& c) {
-  Shape s;
-  s.points = {a, b};
-  s.width = width;
-  s.color = c;
-  return s;
 }
 
 Picture render_text(const fontfile::LoadedFont& font, const TextLayout& t, const RenderOptions& o,
@@ -86,11 +58,12 @@ Picture render_text(const fontfile::LoadedFont& font, const TextLayout& t, const
     const Placement on_line{grid.x, grid.y - tl.y * scale, scale};
     if (o.guides)
       for (const int h : {m.base, m.cap, m.dec})
-        p.shapes.push_back(line(on_line.at(b.x0, h), on_line.at(b.x1, h), thin, style.guide));
+        p.shapes.push_back(line_shape(on_line.at(b.x0, h), on_line.at(b.x1, h), thin, style.guide));
     for (const PlacedGlyph& g : tl.glyphs) {
       const Placement at{on_line.x + g.x * scale, on_line.y, scale};
       if (o.guides)
-        p.shapes.push_back(rectangle(at.at(0, m.dec), at.at(g.advance, m.cap), thin, style.box));
+        p.shapes.push_back(
+            rectangle_shape(at.at(0, m.dec), at.at(g.advance, m.cap), thin, style.box));
       if (g.glyph) {
         add_glyph(p, fontfile::glyph_lines(g.glyph->strokes), at, lw, style.fg);
       } else {
@@ -99,7 +72,7 @@ Picture render_text(const fontfile::LoadedFont& font, const TextLayout& t, const
         XY lo = at.at(0, m.base), hi = at.at(g.advance, m.cap);
         lo.x += inset;
         hi.x -= inset;
-        p.shapes.push_back(rectangle(lo, hi, std::max(thin, lw / 2), style.fg));
+        p.shapes.push_back(rectangle_shape(lo, hi, std::max(thin, lw / 2), style.fg));
       }
     }
   }

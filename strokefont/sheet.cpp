@@ -45,24 +45,6 @@ std::string name_of(const std::array<Byte, N>& name) {
   return s.empty() ? "(none)" : bytes_to_utf8(s);
 }
 
-Shape stroke(XY a, XY b, double width, const Color& c) {
-  Shape s;
-  s.points = {a, b};
-  s.width = width;
-  s.color = c;
-  return s;
-}
-
-Shape text_at(XY at, double size, const Color& c, std::string text) {
-  Shape s;
-  s.kind = Shape::Label;
-  s.points = {at};
-  s.width = size;
-  s.color = c;
-  s.text = std::move(text);
-  return s;
-}
-
 Picture sheet(const fontfile::LoadedFont& font, const SheetOptions& o, const Style& style) {
   const Metrics m = font_metrics(font);
   // One frame for every cell, so that the glyphs stand on one base line across a row.
@@ -103,35 +85,27 @@ Picture sheet(const fontfile::LoadedFont& font, const SheetOptions& o, const Sty
                             [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
              text.end());
   p.shapes.push_back(
-      text_at({kMargin, kMargin + 16}, 16, style.fg, text.empty() ? "(no text)" : text));
-  p.shapes.push_back(text_at({kMargin, kMargin + 36}, 11, style.label, facts));
+      label_shape({kMargin, kMargin + 16}, 16, style.fg, text.empty() ? "(no text)" : text));
+  p.shapes.push_back(label_shape({kMargin, kMargin + 36}, 11, style.label, facts));
 
   for (size_t k = 0; k < n; ++k) {
     const fontfile::Glyph& g = font.glyphs[k];
     const double cx = kMargin + static_cast<double>(k % kColumns) * cell_w;
     const double cy = kMargin + title_h + static_cast<double>(k / kColumns) * cell_h;
-    Shape cell;
-    cell.kind = Shape::Rectangle;
-    cell.points = {{cx, cy}, {cx + cell_w, cy + cell_h}};
-    cell.width = 0.5;
-    cell.color = {0.75, 0.75, 0.75, 1};
-    p.shapes.push_back(cell);
     p.shapes.push_back(
-        text_at({cx + 4, cy + 4 + kLabelSize}, kLabelSize, style.label, label_of(g.code)));
+        rectangle_shape({cx, cy}, {cx + cell_w, cy + cell_h}, 0.5, {0.75, 0.75, 0.75, 1}));
+    p.shapes.push_back(
+        label_shape({cx + 4, cy + 4 + kLabelSize}, kLabelSize, style.label, label_of(g.code)));
     const Placement at{cx + kPad - frame.x0 * scale, cy + kLabelSize + 4 + kPad + frame.y1 * scale,
                        scale};
     for (const int h : {m.base, m.cap, m.dec})
       p.shapes.push_back(
-          stroke({cx + 2, at.at(0, h).y}, {cx + cell_w - 2, at.at(0, h).y}, thin, style.guide));
+          line_shape({cx + 2, at.at(0, h).y}, {cx + cell_w - 2, at.at(0, h).y}, thin, style.guide));
     // The advance: a mark from the descender line to the cap line at the width.
-    p.shapes.push_back(stroke(at.at(g.width, m.dec), at.at(g.width, m.cap), thin * 2, style.box));
+    p.shapes.push_back(
+        line_shape(at.at(g.width, m.dec), at.at(g.width, m.cap), thin * 2, style.box));
     add_glyph(p, fontfile::glyph_lines(g.strokes), at, lw, style.fg);
-    Shape origin;
-    origin.kind = Shape::Dot;
-    origin.points = {at.at(0, m.base)};
-    origin.width = std::max(3.0, lw * 1.2);
-    origin.color = style.box;
-    p.shapes.push_back(origin);
+    p.shapes.push_back(dot_shape(at.at(0, m.base), std::max(3.0, lw * 1.2), style.box));
   }
   return p;
 }

@@ -151,8 +151,7 @@ int run_show(const ShowOptions& o) {
   if (o.text) {
     const TextLayout t = layout_text(*font, *o.text);
     for (const int cp : t.missing)
-      error(o.font, "has no glyph for " + (cp <= 0xff ? code_name(cp) : "U+" + std::to_string(cp)) +
-                        "; drawn as an empty box");
+      error(o.font, "has no glyph for " + character_name(cp) + "; drawn as an empty box");
     for (const TextLine& tl : t.lines) {
       lines.emplace_back();
       for (const PlacedGlyph& p : tl.glyphs) {
