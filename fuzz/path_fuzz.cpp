@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "strokefont/svg_path.h"
+#include "formats/svg_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view d(reinterpret_cast<const char*>(data), size);
-  const strokefont::PathResult r = strokefont::parse_path(d, 0.25);
+  const formats::PathResult r = formats::parse_path(d, 0.25);
   if (!r.ok() && !r.subpaths.empty()) std::abort();
   for (const auto& sp : r.subpaths)
     for (const auto& p : sp)

@@ -48,7 +48,8 @@ echo "installed: on PATH, man pages and completion found"
 dpkg -r skrib >/dev/null
 trap 'rm -rf "$root"' EXIT
 for f in /usr/bin/skrib /usr/bin/strokefont /usr/share/skrib /usr/include/skrib \
-  /usr/share/bash-completion/completions/strokefont /usr/lib/libskrib-fontfile.a; do
+  /usr/share/bash-completion/completions/strokefont /usr/lib/libskrib-fontfile.a \
+  /usr/lib/libskrib-formats.a /usr/lib/libskrib-draw.a; do
   [ ! -e "$f" ] || { echo "left behind after dpkg -r: $f" >&2; exit 1; }
 done
 echo "removed: nothing left behind"

@@ -1,110 +1,13 @@
 // strokefont check FONT [--json]: every limit the font breaks, and what is legal but suspicious.
-#include <algorithm>
-#include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
-#include <iostream>
 #include <memory>
 
-#include "fontfile/lines.h"
-#include "strokefont/check.h"
+#include "formats/check.h"
 #include "strokefont/common.h"
-#include "strokefont/json_form.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
 
 namespace {
-
-std::string printf_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string printf_text(const char* fmt, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, args);
-  va_end(args);
-  return buf;
-}
-
-std::string glyph_label(int code) {
-  return printf_text("code 0x%02x", code) +
-         (code >= 0x21 && code <= 0x7e ? " (" + code_name(code) + ")" : "");
-}
-
-// The FHEADER fields sit behind the first 0x1a byte; without it there are none to check.
-void check_fields(const fontfile::LoadedFont& f, std::vector<Finding>& out) {
-  if (f.text_end && *f.text_end <= fontfile::kLastTextEnd) {
-    const auto fields = static_cast<int64_t>(*f.text_end) + 1;
-    if (f.fields.header_size != fontfile::kPrefixSize)
-      out.push_back({fields, false,
-                     printf_text("header_size: %u, not the 128 bytes of the prefix record",
-                                 f.fields.header_size)});
-    if (f.fields.font_size != f.file.size())
-      out.push_back({fields + 6, false,
-                     printf_text("font_size: %u, but the file is %zu bytes long",
-                                 f.fields.font_size, f.file.size())});
-  }
-  const auto cdefs = static_cast<uint16_t>(f.header.cdefs);
-  if (cdefs != f.area_pos)
-    out.push_back({0x85, false,
-                   printf_text("cdefs: 0x%04x, but the stroke area begins at 0x%" PRIx64, cdefs,
-                               static_cast<uint64_t>(f.area_pos))});
-}
-
-void check_area(const fontfile::LoadedFont& f, std::vector<Finding>& out) {
-  for (const fontfile::AreaRun& run : fontfile::unreached_runs(f))
-    out.push_back({f.area_pos + static_cast<int64_t>(run.at), false,
-                   printf_text("stroke area: %zu %s at offset 0x%04zx that no definition reaches",
-                               run.length, run.length == 1 ? "byte" : "bytes", run.at)});
-}
-
-void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g,
-                 std::vector<Finding>& out) {
-  const int64_t pos = f.area_pos + g.offset;
-  const std::string label = glyph_label(g.code);
-  if (g.strokes.size() == 1 && g.strokes[0].opcode == 0 && g.code != ' ')
-    out.push_back({pos, false, label + ": defined, but its only stroke is the end word"});
-  for (const fontfile::STROKE& s : g.strokes) {
-    if (s.opcode == 1) continue;
-    if (s.opcode == 3)
-      out.push_back(
-          {pos, false, label + ": the definition begins with \"Line To\", drawn from the origin"});
-    break;
-  }
-  int lo = 0, hi = 0;
-  bool any = false;
-  for (const auto& line : fontfile::glyph_lines(g.strokes))
-    for (const fontfile::Point& p : line) {
-      lo = any ? std::min(lo, p.x) : p.x;
-      hi = any ? std::max(hi, p.x) : p.x;
-      any = true;
-    }
-  if (any && (lo < 0 || hi > g.width))
-    out.push_back({pos, false,
-                   label + printf_text(": the strokes reach X %d..%d, outside the width %d", lo, hi,
-                                       g.width)});
-}
-
-}  // namespace
-
-std::vector<Finding> check_font(const fontfile::LoadedFont& f) {
-  std::vector<Finding> out;
-  for (const auto& b : f.breaks) out.push_back({b.pos, true, b.text});
-  check_fields(f, out);
-  check_area(f, out);
-  for (const auto& g : f.glyphs) check_glyph(f, g, out);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Finding& a, const Finding& b) { return a.pos < b.pos; });
-  return out;
-}
-
-namespace {
-
-std::string summary(size_t errors, size_t warnings) {
-  return printf_text(
-      "%s; %zu %s, %zu %s", errors ? "outside the format's limits" : "within the format's limits",
-      errors, errors == 1 ? "error" : "errors", warnings, warnings == 1 ? "warning" : "warnings");
-}
 
 struct CheckOptions {
   std::string font;
@@ -114,29 +17,11 @@ struct CheckOptions {
 int run_check(const CheckOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
-  const std::vector<Finding> all = check_font(*font);
-  const auto errors = static_cast<size_t>(
-      std::count_if(all.begin(), all.end(), [](const Finding& f) { return f.is_error; }));
-  std::string text;
-  if (o.json) {
-    Json list = Json::array();
-    for (const Finding& f : all)
-      list.push_back(
-          {{"position", f.pos}, {"severity", f.is_error ? "error" : "warning"}, {"text", f.text}});
-    Json j = {{"file", o.font},
-              {"within_limits", errors == 0},
-              {"errors", errors},
-              {"warnings", all.size() - errors},
-              {"diagnostics", list}};
-    text = j.dump(2) + "\n";
-  } else {
-    for (const Finding& f : all)
-      text += o.font + printf_text(":0x%" PRIx64 ": ", static_cast<uint64_t>(f.pos)) +
-              (f.is_error ? "error: " : "warning: ") + f.text + "\n";
-    text += o.font + ": " + summary(errors, all.size() - errors) + "\n";
-  }
+  const std::vector<formats::Finding> all = formats::check_font(*font);
+  const std::string text =
+      o.json ? formats::findings_json(o.font, all) : formats::findings_text(o.font, all);
   if (!write_output("-", text)) return kStatusFailed;
-  return errors ? kStatusOutOfLimits : kStatusOk;
+  return formats::error_count(all) ? kStatusOutOfLimits : kStatusOk;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/picture.h"
 #include "fontfile/load.h"
-#include "fontfile/writer.h"
 
 namespace strokefont {
 
@@ -33,18 +33,8 @@ inline bool write_output(const std::string& path, const std::vector<uint8_t>& by
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// A font of these glyphs, laid out as compile lays out hand-written JSON: first and nchrs from
-// the codes, the prefix size 128; the writer derives cdefs and font_size. The codes must be
-// ascending.
-fontfile::FontDef font_of_glyphs(std::vector<fontfile::GlyphDef> glyphs);
-
-// The name a JSON form and the messages give a code: the character for 0x21..0x7e, else
-// "0xNN".
-std::string code_name(int code);
-
-// Bytes as the code points of the same numbers, in UTF-8, and back; back fails (std::nullopt)
-// on a code point above 0xff or on text that is not UTF-8.
-std::string bytes_to_utf8(std::string_view bytes);
-std::optional<std::string> utf8_to_bytes(std::string_view text);
+// Draws the picture in the format the output's name asks for and writes it; false after
+// saying why.
+bool write_picture(const draw::Picture& p, const std::string& path);
 
 }  // namespace strokefont

@@ -1,8 +1,8 @@
 // strokefont compile JSON -o FONT: a font file from its JSON form.
 #include <memory>
 
+#include "formats/json_form.h"
 #include "strokefont/common.h"
-#include "strokefont/json_form.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -17,12 +17,12 @@ struct CompileOptions {
 int run_compile(const CompileOptions& o) {
   const auto text = read_text_file(o.json);
   if (!text) return kStatusFailed;
-  auto result = compile_json(*text);
-  if (auto* e = std::get_if<FormError>(&result)) {
-    error(o.json, e->where + ": " + e->message);
+  const auto result = formats::compile_json(*text);
+  if (!result.ok()) {
+    error(o.json, result.error().where + ": " + result.error().message);
     return kStatusFailed;
   }
-  return write_output(o.out, std::get<std::vector<uint8_t>>(result)) ? kStatusOk : kStatusFailed;
+  return write_output(o.out, result.value()) ? kStatusOk : kStatusFailed;
 }
 
 }  // namespace

@@ -11,16 +11,16 @@ void add_draw_options(CLI::App* sub, DrawOptions& o) {
       ->check(CLI::PositiveNumber);
 }
 
-std::optional<Style> style_of(const DrawOptions& o) {
-  Style s;
-  const auto fg = parse_color(o.fg);
+std::optional<draw::Style> style_of(const DrawOptions& o) {
+  draw::Style s;
+  const auto fg = draw::parse_color(o.fg);
   if (!fg) {
     error("--fg", "\"" + o.fg + "\" is not a colour (#rrggbb, #rgb or a name)");
     return std::nullopt;
   }
   s.fg = *fg;
   if (o.bg != "none") {
-    const auto bg = parse_color(o.bg);
+    const auto bg = draw::parse_color(o.bg);
     if (!bg) {
       error("--bg", "\"" + o.bg + "\" is not a colour (#rrggbb, #rgb, a name or none)");
       return std::nullopt;

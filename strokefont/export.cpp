@@ -1,8 +1,8 @@
 // strokefont export FONT [-o OUT]: the whole font in its JSON form.
 #include <memory>
 
+#include "formats/json_form.h"
 #include "strokefont/common.h"
-#include "strokefont/json_form.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -18,7 +18,7 @@ int run_export(const ExportOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  const std::string text = font_to_json(*font).dump(2) + "\n";
+  const std::string text = formats::export_json(*font);
   if (!write_output(o.out, text)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }

@@ -3,70 +3,17 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 
+#include "draw/braille.h"
 #include "strokefont/common.h"
-#include "strokefont/layout.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
 
 namespace {
-
-constexpr double kDotsHigh = 24;     // dots from the descender line to the cap line, at most
-constexpr double kMinDotsHigh = 12;  // before a text is wrapped rather than shrunk further
-
-class Dots {
- public:
-  Dots(int w, int h) : w_(w), h_(h), on_(static_cast<size_t>(w * h), false) {}
-  void set(long x, long y) {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) on_[static_cast<size_t>(y * w_ + x)] = true;
-  }
-  void line(double x0, double y0, double x1, double y1) {
-    const long steps = std::lround(std::max(std::abs(x1 - x0), std::abs(y1 - y0)));
-    for (long k = 0; k <= steps; ++k) {
-      const double t = steps ? static_cast<double>(k) / static_cast<double>(steps) : 0;
-      set(std::lround(x0 + (x1 - x0) * t), std::lround(y0 + (y1 - y0) * t));
-    }
-  }
-  // One string a row of character cells, trailing blanks cut.
-  std::vector<std::string> cells() const {
-    static const int bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-    std::vector<std::string> out;
-    for (int cy = 0; cy < h_; cy += 4) {
-      std::string row;
-      size_t kept = 0;
-      for (int cx = 0; cx < w_; cx += 2) {
-        int bits = 0;
-        for (int dy = 0; dy < 4; ++dy)
-          for (int dx = 0; dx < 2; ++dx)
-            if (at(cx + dx, cy + dy)) bits |= bit[dy][dx];
-        if (bits == 0) {
-          row += ' ';
-          continue;
-        }
-        const int cp = 0x2800 + bits;  // three bytes of UTF-8
-        row += static_cast<char>(0xe0 | (cp >> 12));
-        row += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        row += static_cast<char>(0x80 | (cp & 0x3f));
-        kept = row.size();
-      }
-      row.resize(kept);
-      out.push_back(row);
-    }
-    return out;
-  }
-
- private:
-  bool at(int x, int y) const { return x < w_ && y < h_ && on_[static_cast<size_t>(y * w_ + x)]; }
-  int w_, h_;
-  std::vector<bool> on_;
-};
 
 int terminal_columns() {
   if (const char* c = std::getenv("COLUMNS")) {
@@ -79,59 +26,6 @@ int terminal_columns() {
   return 80;
 }
 
-struct Item {
-  const fontfile::Glyph* glyph = nullptr;
-  int x0 = 0;       // the grid X at which the item's space begins, from its origin
-  int advance = 0;  // the space it takes on the row
-};
-
-// A row of items, the vertical frame every row is drawn in, and the scale.
-void draw_rows(const std::vector<std::vector<Item>>& rows, const Box& frame, const Metrics& m,
-               double scale, int columns, std::string& out) {
-  const int h = static_cast<int>(std::ceil((frame.y1 - frame.y0) * scale)) + 1;
-  const int height = (h + 3) / 4 * 4;
-  for (const auto& row : rows) {
-    Dots dots(columns * 2, height);
-    double x = 0;
-    for (const Item& item : row) {
-      const double ox = x - item.x0 * scale;
-      auto dot_x = [&](int gx) { return ox + gx * scale; };
-      auto dot_y = [&](int gy) { return (frame.y1 - gy) * scale; };
-      if (item.glyph) {
-        for (const auto& line : fontfile::glyph_lines(item.glyph->strokes))
-          for (size_t k = 1; k < line.size(); ++k)
-            dots.line(dot_x(line[k - 1].x), dot_y(line[k - 1].y), dot_x(line[k].x),
-                      dot_y(line[k].y));
-      } else {
-        const int w = std::max(1, item.advance - 1);
-        const double l = dot_x(0), r = dot_x(w), t = dot_y(m.cap), b = dot_y(m.base);
-        dots.line(l, t, r, t);
-        dots.line(r, t, r, b);
-        dots.line(r, b, l, b);
-        dots.line(l, b, l, t);
-      }
-      x += item.advance * scale;
-    }
-    for (const std::string& line : dots.cells()) out += line + "\n";
-    out += "\n";
-  }
-}
-
-std::vector<std::vector<Item>> wrap(const std::vector<Item>& items, double scale, int columns) {
-  std::vector<std::vector<Item>> rows(1);
-  double x = 0;
-  for (const Item& item : items) {
-    const double w = item.advance * scale;
-    if (!rows.back().empty() && x + w > columns * 2 - 1) {
-      rows.emplace_back();
-      x = 0;
-    }
-    rows.back().push_back(item);
-    x += w;
-  }
-  return rows;
-}
-
 struct ShowOptions {
   std::string font;
   std::optional<std::string> text;
@@ -141,50 +35,13 @@ int run_show(const ShowOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  const Metrics m = font_metrics(*font);
-  const int columns = terminal_columns();
-  Box frame;
-  frame.add(0, m.dec);
-  frame.add(0, m.cap);
-
-  std::vector<std::vector<Item>> lines;  // the text's lines, or one line of every listed code
+  std::optional<draw::TextLayout> t;
   if (o.text) {
-    const TextLayout t = layout_text(*font, *o.text);
-    for (const int cp : t.missing)
-      error(o.font, "has no glyph for " + character_name(cp) + "; drawn as an empty box");
-    for (const TextLine& tl : t.lines) {
-      lines.emplace_back();
-      for (const PlacedGlyph& p : tl.glyphs) {
-        lines.back().push_back({p.glyph, 0, std::max(p.advance, 1)});
-        if (p.glyph) frame.add(glyph_box(*p.glyph));
-      }
-    }
-  } else {
-    lines.emplace_back();
-    for (const auto& g : font->glyphs) {
-      const Box b = glyph_box(g);
-      frame.add(b);
-      const int x0 = b.empty ? 0 : std::min(0, b.x0);
-      const int x1 = std::max<int>(b.empty ? 0 : b.x1, g.width);
-      lines.back().push_back({&g, x0, x1 - x0 + std::max(2, m.height() / 6)});
-    }
+    t = draw::layout_text(*font, *o.text);
+    for (const int cp : t->missing)
+      error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
   }
-  // As large as the widest line allows, but no smaller than legible; what is still too wide
-  // is wrapped.
-  double scale = kDotsHigh / (frame.y1 - frame.y0);
-  if (o.text) {
-    int widest = 1;
-    for (const auto& line : lines) {
-      int w = 0;
-      for (const Item& i : line) w += i.advance;
-      widest = std::max(widest, w);
-    }
-    const double fit = (columns * 2 - 1) / static_cast<double>(widest);
-    scale = std::max(std::min(scale, fit), kMinDotsHigh / (frame.y1 - frame.y0));
-  }
-  std::string out;
-  for (const auto& line : lines)
-    draw_rows(wrap(line, scale, columns), frame, m, scale, columns, out);
+  const std::string out = draw::braille_preview(*font, t ? &*t : nullptr, terminal_columns());
   if (!write_output("-", out)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }

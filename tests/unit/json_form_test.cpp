@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "fontfile/load.h"
-#include "strokefont/json_form.h"
+#include "formats/json_form.h"
+#include "formats/json_value.h"
 #include "support/dumped.h"
 #include "support/fixture.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using fixture::Bytes;
 using fixture::Font;
-using strokefont::Json;
+using formats::Json;
 
 Bytes hex(const std::string& s) {
   Bytes b;
@@ -26,17 +27,16 @@ Bytes hex(const std::string& s) {
 }
 
 Json export_json(const Bytes& bytes) {
-  return strokefont::font_to_json(
-      fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size())));
+  return formats::font_to_json(fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size())));
 }
 
 Bytes compile(const std::string& text) {
-  auto r = strokefont::compile_json(text);
-  if (auto* e = std::get_if<strokefont::FormError>(&r)) {
-    ADD_FAILURE() << e->where << ": " << e->message;
+  auto r = formats::compile_json(text);
+  if (!r.ok()) {
+    ADD_FAILURE() << r.error().where << ": " << r.error().message;
     return {};
   }
-  return std::get<std::vector<uint8_t>>(r);
+  return r.value();
 }
 
 struct RoundTrip {
@@ -281,15 +281,15 @@ INSTANTIATE_TEST_SUITE_P(Sample, EditedExport, testing::ValuesIn(kEdits),
 
 TEST(StrokesText, ReadsWhatItWrites) {
   const std::vector<fontfile::STROKE> strokes = {{2, 0, 0}, {1, 0, 0}, {3, -64, 63}, {0, 7, -3}};
-  const std::string text = strokefont::strokes_to_text(strokes);
+  const std::string text = formats::strokes_to_text(strokes);
   EXPECT_EQ(text, "M0,0 S0,0 L-64,63 E7,-3");
   std::vector<fontfile::STROKE> back;
   std::string why;
-  ASSERT_TRUE(strokefont::text_to_strokes(" M 0 , 0  S0,0\tL-64,63 E7,-3 ", back, why)) << why;
+  ASSERT_TRUE(formats::text_to_strokes(" M 0 , 0  S0,0\tL-64,63 E7,-3 ", back, why)) << why;
   EXPECT_EQ(back, strokes);
-  ASSERT_TRUE(strokefont::text_to_strokes("", back, why));
+  ASSERT_TRUE(formats::text_to_strokes("", back, why));
   EXPECT_EQ(back, (std::vector<fontfile::STROKE>{{0, 0, 0}})) << "the end word is implied";
-  EXPECT_EQ(strokefont::strokes_to_text(back), "");
+  EXPECT_EQ(formats::strokes_to_text(back), "");
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "draw/layout.h"
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
-#include "strokefont/layout.h"
 #include "support/fixture.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(TextLayout, EachGlyphStandsAtTheSumOfTheWidthsBeforeIt) {
   const auto bytes = f.bytes();
   const fontfile::LoadedFont font =
       fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
-  const strokefont::TextLayout t = strokefont::layout_text(font, "ABCA\\nBxA");
+  const draw::TextLayout t = draw::layout_text(font, "ABCA\\nBxA");
   ASSERT_EQ(t.lines.size(), 2u);
   std::vector<int> xs, codes;
   for (const auto& g : t.lines[0].glyphs) xs.push_back(g.x);
@@ -72,7 +72,7 @@ TEST(TextLayout, EachGlyphStandsAtTheSumOfTheWidthsBeforeIt) {
   EXPECT_EQ(t.lines[1].y, -75);
   xs.clear();
   for (const auto& g : t.lines[1].glyphs) xs.push_back(g.x);
-  EXPECT_EQ(xs, (std::vector<int>{0, 7, 7 + strokefont::missing_advance({40, 0, -10})}));
+  EXPECT_EQ(xs, (std::vector<int>{0, 7, 7 + draw::missing_advance({40, 0, -10})}));
   EXPECT_EQ(t.missing, std::vector<int>{'x'});
   EXPECT_EQ(t.lines[1].glyphs[1].glyph, nullptr);
 }

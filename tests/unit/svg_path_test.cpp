@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "strokefont/svg_path.h"
+#include "formats/svg_path.h"
 
 namespace {
 
-using strokefont::parse_path;
-using strokefont::PathPoint;
-using strokefont::Subpath;
+using formats::parse_path;
+using formats::PathPoint;
+using formats::Subpath;
 
 struct PathCase {
   const char* name;

@@ -8,13 +8,22 @@
 
 #include "fontfile/lines.h"
 
-namespace strokefont {
+namespace draw {
 
 struct Color {
   double r = 0, g = 0, b = 0, a = 1;
 };
 // "#rgb", "#rrggbb", "#rrggbbaa" or a name (black, white, gray, red, green, blue, ...).
 std::optional<Color> parse_color(const std::string& text);
+
+// The colours of a picture: the strokes, the background (none: transparent), and the marks.
+struct Style {
+  Color fg;
+  std::optional<Color> bg;
+  Color guide{0.2, 0.45, 0.85, 0.55};
+  Color box{0.85, 0.2, 0.2, 0.45};
+  Color label{0.35, 0.35, 0.35, 1};
+};
 
 struct XY {
   double x = 0, y = 0;
@@ -43,9 +52,9 @@ enum class Format { Png, Svg, Pdf };
 // By the output's extension: .svg, .pdf, anything else (and "-") PNG.
 Format format_for(const std::string& path);
 
-// Draws the picture and writes it; false after saying why.
-bool write_picture(const Picture& p, const std::string& path);
-// The bytes of the picture in a format, for tests and benchmarks.
+// Why the picture cannot be drawn in a format (too large for a PNG), or empty when it can.
+std::string cannot_draw(const Picture& p, Format f);
+// The bytes of the picture in a format; empty when cairo could not draw it.
 std::string picture_bytes(const Picture& p, Format f);
 
 // Where a glyph's grid points land: origin at (x, y) in picture units, `scale` units a grid unit,
@@ -57,4 +66,4 @@ struct Placement {
 void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const Placement& where,
                double line_width, const Color& color);
 
-}  // namespace strokefont
+}  // namespace draw

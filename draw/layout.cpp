@@ -1,49 +1,9 @@
-#include "strokefont/layout.h"
+#include "draw/layout.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "strokefont/common.h"
-
-namespace strokefont {
-
-void Box::add(int x, int y) {
-  if (empty) {
-    x0 = x1 = x;
-    y0 = y1 = y;
-    empty = false;
-    return;
-  }
-  x0 = std::min(x0, x);
-  x1 = std::max(x1, x);
-  y0 = std::min(y0, y);
-  y1 = std::max(y1, y);
-}
-
-void Box::add(const Box& b) {
-  if (b.empty) return;
-  add(b.x0, b.y0);
-  add(b.x1, b.y1);
-}
-
-Box glyph_box(const fontfile::Glyph& g) {
-  Box b;
-  for (const auto& line : fontfile::glyph_lines(g.strokes))
-    for (const auto& p : line) b.add(p.x, p.y);
-  return b;
-}
-
-Metrics font_metrics(const fontfile::LoadedFont& font) {
-  Metrics m{font.header.org_to_cap, font.header.org_to_base, font.header.org_to_dec};
-  if (m.cap > m.dec) return m;
-  Box all;
-  for (const auto& g : font.glyphs) all.add(glyph_box(g));
-  m.base = 0;
-  m.cap = all.empty ? 1 : std::max(all.y1, 1);
-  m.dec = all.empty ? 0 : std::min(all.y0, 0);
-  if (m.cap <= m.dec) m.cap = m.dec + 1;
-  return m;
-}
+namespace draw {
 
 std::string character_name(int cp) {
   char buf[32];
@@ -54,16 +14,6 @@ std::string character_name(int cp) {
   else
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
   return buf;
-}
-
-int missing_advance(const Metrics& m) {
-  return std::max(1, m.height() / 2);
-}
-
-std::vector<int> listed_codes(const fontfile::LoadedFont& font) {
-  std::vector<int> codes;
-  for (const auto& g : font.glyphs) codes.push_back(g.code);
-  return codes;
 }
 
 namespace {
@@ -122,4 +72,4 @@ TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text) 
   return t;
 }
 
-}  // namespace strokefont
+}  // namespace draw

@@ -2,23 +2,21 @@
 // docs/json-form.md describes it.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
+#include "formats/result.h"
 
-namespace strokefont {
-
-using Json = nlohmann::ordered_json;
+namespace formats {
 
 inline constexpr int kFormVersion = 1;
 
-// The whole font, with the layout that rebuilds it byte for byte.
-Json font_to_json(const fontfile::LoadedFont& font);
+// The whole font, with the layout that rebuilds it byte for byte, as indented JSON text.
+std::string export_json(const fontfile::LoadedFont& font);
 
 // "M0,0 L5,14 S0,0 E1,2": every stroke but the end word, which is written only when it has
 // coordinates other than 0,0.
@@ -26,15 +24,11 @@ std::string strokes_to_text(const std::vector<fontfile::STROKE>& strokes);
 // The reverse; the end word is added. An empty result and a message on an error.
 bool text_to_strokes(std::string_view text, std::vector<fontfile::STROKE>& out, std::string& why);
 
-struct FormError {
-  std::string where;  // "line 3, column 7" or a JSON path such as "glyphs[3].strokes"
-  std::string message;
-};
-
-// Parses the JSON form and turns it into what the writer lays out.
-std::variant<fontfile::FontDef, FormError> json_to_font(std::string_view text);
+// Parses the JSON form and turns it into what the writer lays out. An error's place is
+// "line 3, column 7" or a JSON path such as "glyphs[3].strokes".
+Result<fontfile::FontDef> json_to_font(std::string_view text);
 
 // Lays a font out; on an error, says where (the writer's errors name the glyphs).
-std::variant<std::vector<uint8_t>, FormError> compile_json(std::string_view text);
+Result<std::vector<uint8_t>> compile_json(std::string_view text);
 
-}  // namespace strokefont
+}  // namespace formats

@@ -8,19 +8,15 @@
 
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
+#include "formats/metrics.h"
 
-namespace strokefont {
+namespace draw {
 
-// The lines a picture is measured by, from the header, or from the glyphs when the header's
-// cap height does not lie above its descender line.
-struct Metrics {
-  int cap = 0;
-  int base = 0;
-  int dec = 0;
-  int height() const { return cap - dec; }  // from the descender line to the cap line, > 0
-  int line_distance() const { return height() + (height() + 1) / 2; }
-};
-Metrics font_metrics(const fontfile::LoadedFont& font);
+using formats::Box;
+using formats::font_metrics;
+using formats::glyph_box;
+using formats::Metrics;
+using formats::missing_advance;
 
 struct PlacedGlyph {
   int code = 0;     // the character's code point; the font holds codes 0 to 0xff only
@@ -44,18 +40,5 @@ struct TextLayout {
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text);
 // How messages name a character of TEXT: "'z' (0x7a)", "0x0a" or "U+0100".
 std::string character_name(int code_point);
-// The glyph's codes as a text: every code the dump lists.
-std::vector<int> listed_codes(const fontfile::LoadedFont& font);
-// The width of the box drawn for a code the font lacks.
-int missing_advance(const Metrics& m);
 
-// The extent of a set of points, in grid units.
-struct Box {
-  bool empty = true;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  void add(int x, int y);
-  void add(const Box& b);
-};
-Box glyph_box(const fontfile::Glyph& g);
-
-}  // namespace strokefont
+}  // namespace draw

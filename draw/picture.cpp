@@ -1,4 +1,4 @@
-#include "strokefont/picture.h"
+#include "draw/picture.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -10,9 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "strokefont/common.h"
-
-namespace strokefont {
+namespace draw {
 
 std::optional<Color> parse_color(const std::string& text) {
   static const std::map<std::string, Color> names = {
@@ -158,21 +156,13 @@ std::string picture_bytes(const Picture& p, Format f) {
   return out;
 }
 
-bool write_picture(const Picture& p, const std::string& path) {
-  const Format f = format_for(path);
+std::string cannot_draw(const Picture& p, Format f) {
   // cairo's image surfaces stop at 32767 pixels a side; far below that, memory runs out first.
-  if (f == Format::Png && (p.width > 32767 || p.height > 32767 || p.width * p.height > 2e8)) {
-    error(path, "the picture would be " + std::to_string(static_cast<long>(p.width)) + " x " +
-                    std::to_string(static_cast<long>(p.height)) +
-                    " pixels, too large for a PNG; choose a smaller --size");
-    return false;
-  }
-  const std::string bytes = picture_bytes(p, f);
-  if (bytes.empty()) {
-    error(path, "the picture could not be drawn (too large?)");
-    return false;
-  }
-  return write_output(path, bytes);
+  if (f == Format::Png && (p.width > 32767 || p.height > 32767 || p.width * p.height > 2e8))
+    return "the picture would be " + std::to_string(static_cast<long>(p.width)) + " x " +
+           std::to_string(static_cast<long>(p.height)) +
+           " pixels, too large for a PNG; choose a smaller --size";
+  return {};
 }
 
 void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const Placement& where,
@@ -187,4 +177,4 @@ void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const P
   }
 }
 
-}  // namespace strokefont
+}  // namespace draw

@@ -1,4 +1,4 @@
-#include "strokefont/json_form.h"
+#include "formats/json_form.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,10 @@
 #include <map>
 #include <set>
 
-#include "strokefont/common.h"
+#include "formats/json_value.h"
+#include "formats/text.h"
 
-namespace strokefont {
+namespace formats {
 
 using fontfile::STROKE;
 
@@ -213,7 +214,7 @@ bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::strin
 namespace {
 
 struct Failure {
-  FormError error;
+  Error error;
 };
 
 [[noreturn]] void fail(const std::string& where, const std::string& message) {
@@ -524,7 +525,11 @@ std::string line_and_column(std::string_view text, size_t byte) {
 
 }  // namespace
 
-std::variant<fontfile::FontDef, FormError> json_to_font(std::string_view text) {
+std::string export_json(const fontfile::LoadedFont& font) {
+  return font_to_json(font).dump(2) + "\n";
+}
+
+Result<fontfile::FontDef> json_to_font(std::string_view text) {
   Json root;
   try {
     root = Json::parse(text.begin(), text.end());
@@ -533,12 +538,12 @@ std::variant<fontfile::FontDef, FormError> json_to_font(std::string_view text) {
     std::string what = e.what();
     if (const size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    return FormError{line_and_column(text, at), what};
+    return Error{line_and_column(text, at), what};
   } catch (const Json::exception& e) {
     // A number too large for any type, say: the parser names the text but not its place.
     std::string what = e.what();
     if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-    return FormError{"JSON text", what};
+    return Error{"JSON text", what};
   }
   try {
     return read_form(root);
@@ -547,12 +552,12 @@ std::variant<fontfile::FontDef, FormError> json_to_font(std::string_view text) {
   }
 }
 
-std::variant<std::vector<uint8_t>, FormError> compile_json(std::string_view text) {
+Result<std::vector<uint8_t>> compile_json(std::string_view text) {
   auto def = json_to_font(text);
-  if (auto* e = std::get_if<FormError>(&def)) return *e;
-  fontfile::WriteResult r = fontfile::write_font(std::get<fontfile::FontDef>(def));
-  if (!r.ok()) return FormError{"glyphs", r.error};
+  if (!def.ok()) return def.error();
+  fontfile::WriteResult r = fontfile::write_font(def.value());
+  if (!r.ok()) return Error{"glyphs", r.error};
   return std::move(r.bytes);
 }
 
-}  // namespace strokefont
+}  // namespace formats

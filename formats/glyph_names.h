@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace strokefont {
+namespace formats {
 
 std::string glyph_name(int code);
 
-}  // namespace strokefont
+}  // namespace formats

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace strokefont {
+namespace formats {
 
 struct PathPoint {
   double x = 0, y = 0;
@@ -27,4 +27,4 @@ struct PathResult {
 // `tolerance`, in the path's own units.
 PathResult parse_path(std::string_view d, double tolerance);
 
-}  // namespace strokefont
+}  // namespace formats

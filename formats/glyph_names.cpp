@@ -1,9 +1,9 @@
-#include "strokefont/glyph_names.h"
+#include "formats/glyph_names.h"
 
 #include <cctype>
 #include <cstdio>
 
-namespace strokefont {
+namespace formats {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::string glyph_name(int code) {
   return buf;
 }
 
-}  // namespace strokefont
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "strokefont/svg_path.h"
+#include "formats/svg_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace strokefont {
+namespace formats {
 
 namespace {
 
@@ -207,4 +207,4 @@ PathResult parse_path(std::string_view d, double tolerance) {
   return r;
 }
 
-}  // namespace strokefont
+}  // namespace formats

@@ -1,0 +1,29 @@
+// Codes, bytes and characters as the forms and the messages write them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fontfile/writer.h"
+
+namespace formats {
+
+// The name a JSON form and the messages give a code: the character for 0x21..0x7e, else
+// "0xNN".
+std::string code_name(int code);
+
+// Bytes as the code points of the same numbers, in UTF-8, and back; back fails (std::nullopt)
+// on a code point above 0xff or on text that is not UTF-8.
+std::string bytes_to_utf8(std::string_view bytes);
+std::optional<std::string> utf8_to_bytes(std::string_view text);
+
+// A font of these glyphs, laid out as compile lays out hand-written JSON: first and nchrs from
+// the codes, the prefix size 128; the writer derives cdefs and font_size. The codes must be
+// ascending.
+fontfile::FontDef font_of_glyphs(std::vector<fontfile::GlyphDef> glyphs);
+// The prefix record's and the header's font name, both the first 4 bytes of `name`.
+void set_font_names(fontfile::FontDef& def, std::string_view name);
+
+}  // namespace formats
