@@ -18,10 +18,16 @@ std::string character_name(int cp) {
 
 namespace {
 
+struct TextChar {
+  long cp = 0;       // the character, or the byte that is not UTF-8
+  bool raw = false;  // a byte that stands for the code of its own number
+};
+
 // Code points of UTF-8 text; a byte that does not start a well-formed character stands for
-// itself, so that Latin-1 text in a non-UTF-8 terminal still works.
-std::vector<long> code_points(std::string_view s) {
-  std::vector<long> out;
+// the code of its own number, so that text in the font's own encoding still works in a
+// terminal that is not UTF-8.
+std::vector<TextChar> code_points(std::string_view s) {
+  std::vector<TextChar> out;
   for (size_t k = 0; k < s.size();) {
     const auto b = static_cast<unsigned char>(s[k]);
     int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
@@ -33,10 +39,10 @@ std::vector<long> code_points(std::string_view s) {
       cp = (cp << 6) | (c & 0x3f);
     }
     if (!ok) {
-      out.push_back(b);
+      out.push_back({b, true});
       ++k;
     } else {
-      out.push_back(cp);
+      out.push_back({cp, false});
       k += static_cast<size_t>(n);
     }
   }
@@ -45,23 +51,26 @@ std::vector<long> code_points(std::string_view s) {
 
 }  // namespace
 
-TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text) {
+TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
+                       formats::Encoding encoding) {
   const Metrics m = font_metrics(font);
   TextLayout t;
   t.lines.push_back({});
-  const std::vector<long> cps = code_points(text);
+  const std::vector<TextChar> cps = code_points(text);
   int x = 0;
   for (size_t k = 0; k < cps.size(); ++k) {
-    const bool escaped_newline = cps[k] == '\\' && k + 1 < cps.size() && cps[k + 1] == 'n';
-    if (cps[k] == '\n' || escaped_newline) {
+    const bool escaped_newline = cps[k].cp == '\\' && k + 1 < cps.size() && cps[k + 1].cp == 'n';
+    if (cps[k].cp == '\n' || escaped_newline) {
       if (escaped_newline) ++k;
       t.lines.push_back({t.lines.back().y - m.line_distance(), {}});
       x = 0;
       continue;
     }
     PlacedGlyph p;
-    p.code = static_cast<int>(cps[k]);
-    p.glyph = p.code <= 0xff ? font.glyph(p.code) : nullptr;
+    p.code = static_cast<int>(cps[k].cp);
+    const std::optional<int> code =
+        cps[k].raw ? p.code : formats::char_to_code(static_cast<char32_t>(cps[k].cp), encoding);
+    p.glyph = code ? font.glyph(*code) : nullptr;
     p.x = x;
     p.advance = p.glyph ? p.glyph->width : missing_advance(m);
     if (!p.glyph && std::find(t.missing.begin(), t.missing.end(), p.code) == t.missing.end())

@@ -8,6 +8,7 @@
 
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
+#include "formats/encoding.h"
 #include "formats/metrics.h"
 
 namespace draw {
@@ -19,7 +20,7 @@ using formats::Metrics;
 using formats::missing_advance;
 
 struct PlacedGlyph {
-  int code = 0;     // the character's code point; the font holds codes 0 to 0xff only
+  int code = 0;     // the character's code point (or the byte, for text that is not UTF-8)
   int x = 0;        // the glyph's origin on its line: the sum of the widths before it
   int advance = 0;  // its width, or the missing box's
   const fontfile::Glyph* glyph = nullptr;  // null when the font lacks the code
@@ -35,9 +36,11 @@ struct TextLayout {
   std::vector<int> missing;  // code points the font lacks, each once, in order of appearance
 };
 
-// TEXT as UTF-8: each character of U+0000 to U+00FF is the code of the same number, another one
+// TEXT as UTF-8: each character is the code the encoding gives it (in Latin-1, U+0000 to U+00FF
+// are the codes of the same number); a character without a code, or whose code the font lacks,
 // is missing. A line end, or the two characters "\n", starts a new line.
-TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text);
+TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
+                       formats::Encoding encoding = formats::Encoding::Latin1);
 // How messages name a character of TEXT: "'z' (0x7a)", "0x0a" or "U+0100".
 std::string character_name(int code_point);
 

@@ -5,6 +5,7 @@
 
 #include "draw/layout.h"
 #include "fontfile/lines.h"
+#include "formats/encoding.h"
 #include "formats/text.h"
 
 namespace draw {
@@ -18,13 +19,14 @@ constexpr double kLabelSize = 10;
 constexpr double kPad = 6;
 constexpr double kMargin = 16;
 
-std::string label_of(int code) {
+// The code in hexadecimal, and its character where it has one that shows.
+std::string label_of(int code, formats::Encoding encoding) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02X", code);
   std::string s = buf;
-  if ((code >= 0x21 && code <= 0x7e) || code >= 0xa1) {
+  if (const auto cp = formats::code_to_char(code, encoding); cp && formats::is_printable(*cp)) {
     s += ' ';
-    s += formats::bytes_to_utf8(std::string(1, static_cast<char>(code)));
+    s += formats::utf8_of(*cp);
   }
   return s;
 }
@@ -41,7 +43,8 @@ std::string name_of(const std::array<Byte, N>& name) {
 
 }  // namespace
 
-Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Style& style) {
+Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Style& style,
+                      formats::Encoding encoding) {
   const Metrics m = font_metrics(font);
   // One frame for every cell, so that the glyphs stand on one base line across a row.
   Box frame;
@@ -67,8 +70,8 @@ Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Sty
   p.width = kColumns * cell_w + 2 * kMargin;
   p.height = title_h + static_cast<double>(std::max<size_t>(rows, 1)) * cell_h + 2 * kMargin;
 
-  const std::string first = n ? label_of(font.glyphs.front().code).substr(0, 2) : "--";
-  const std::string last = n ? label_of(font.glyphs.back().code).substr(0, 2) : "--";
+  const std::string first = n ? label_of(font.glyphs.front().code, encoding).substr(0, 2) : "--";
+  const std::string last = n ? label_of(font.glyphs.back().code, encoding).substr(0, 2) : "--";
   char facts[200];
   std::snprintf(facts, sizeof facts,
                 "prefix name %s, header name %s; codes 0x%s to 0x%s, %zu listed; cap %d, base %d, "
@@ -90,8 +93,8 @@ Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Sty
     const double cy = kMargin + title_h + static_cast<double>(k / kColumns) * cell_h;
     p.shapes.push_back(
         rectangle_shape({cx, cy}, {cx + cell_w, cy + cell_h}, 0.5, {0.75, 0.75, 0.75, 1}));
-    p.shapes.push_back(
-        label_shape({cx + 4, cy + 4 + kLabelSize}, kLabelSize, style.label, label_of(g.code)));
+    p.shapes.push_back(label_shape({cx + 4, cy + 4 + kLabelSize}, kLabelSize, style.label,
+                                   label_of(g.code, encoding)));
     const Placement at{cx + kPad - frame.x0 * scale, cy + kLabelSize + 4 + kPad + frame.y1 * scale,
                        scale};
     for (const int h : {m.base, m.cap, m.dec})

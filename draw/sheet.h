@@ -4,9 +4,12 @@
 
 #include "draw/picture.h"
 #include "fontfile/load.h"
+#include "formats/encoding.h"
 
 namespace draw {
 
-Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Style& style);
+// Each cell's label shows the code's character in the encoding, where it has one that shows.
+Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Style& style,
+                      formats::Encoding encoding = formats::Encoding::Latin1);
 
 }  // namespace draw

@@ -115,14 +115,16 @@ const char* const kLatin1[] = {"uni00A0",
 
 }  // namespace
 
-std::string glyph_name(int code) {
-  if (std::isalpha(code) && code < 0x80) return std::string(1, static_cast<char>(code));
+std::string glyph_name(char32_t cp) {
+  const auto code = static_cast<unsigned>(cp);
+  if (code < 0x80 && std::isalpha(static_cast<int>(code)))
+    return std::string(1, static_cast<char>(code));
   if (code >= 0x20 && code <= 0x40) return kAscii[code - 0x20];
   if (code >= 0x5b && code <= 0x60) return kAsciiAfterZ[code - 0x5b];
   if (code >= 0x7b && code <= 0x7e) return kAsciiAfterz[code - 0x7b];
   if (code >= 0xa0 && code <= 0xff) return kLatin1[code - 0xa0];
   char buf[16];
-  std::snprintf(buf, sizeof buf, "uni%04X", static_cast<unsigned>(code));
+  std::snprintf(buf, sizeof buf, "uni%04X", code);
   return buf;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fontfile/lines.h"
+#include "formats/encoding.h"
 #include "formats/glyph_names.h"
 #include "formats/metrics.h"
 #include "formats/svg_path.h"
@@ -218,10 +219,6 @@ std::string path_data(const std::vector<fontfile::Polyline>& lines, int scale) {
   return d;
 }
 
-std::string unicode_of(int code) {
-  return bytes_to_utf8(std::string(1, static_cast<char>(code)));
-}
-
 int x_height(const fontfile::LoadedFont& font, const Metrics& m) {
   if (const fontfile::Glyph* x = font.glyph('x')) {
     const Box b = glyph_box(*x);
@@ -232,7 +229,7 @@ int x_height(const fontfile::LoadedFont& font, const Metrics& m) {
 
 }  // namespace
 
-SvgExport export_svg_font(const fontfile::LoadedFont& font, int units) {
+SvgExport export_svg_font(const fontfile::LoadedFont& font, int units, Encoding encoding) {
   SvgExport result;
   const int scale =
       units > 0 ? units
@@ -273,13 +270,14 @@ SvgExport export_svg_font(const fontfile::LoadedFont& font, int units) {
   auto missing = f.append_child("missing-glyph");
   missing.append_attribute("horiz-adv-x") = missing_advance(m) * scale;
   for (const auto& g : font.glyphs) {
-    if (g.code < 0x20 || g.code == 0x7f) {
+    if (!has_character(g.code, encoding)) {
       result.left_out.push_back(g.code);
       continue;
     }
     auto glyph = f.append_child("glyph");
-    glyph.append_attribute("unicode") = unicode_of(g.code).c_str();
-    glyph.append_attribute("glyph-name") = glyph_name(g.code).c_str();
+    const char32_t cp = *code_to_char(g.code, encoding);
+    glyph.append_attribute("unicode") = utf8_of(cp).c_str();
+    glyph.append_attribute("glyph-name") = glyph_name(cp).c_str();
     glyph.append_attribute("horiz-adv-x") = g.width * scale;
     const std::string d = path_data(fontfile::glyph_lines(g.strokes), scale);
     if (!d.empty()) glyph.append_attribute("d") = d.c_str();

@@ -9,6 +9,7 @@
 
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
+#include "formats/encoding.h"
 #include "formats/result.h"
 
 namespace formats {
@@ -26,11 +27,12 @@ Result<fontfile::FontDef> import_svg_font(std::string_view text, const SvgImport
 
 struct SvgExport {
   std::string svg;
-  std::vector<int> left_out;  // codes below 0x20 and 0x7f, which have no character
+  std::vector<int> left_out;  // codes without a character: in Latin-1, below 0x20 and 0x7f
 };
 
 // The font as an SVG font, `units` font units a grid unit (0: 1000 over the distance from the
-// descender line to the cap line).
-SvgExport export_svg_font(const fontfile::LoadedFont& font, int units);
+// descender line to the cap line), each glyph's character its code's in the encoding.
+SvgExport export_svg_font(const fontfile::LoadedFont& font, int units,
+                          Encoding encoding = Encoding::Latin1);
 
 }  // namespace formats

@@ -5,6 +5,7 @@
 #include "formats/svg_font.h"
 #include "formats/text.h"
 #include "strokefont/common.h"
+#include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -14,17 +15,22 @@ namespace {
 struct ExportSvgOptions {
   std::string font, out;
   int units = 0;  // font units a grid unit; 0: 1000 over the descender-to-cap distance
+  formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
 int run_export_svg(const ExportSvgOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  const formats::SvgExport e = formats::export_svg_font(*font, o.units);
+  const formats::SvgExport e = formats::export_svg_font(*font, o.units, o.encoding);
   if (!e.left_out.empty()) {
     std::string codes;
     for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + formats::code_name(c);
-    error(o.font, "codes below 0x20 and 0x7f have no character in an SVG font; left out: " + codes);
+    const std::string which = o.encoding == formats::Encoding::Latin1
+                                  ? "codes below 0x20 and 0x7f have no character"
+                                  : std::string("codes without a character in ") +
+                                        formats::encoding_name(o.encoding) + " have none";
+    error(o.font, which + " in an SVG font; left out: " + codes);
   }
   if (!write_output(o.out, e.svg)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
@@ -42,6 +48,7 @@ Runner add_export_svg(CLI::App& app) {
                   "font units a grid unit (default: 1000 over the distance from the descender "
                   "line to the cap line)")
       ->check(CLI::Range(1, 10000));
+  add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont export-svg samples/sans.skf -o sans.svg\n\n"
       "One <glyph> a defined code, its strokes as M and L commands; \"Do Scan\" draws nothing and "

@@ -5,6 +5,7 @@
 #include "draw/render.h"
 #include "strokefont/common.h"
 #include "strokefont/draw_options.h"
+#include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -15,6 +16,7 @@ struct RenderOptions {
   std::string font, text, out;
   draw::RenderSettings settings;
   DrawOptions draw;
+  formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
 int run_render(const RenderOptions& o) {
@@ -23,7 +25,7 @@ int run_render(const RenderOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  const draw::TextLayout t = draw::layout_text(*font, o.text);
+  const draw::TextLayout t = draw::layout_text(*font, o.text, o.encoding);
   for (const int cp : t.missing)
     error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
   draw::RenderSettings settings = o.settings;
@@ -49,6 +51,7 @@ Runner add_render(CLI::App& app) {
   sub->add_flag("--guides", o->settings.guides,
                 "draw the base, cap and descender lines and the advance boxes");
   add_draw_options(sub, o->draw);
+  add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont render samples/sans.skf 'HELLO, WORLD' -o hello.png --size 48 "
       "--guides\n\nA character the font lacks is drawn as an empty box and named on standard "

@@ -5,6 +5,7 @@
 #include "draw/sheet.h"
 #include "strokefont/common.h"
 #include "strokefont/draw_options.h"
+#include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -14,6 +15,7 @@ namespace {
 struct SheetOptions {
   std::string font, out;
   DrawOptions draw;
+  formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
 int run_sheet(const SheetOptions& o) {
@@ -22,7 +24,7 @@ int run_sheet(const SheetOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  if (!write_picture(draw::sheet_picture(*font, o.draw.weight, *style), o.out))
+  if (!write_picture(draw::sheet_picture(*font, o.draw.weight, *style, o.encoding), o.out))
     return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }
@@ -36,6 +38,7 @@ Runner add_sheet(CLI::App& app) {
   sub->add_option("-o,--output", o->out, "the picture: .png, .svg or .pdf (one page); - is PNG")
       ->required();
   add_draw_options(sub, o->draw);
+  add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont sheet samples/sans.skf -o sans-sheet.pdf\n\n"
       "Each cell shows the code in hexadecimal (and as a character where printable), the base,\n"

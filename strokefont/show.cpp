@@ -9,6 +9,7 @@
 
 #include "draw/braille.h"
 #include "strokefont/common.h"
+#include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -29,6 +30,7 @@ int terminal_columns() {
 struct ShowOptions {
   std::string font;
   std::optional<std::string> text;
+  formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
 int run_show(const ShowOptions& o) {
@@ -37,7 +39,7 @@ int run_show(const ShowOptions& o) {
   warn_limits(o.font, *font);
   std::optional<draw::TextLayout> t;
   if (o.text) {
-    t = draw::layout_text(*font, *o.text);
+    t = draw::layout_text(*font, *o.text, o.encoding);
     for (const int cp : t->missing)
       error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
   }
@@ -53,6 +55,7 @@ Runner add_show(CLI::App& app) {
   CLI::App* sub = app.add_subcommand("show", "Draw glyphs in the terminal with braille characters");
   sub->add_option("FONT", o->font, "the font file (.skf)")->required();
   sub->add_option("TEXT", o->text, "the text (default: every listed code)");
+  add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont show samples/sans.skf 'HELLO'\n\n"
       "The width is COLUMNS, else the terminal's, else 80; no line is wider.");

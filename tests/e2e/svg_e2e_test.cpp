@@ -111,6 +111,44 @@ TEST(ExportSvg, EscapesMarkupAndQuotesAndLeavesOutControlCodes) {
   EXPECT_EQ(unicodes, (std::vector<std::string>{"\"", "&", "'", "<", "\xc3\xa9"}));
 }
 
+TEST(ExportSvg, CharactersFollowTheEncoding) {
+  const std::string json = temp_text("pc.json", R"({"glyphs": [
+      {"code": "0x01", "width": 4, "strokes": "M0,0 L1,1"},
+      {"code": "0x80", "width": 4, "strokes": "M0,0 L1,1"},
+      {"code": "0x81", "width": 4, "strokes": "M0,0 L1,1"},
+      {"code": "0xc9", "width": 4, "strokes": "M0,0 L1,1"}]})");
+  const std::string font = fixture::temp_dir() + "/pc.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
+  struct Case {
+    const char* encoding;
+    std::vector<std::string> unicodes, names;
+    std::string left_out;
+  };
+  const Case cases[] = {
+      {"cp1252", {"€", "É"}, {"uni20AC", "Eacute"}, "0x01, 0x81"},
+      {"cp437", {"☺", "Ç", "ü", "╔"}, {"uni263A", "Ccedilla", "udieresis", "uni2554"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string out = fixture::temp_dir() + "/pc-" + c.encoding + ".svg";
+    const fixture::Run r = strokefont({"export-svg", font, "-o", out, "--encoding", c.encoding});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.left_out.empty()
+                         ? ""
+                         : "strokefont: " + font + ": codes without a character in " + c.encoding +
+                               " have none in an SVG font; left out: " + c.left_out + "\n");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(out.c_str()));
+    std::vector<std::string> unicodes, names;
+    for (const pugi::xml_node g : font_of(doc).children("glyph")) {
+      unicodes.push_back(g.attribute("unicode").value());
+      names.push_back(g.attribute("glyph-name").value());
+    }
+    EXPECT_EQ(unicodes, c.unicodes);
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 // ---- import ------------------------------------------------------------------------------
 
 std::string svg_font(const std::string& glyphs,

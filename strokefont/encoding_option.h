@@ -1,0 +1,13 @@
+// --encoding latin1|cp1252|cp437: how a subcommand turns text into codes and codes into
+// characters.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "formats/encoding.h"
+
+namespace strokefont {
+
+void add_encoding_option(CLI::App* sub, formats::Encoding& encoding);
+
+}  // namespace strokefont

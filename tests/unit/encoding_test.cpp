@@ -1,0 +1,107 @@
+// The one mapping between codes and characters, and text set through it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "draw/layout.h"
+#include "fontfile/load.h"
+#include "fontfile/writer.h"
+#include "formats/encoding.h"
+#include "formats/text.h"
+
+namespace {
+
+using formats::Encoding;
+
+struct CodeChar {
+  Encoding encoding;
+  int code;
+  std::optional<char32_t> cp;
+};
+
+TEST(Encoding, CodesStandForTheCharactersOfTheirCodePage) {
+  const CodeChar cases[] = {
+      {Encoding::Latin1, 0x41, U'A'},          {Encoding::Latin1, 0xe9, U'é'},
+      {Encoding::Latin1, 0x0a, U'\n'},         {Encoding::Latin1, 0x80, char32_t{0x80}},
+      {Encoding::Cp1252, 0x80, U'€'},          {Encoding::Cp1252, 0x93, U'“'},
+      {Encoding::Cp1252, 0x97, U'—'},          {Encoding::Cp1252, 0x9f, U'Ÿ'},
+      {Encoding::Cp1252, 0xe9, U'é'},          {Encoding::Cp1252, 0x81, std::nullopt},
+      {Encoding::Cp437, 0xc9, U'╔'},           {Encoding::Cp437, 0x82, U'é'},
+      {Encoding::Cp437, 0x01, U'☺'},           {Encoding::Cp437, 0x7f, U'⌂'},
+      {Encoding::Cp437, 0xff, char32_t{0xa0}}, {Encoding::Cp437, 0x00, std::nullopt},
+      {Encoding::Cp437, 0x41, U'A'},
+  };
+  for (const CodeChar& c : cases) {
+    SCOPED_TRACE(std::string(formats::encoding_name(c.encoding)) + " code " +
+                 std::to_string(c.code));
+    EXPECT_EQ(formats::code_to_char(c.code, c.encoding), c.cp);
+  }
+}
+
+TEST(Encoding, EveryCharacterOfACodeLeadsBackToThatCode) {
+  for (const Encoding e : {Encoding::Latin1, Encoding::Cp1252, Encoding::Cp437})
+    for (int code = 0; code <= 0xff; ++code) {
+      const auto cp = formats::code_to_char(code, e);
+      if (!cp) continue;
+      EXPECT_EQ(formats::char_to_code(*cp, e), code) << formats::encoding_name(e) << " " << code;
+    }
+  // Control characters are their own codes everywhere, so that a line end stays one.
+  EXPECT_EQ(formats::char_to_code(U'\n', Encoding::Cp437), 0x0a);
+  EXPECT_EQ(formats::char_to_code(U'€', Encoding::Latin1), std::nullopt);
+  EXPECT_EQ(formats::char_to_code(char32_t{0x100}, Encoding::Latin1), std::nullopt);
+}
+
+TEST(Encoding, OnlyCodesWithACharacterOfTheirOwnHaveOne) {
+  EXPECT_FALSE(formats::has_character(0x1f, Encoding::Latin1));
+  EXPECT_TRUE(formats::has_character(0x20, Encoding::Latin1));
+  EXPECT_FALSE(formats::has_character(0x7f, Encoding::Latin1));
+  EXPECT_TRUE(formats::has_character(0x80, Encoding::Latin1));
+  EXPECT_FALSE(formats::has_character(0x8d, Encoding::Cp1252));
+  EXPECT_TRUE(formats::has_character(0x01, Encoding::Cp437));
+  EXPECT_TRUE(formats::has_character(0x7f, Encoding::Cp437));
+  EXPECT_FALSE(formats::has_character(0x00, Encoding::Cp437));
+}
+
+TEST(Encoding, ASingleCharacterIsOneWellFormedUtf8Character) {
+  EXPECT_EQ(formats::single_char("é"), U'é');
+  EXPECT_EQ(formats::single_char("€"), U'€');
+  EXPECT_EQ(formats::single_char("A"), U'A');
+  for (const char* not_one : {"", "ab", "\xc3", "\xc0\x81", "\xed\xa0\x80", "é!"})
+    EXPECT_EQ(formats::single_char(not_one), std::nullopt) << not_one;
+  EXPECT_EQ(formats::utf8_of(U'╔'), "╔");
+  EXPECT_EQ(formats::utf8_of(U'A'), "A");
+}
+
+fontfile::LoadedFont font_of_codes(std::initializer_list<int> codes) {
+  std::vector<fontfile::GlyphDef> glyphs;
+  for (const int c : codes) {
+    fontfile::GlyphDef g;
+    g.code = c;
+    g.width = 6;
+    g.strokes = {{2, 0, 0}, {3, 4, 4}, {0, 0, 0}};
+    glyphs.push_back(g);
+  }
+  static std::vector<uint8_t> bytes;
+  bytes = fontfile::write_font(formats::font_of_glyphs(glyphs)).bytes;
+  return fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
+}
+
+TEST(Encoding, TextIsSetThroughTheChosenCodePage) {
+  const fontfile::LoadedFont font = font_of_codes({0x41, 0x80, 0xbb, 0xc9, 0xcd});
+  const std::string box = "╔═╗A";
+  const draw::TextLayout in437 = draw::layout_text(font, box, Encoding::Cp437);
+  EXPECT_TRUE(in437.missing.empty());
+  ASSERT_EQ(in437.lines.size(), 1u);
+  for (const auto& g : in437.lines[0].glyphs) EXPECT_NE(g.glyph, nullptr) << g.code;
+  EXPECT_EQ(draw::layout_text(font, box, Encoding::Latin1).missing,
+            (std::vector<int>{0x2554, 0x2550, 0x2557}));
+  const draw::TextLayout euro = draw::layout_text(font, "€", Encoding::Cp1252);
+  ASSERT_EQ(euro.lines[0].glyphs.size(), 1u);
+  EXPECT_EQ(euro.lines[0].glyphs[0].glyph, font.glyph(0x80));
+  // A byte that is not UTF-8 stands for the code of its own number.
+  EXPECT_EQ(draw::layout_text(font, "\xc9", Encoding::Cp437).lines[0].glyphs[0].glyph,
+            font.glyph(0xc9));
+}
+
+}  // namespace
