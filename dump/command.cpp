@@ -25,6 +25,26 @@ constexpr char help[] = "Dump Font File (skrib " SKRIB_VERSION
                         ": a second file name receives the two value lines)"
                         "\n\nUsage is:  SKRIB [font file name] \n";
 
+// What --help prints: both arguments, what goes where, the statuses.
+constexpr char long_help[] =
+    "skrib " SKRIB_VERSION
+    ": dumps a stroked vector font file (.skf) as a report of every record and stroke\n"
+    "\n"
+    "Usage: skrib FONT [OUTFILE]\n"
+    "       skrib --help | --version\n"
+    "\n"
+    "  FONT     the font file; it is only ever read\n"
+    "  OUTFILE  receives the two value lines (\"Prefix Size\" and \"Font Size\"); the rest of the\n"
+    "           report goes to standard output. Without it, all of the report does.\n"
+    "\n"
+    "Exit status: 0 the report is complete and the font lies within the format's limits;\n"
+    "1 wrong arguments, a file that cannot be opened, read or written; 2 the report is\n"
+    "complete, but the font lies outside the limits (each break is a warning on standard\n"
+    "error); 100 a character's stroke array cannot be allocated.\n"
+    "\n"
+    "Example: skrib /usr/share/skrib/sans.skf | less\n"
+    "See man skrib; strokefont does the rest (export, compile, check, import, draw).\n";
+
 // The output file, opened without truncating so that it can first be compared with the font.
 class OutputFile {
  public:
@@ -70,6 +90,17 @@ bool report_write_failure(ReportStream& err, int error, const char* what, const 
 
 int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& stderr_sink) {
   ReportStream err(stderr_sink, 4096);
+  // Asked for alone, help and the version go to standard output and are no failure.
+  if (argc == 2 &&
+      (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+    ReportStream out(stdout_sink, 4096);
+    out.put(std::strcmp(argv[1], "--help") == 0 ? long_help : "skrib " SKRIB_VERSION "\n");
+    out.flush();
+    if (!report_write_failure(err, stdout_sink.error(), "standard output", nullptr))
+      return kStatusComplete;
+    err.flush();
+    return kStatusFailure;
+  }
   if (argc < 2 || argc > 3) {
     err.put(help);
     err.flush();

@@ -167,6 +167,8 @@ int dump_font(const DumpStreams& s) {
     size_t code, jobs;
   };
   std::optional<Written> release;
+  const bool long_file = fontfile::file_length_limit(area.length).has_value();
+  bool said_long = false;
   for (const int i : listed_codes(range)) {
     const auto code = static_cast<size_t>(i);
     if (release) {
@@ -174,21 +176,38 @@ int dump_font(const DumpStreams& s) {
       State.Strokes[release->code].reset();
       release.reset();
     }
+    const auto offset = static_cast<uint16_t>(State.Offset[code]);
     DefinitionEnd how = DefinitionEnd::EndWord;
+    // In a file of 64 KB or more a definition can run on for megabytes, and so can every other
+    // code's: each is listed only as far as one within the limits could reach.
+    fontfile::ByteView view = State.Font.view();
+    size_t words = 0;
+    if (long_file) {
+      const size_t kept_end = std::min(view.size(), size_t{offset} + 2 * fontfile::kMaxKeptStrokes);
+      if (kept_end < view.size()) words = fontfile::count_words(view, State.Offset[code], &how);
+      view = fontfile::ByteView(view.data(), kept_end);
+    }
     try {
+      DefinitionEnd kept_how = DefinitionEnd::EndWord;
       State.Stroke_Count[code] =
-          fontfile::unpack(State.Font.view(), State.Offset[code], &State.Strokes[code], &how);
+          fontfile::unpack(view, State.Offset[code], &State.Strokes[code], &kept_how);
+      if (words <= State.Stroke_Count[code]) {
+        how = kept_how;
+        words = State.Stroke_Count[code];
+      }
     } catch (const fontfile::StrokeAllocFailure&) {
       listing.add_unfinished(static_cast<uint8_t>(i));
       listing.finish();
       s.err.put("TRIDOK: Out of memory decoding font\n");
       return kStatusStrokeMemory;
     }
-    const auto offset = static_cast<uint16_t>(State.Offset[code]);
     listing.add_character(static_cast<uint8_t>(i), offset, State.Char_Width[code],
                           State.Strokes[code].get(), State.Stroke_Count[code]);
-    warn.add(fontfile::definition_limit(i, area.current, State.Font.loaded, offset, how,
-                                        State.Stroke_Count[code]));
+    if (words > State.Stroke_Count[code] && !said_long) {
+      warn.add(fontfile::long_definition_limit(i, area.current + offset, State.Stroke_Count[code]));
+      said_long = true;
+    }
+    warn.add(fontfile::definition_limit(i, area.current, State.Font.loaded, offset, how, words));
     if (warn.any()) release = Written{code, listing.jobs_added()};
   }
   listing.finish();

@@ -93,6 +93,13 @@ std::optional<LimitBreak> definition_limit(int code, int64_t current, size_t loa
   return std::nullopt;
 }
 
+LimitBreak long_definition_limit(int code, int64_t pos, size_t kept) {
+  return at(pos,
+            "code 0x%02x: definition runs on past %zu strokes, more than one within the limits "
+            "can hold; it and every such definition after it are listed only that far",
+            code, kept);
+}
+
 bool is_listed(const FontTables& t, const CodeRange& r, int code) {
   return code == r.first || t.Offset[static_cast<size_t>(code)] != 0;
 }

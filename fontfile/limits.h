@@ -17,6 +17,12 @@
 
 namespace fontfile {
 
+// A definition within the limits has at most this many words (the file is shorter than 64 KB).
+// One outside them, which can run to the end of a far longer file, is kept (and listed) only this
+// far, so that a hostile file of 256 such codes takes memory by the file's length, not by that
+// times 256.
+inline constexpr size_t kMaxKeptStrokes = 32767;
+
 struct LimitBreak {
   int64_t pos = 0;   // the file position the text is about
   std::string text;  // "prefix record: no 0x1a byte ends the text; ..."
@@ -33,6 +39,10 @@ std::optional<LimitBreak> file_length_limit(int64_t length);
 // area's file position, `loaded` its length, `count` the strokes that were decoded.
 std::optional<LimitBreak> definition_limit(int code, int64_t current, size_t loaded,
                                            uint16_t offset, DefinitionEnd how, size_t count);
+
+// A definition of more words than one within the limits can hold (it runs on in a file of
+// 64 KB or more), listed only as far as such a one could reach; said once, at the first.
+LimitBreak long_definition_limit(int code, int64_t pos, size_t kept);
 
 // The codes that are listed and decoded: the first code always, every other one whose offset is
 // not 0.

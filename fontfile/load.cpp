@@ -47,6 +47,7 @@ LoadedFont load_font(ByteView file) {
   if (auto b = file_length_limit(static_cast<int64_t>(f.file.size()))) f.breaks.push_back(*b);
 
   const ByteView area(f.area.data(), f.area.size());
+  bool said_long = false;
   for (int code = f.range.first; code < f.range.last_chr; ++code) {
     if (!is_listed(t, f.range, code)) continue;
     const auto k = static_cast<size_t>(code);
@@ -59,6 +60,10 @@ LoadedFont load_font(ByteView file) {
     StrokeArray strokes;
     const size_t n = unpack(ByteView(area.data(), kept_end), t.Offset[k], &strokes);
     g.strokes.assign(strokes.get(), strokes.get() + n);
+    if (g.words > n && !said_long) {
+      f.breaks.push_back(long_definition_limit(code, f.area_pos + g.offset, kMaxKeptStrokes));
+      said_long = true;
+    }
     if (auto b = definition_limit(code, f.area_pos, f.area.size(), g.offset, g.end, g.words))
       f.breaks.push_back(*b);
     f.glyphs.push_back(std::move(g));

@@ -17,11 +17,6 @@
 
 namespace fontfile {
 
-// A definition within the limits has at most this many words (the file is shorter than 64 KB).
-// One outside them, which can run to the end of a far longer file, is kept only this far, so that
-// a hostile file of 256 such codes takes memory by the file's length, not by that times 256.
-inline constexpr size_t kMaxKeptStrokes = 32767;
-
 // One listed code and its decoded definition.
 struct Glyph {
   int code = 0;

@@ -116,6 +116,21 @@ TEST(Arguments, WrongCountGivesTheUsage) {
   }
 }
 
+TEST(Arguments, HelpAndVersionAloneGoToStandardOutput) {
+  const fixture::Run help = skrib({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("skrib " SKRIB_VERSION ": ", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Usage: skrib FONT [OUTFILE]\n"), std::string::npos);
+  const fixture::Run version = skrib({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "skrib " SKRIB_VERSION "\n");
+  // Beside another argument they are file names, as any other word is.
+  const fixture::Run two = skrib({"--help", "--version"});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.err, "\nLumivex: Can not open input file --help.\n");
+}
+
 TEST(Files, FontThatCannotBeOpened) {
   const std::string missing = fixture::temp_dir() + "/missing.skf";
   const std::string output = fixture::temp_dir() + "/never-made.txt";
@@ -567,4 +582,34 @@ TEST(LongHostileFile, MemoryStaysBoundedByTheFileNotByTheCodes) {
   EXPECT_EQ(limited.status, 2) << "ran out of 48 MB of address space";
   EXPECT_EQ(limited.bytes, free_run.bytes);
   EXPECT_EQ(limited.hash, free_run.hash);
+}
+
+TEST(LongHostileFile, EachDefinitionIsListedOnlyAsFarAsOneWithinTheLimitsReaches) {
+  SKIP_UNDER_SANITIZERS();
+  // The same 256 codes running to the end of 256 KB and of 2 MB: listed in full, the longer
+  // file's report would be 13.7 GB. Each definition is listed to 32767 strokes in both.
+  const std::vector<uint8_t> small = bench::worst_font(256 * 1024, false);
+  const std::vector<uint8_t> large = bench::worst_font(2 * 1024 * 1024, false);
+  const std::string small_font =
+      fixture::write_temp("long-small.skf", Bytes(small.begin(), small.end()));
+  const std::string large_font =
+      fixture::write_temp("long-large.skf", Bytes(large.begin(), large.end()));
+  const Hashed a = hashed_report(small_font, std::nullopt);
+  const Hashed b = hashed_report(large_font, std::nullopt);
+  EXPECT_EQ(a.status, 2);
+  EXPECT_EQ(b.status, 2);
+  EXPECT_LT(b.bytes, 256u * 32767u * 60u);
+  EXPECT_EQ(a.bytes, b.bytes);
+  EXPECT_EQ(a.hash, b.hash);
+
+  fixture::RunOptions to_null;
+  to_null.stdout_path = "/dev/null";
+  const fixture::Run r = fixture::run(kSkrib, {large_font}, to_null);
+  const std::string said = "skrib: warning: " + large_font +
+                           " at 0x390: code 0x00: definition runs on past 32767 strokes, more "
+                           "than one within the limits can hold; it and every such definition "
+                           "after it are listed only that far\n";
+  const size_t at = r.err.find(said);
+  ASSERT_NE(at, std::string::npos) << r.err.substr(0, 400);
+  EXPECT_EQ(r.err.find("runs on past", at + said.size()), std::string::npos);
 }

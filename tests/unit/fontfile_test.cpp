@@ -276,7 +276,13 @@ TEST(LoadFont, KeepsALongHostileFileByItsLengthNotByItsCodes) {
     EXPECT_EQ(g.words, area_words - g.offset / 2);
     EXPECT_EQ(g.strokes.size(), fontfile::kMaxKeptStrokes);
   }
-  ASSERT_EQ(f.breaks.size(), 257u);  // the file's length, then every definition
+  // The file's length, the one break that says the definitions are kept only so far, then
+  // every definition.
+  ASSERT_EQ(f.breaks.size(), 258u);
+  EXPECT_EQ(f.breaks[1].text,
+            "code 0x00: definition runs on past 32767 strokes, more than one within the limits "
+            "can hold; it and every such definition after it are listed only that far");
+  EXPECT_EQ(f.breaks[1].pos, f.breaks[2].pos);
   EXPECT_EQ(f.breaks.back().text,
             "code 0xff: definition has no end word before the end of the file at 0x40000; listed "
             "up to there, " +
