@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   add(strokefont::add_show);
   add(strokefont::add_export_svg);
   add(strokefont::add_import_svg);
+  add(strokefont::add_export_otf);
 
   try {
     app.parse(argc, argv);

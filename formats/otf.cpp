@@ -1,0 +1,708 @@
+#include "formats/otf.h"
+
+#include <hb.h>
+
+#include <woff2/encode.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "fontfile/lines.h"
+#include "formats/outline_font.h"
+#include "formats/glyph_names.h"
+#include "formats/metrics.h"
+#include "formats/text.h"
+
+namespace formats {
+
+namespace {
+
+
+// ---- characters and names ---------------------------------------------------------------------
+
+// The character a code stands for, as the text mapping of render and export-svg has it (code N
+// is U+00NN); codes below 0x20 and 0x7f are controls and stand for none.
+std::optional<uint32_t> character_of(int code) {
+  if (code < 0x20 || code == 0x7f) return std::nullopt;
+  return static_cast<uint32_t>(code);
+}
+
+std::string code_place(int code) {
+  return "glyph " + code_name(code);
+}
+
+// UTF-8 as UTF-16 code units; std::nullopt on bytes that are not UTF-8.
+std::optional<std::u16string> utf16_of(std::string_view utf8) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int extra = b < 0x80         ? 0
+                      : (b >> 5) == 6  ? 1
+                      : (b >> 4) == 14 ? 2
+                      : (b >> 3) == 30 ? 3
+                                       : -1;
+    if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
+    uint32_t cp = extra == 0 ? b : b & (0x3fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+      if ((c >> 6) != 2) return std::nullopt;
+      cp = (cp << 6) | (c & 0x3fu);
+    }
+    static constexpr std::array<uint32_t, 4> kLeast = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[static_cast<size_t>(extra)] || cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000))
+      return std::nullopt;
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xd800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xdc00 + ((cp - 0x10000) & 0x3ff));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+template <size_t N>
+std::string field_text(const std::array<uint8_t, N>& field) {
+  std::string s;
+  for (const auto c : field) {
+    if (c == 0) break;
+    s += static_cast<char>(c);
+  }
+  return s;
+}
+
+std::string header_name(const fontfile::LoadedFont& font) {
+  std::string s;
+  for (const auto c : font.header.fntname) {
+    if (c == 0) break;
+    s += static_cast<char>(c);
+  }
+  return s;
+}
+
+// The family: the option, else the prefix record's font name, else the header's, else "skrib".
+std::string family_of(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
+  if (!o.family.empty()) return o.family;
+  for (const std::string& name : {field_text(font.fields.font_name), header_name(font)}) {
+    std::string trimmed = name;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    if (!trimmed.empty()) return bytes_to_utf8(trimmed);
+  }
+  return "skrib";
+}
+
+// A PostScript name: printable ASCII without spaces and the ten characters it reserves, at most
+// 63 characters.
+std::string postscript_name(const std::string& family, const std::string& style) {
+  auto clean = [](const std::string& s) {
+    std::string out;
+    for (const char c : s)
+      if (c > 32 && c < 127 && std::string_view("[](){}<>/%").find(c) == std::string_view::npos)
+        out += c;
+    return out;
+  };
+  std::string name = clean(family);
+  if (name.empty()) name = "skrib";
+  const std::string s = clean(style);
+  if (!s.empty()) name += "-" + s;
+  return name.substr(0, 63);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_ribbi(const std::string& style) {
+  const std::string s = lower(style);
+  return s == "regular" || s == "bold" || s == "italic" || s == "bold italic";
+}
+
+// ---- big-endian bytes -------------------------------------------------------------------------
+
+class Table {
+ public:
+  void u8(uint32_t v) { b_.push_back(static_cast<uint8_t>(v)); }
+  void u16(uint32_t v) {
+    u8(v >> 8);
+    u8(v & 0xff);
+  }
+  void i16(int32_t v) { u16(static_cast<uint16_t>(static_cast<int16_t>(v))); }
+  void u32(uint32_t v) {
+    u16(v >> 16);
+    u16(v & 0xffff);
+  }
+  void i64(int64_t v) {
+    u32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
+    u32(static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xffffffffu));
+  }
+  void tag(const char (&t)[5]) {
+    for (int k = 0; k < 4; ++k) u8(static_cast<unsigned char>(t[k]));
+  }
+  void bytes(const std::vector<uint8_t>& more) { b_.insert(b_.end(), more.begin(), more.end()); }
+  void pad4() {
+    while (b_.size() % 4) u8(0);
+  }
+  size_t size() const { return b_.size(); }
+  const std::vector<uint8_t>& data() const { return b_; }
+
+ private:
+  std::vector<uint8_t> b_;
+};
+
+// ---- the glyphs -------------------------------------------------------------------------------
+
+struct Bounds {
+  bool empty = true;
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void add(int32_t x, int32_t y) {
+    if (empty) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      empty = false;
+      return;
+    }
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+  void add(const Bounds& b) {
+    if (b.empty) return;
+    add(b.x0, b.y0);
+    add(b.x1, b.y1);
+  }
+};
+
+struct OutlineGlyph {
+  std::string name;
+  std::optional<uint32_t> character;  // none for .notdef
+  int32_t advance = 0;
+  std::vector<Contour> contours;
+  Bounds box;
+  size_t points = 0;
+};
+
+// Scaled and rounded half up, as advances are.
+int32_t scaled(double grid, double scale) {
+  return static_cast<int32_t>(std::floor(grid * scale + 0.5));
+}
+
+struct Geometry {
+  Metrics m;
+  double scale = 1;      // font units a grid unit
+  double pen_width = 1;  // font units
+  int32_t cap = 0, base = 0, dec = 0;
+};
+
+void measure(OutlineGlyph& g) {
+  for (const Contour& c : g.contours) {
+    g.points += c.size();
+    for (const OutlinePoint& p : c) g.box.add(p.x, p.y);
+  }
+}
+
+// A box of the missing width between the base and cap lines, drawn with the same pen.
+OutlineGlyph notdef_glyph(const Geometry& geo) {
+  OutlineGlyph g;
+  g.name = ".notdef";
+  g.advance = scaled(missing_advance(geo.m), geo.scale);
+  const double x0 = g.advance * 0.2, x1 = g.advance * 0.8;
+  const double y0 = geo.m.base * geo.scale, y1 = geo.m.cap * geo.scale;
+  const PenPath box = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  g.contours = stroke_outline({box}, std::min(geo.pen_width, (x1 - x0) / 3));
+  measure(g);
+  return g;
+}
+
+// A contour's points must fit TrueType's 16-bit coordinates, and a glyph's count its 16-bit
+// point numbers.
+std::optional<Error> unfit(const OutlineGlyph& g, int code) {
+  constexpr int32_t lo = std::numeric_limits<int16_t>::min(),
+                    hi = std::numeric_limits<int16_t>::max();
+  if (!g.box.empty && (g.box.x0 < lo || g.box.y0 < lo || g.box.x1 > hi || g.box.y1 > hi))
+    return Error{code_place(code), "the outline reaches beyond the 16-bit range of font units (" +
+                                       std::to_string(g.box.x0) + ".." + std::to_string(g.box.x1) +
+                                       " by " + std::to_string(g.box.y0) + ".." +
+                                       std::to_string(g.box.y1) +
+                                       "); a smaller --units-per-em or --weight fits"};
+  if (g.points > 0xfffe || g.contours.size() > 0x7fff)
+    return Error{code_place(code), "the outline has " + std::to_string(g.points) +
+                                       " points, more than a TrueType glyph holds"};
+  return std::nullopt;
+}
+
+// ---- tables -------------------------------------------------------------------------------
+
+// glyf and loca (long offsets), all points on the curve.
+void glyph_tables(const std::vector<OutlineGlyph>& glyphs, Table& glyf, Table& loca) {
+  for (const OutlineGlyph& g : glyphs) {
+    loca.u32(static_cast<uint32_t>(glyf.size()));
+    if (g.contours.empty()) continue;
+    glyf.i16(static_cast<int32_t>(g.contours.size()));
+    glyf.i16(g.box.x0);
+    glyf.i16(g.box.y0);
+    glyf.i16(g.box.x1);
+    glyf.i16(g.box.y1);
+    size_t end = 0;
+    for (const Contour& c : g.contours) {
+      end += c.size();
+      glyf.u16(static_cast<uint32_t>(end - 1));
+    }
+    glyf.u16(0);  // no instructions
+    std::vector<uint8_t> flags;
+    Table xs, ys;
+    OutlinePoint pen;
+    for (const Contour& c : g.contours)
+      for (const OutlinePoint& p : c) {
+        uint8_t f = 0x01;  // on the curve
+        auto coordinate = [&f](int32_t d, uint8_t short_bit, uint8_t same_bit, Table& t) {
+          if (d == 0) {
+            f |= same_bit;
+          } else if (d >= -255 && d <= 255) {
+            f |= short_bit;
+            if (d > 0) f |= same_bit;  // with the short bit: the value is positive
+            t.u8(static_cast<uint32_t>(std::abs(d)));
+          } else {
+            t.i16(d);
+          }
+        };
+        coordinate(p.x - pen.x, 0x02, 0x10, xs);
+        coordinate(p.y - pen.y, 0x04, 0x20, ys);
+        flags.push_back(f);
+        pen = p;
+      }
+    for (size_t k = 0; k < flags.size();) {
+      size_t run = 1;
+      while (k + run < flags.size() && flags[k + run] == flags[k] && run < 256) ++run;
+      if (run > 1) {
+        glyf.u8(flags[k] | 0x08u);
+        glyf.u8(static_cast<uint32_t>(run - 1));
+      } else {
+        glyf.u8(flags[k]);
+      }
+      k += run;
+    }
+    glyf.bytes(xs.data());
+    glyf.bytes(ys.data());
+    glyf.pad4();
+  }
+  loca.u32(static_cast<uint32_t>(glyf.size()));
+}
+
+// cmap: one format 4 subtable, for Unicode BMP (0, 3) and Windows Unicode BMP (3, 1). Glyphs come
+// in code order, so each run of consecutive characters is one segment with one delta.
+Table cmap_table(const std::vector<OutlineGlyph>& glyphs) {
+  struct Segment {
+    uint32_t start, end;
+    uint16_t first_glyph;
+  };
+  std::vector<Segment> segments;
+  for (size_t gid = 0; gid < glyphs.size(); ++gid) {
+    if (!glyphs[gid].character) continue;
+    const uint32_t c = *glyphs[gid].character;
+    if (!segments.empty() && segments.back().end + 1 == c &&
+        segments.back().first_glyph + (c - segments.back().start) == gid)
+      segments.back().end = c;
+    else
+      segments.push_back({c, c, static_cast<uint16_t>(gid)});
+  }
+  segments.push_back({0xffff, 0xffff, 1});  // the closing segment; its delta gives glyph 0
+  const auto n = static_cast<uint32_t>(segments.size());
+  uint32_t search = 1, selector = 0;
+  while (search * 2 <= n) {
+    search *= 2;
+    ++selector;
+  }
+  Table t;
+  t.u16(0);  // version
+  t.u16(2);
+  for (const auto& [platform, encoding] : {std::pair{0u, 3u}, std::pair{3u, 1u}}) {
+    t.u16(platform);
+    t.u16(encoding);
+    t.u32(4 + 2 * 8);
+  }
+  t.u16(4);
+  t.u16(16 + 8 * n);
+  t.u16(0);  // language
+  t.u16(2 * n);
+  t.u16(2 * search);
+  t.u16(selector);
+  t.u16(2 * n - 2 * search);
+  for (const Segment& s : segments) t.u16(s.end);
+  t.u16(0);
+  for (const Segment& s : segments) t.u16(s.start);
+  for (const Segment& s : segments) t.u16((s.first_glyph - s.start) & 0xffffu);
+  for (size_t k = 0; k < segments.size(); ++k) t.u16(0);
+  return t;
+}
+
+Table name_table(const std::vector<std::pair<uint16_t, std::u16string>>& names) {
+  Table t, strings;
+  t.u16(0);
+  t.u16(static_cast<uint32_t>(names.size()));
+  t.u16(static_cast<uint32_t>(6 + 12 * names.size()));
+  for (const auto& [id, text] : names) {
+    t.u16(3);      // Windows
+    t.u16(1);      // Unicode BMP
+    t.u16(0x409);  // English (United States)
+    t.u16(id);
+    t.u16(static_cast<uint32_t>(2 * text.size()));
+    t.u16(static_cast<uint32_t>(strings.size()));
+    for (const char16_t c : text) strings.u16(c);
+  }
+  t.bytes(strings.data());
+  return t;
+}
+
+Table post_table(const std::vector<OutlineGlyph>& glyphs, int32_t underline_position,
+                 int32_t underline_thickness) {
+  Table t;
+  t.u32(0x00020000);
+  t.u32(0);  // italic angle
+  t.i16(underline_position);
+  t.i16(underline_thickness);
+  t.u32(0);  // proportional
+  for (int k = 0; k < 4; ++k) t.u32(0);
+  t.u16(static_cast<uint32_t>(glyphs.size()));
+  // .notdef is standard name 0; the others follow the 258 standard Macintosh names.
+  uint32_t next = 258;
+  for (const OutlineGlyph& g : glyphs) t.u16(g.character ? next++ : 0);
+  for (const OutlineGlyph& g : glyphs) {
+    if (!g.character) continue;
+    t.u8(static_cast<uint32_t>(g.name.size()));
+    for (const char c : g.name) t.u8(static_cast<unsigned char>(c));
+  }
+  return t;
+}
+
+// ---- the font -----------------------------------------------------------------------------
+
+struct Tables {
+  std::vector<std::pair<hb_tag_t, Table>> list;
+  void add(const char (&tag)[5], Table t) {
+    list.emplace_back(HB_TAG(tag[0], tag[1], tag[2], tag[3]), std::move(t));
+  }
+};
+
+Result<std::vector<uint8_t>> pack(const Tables& tables) {
+  hb_face_t* face = hb_face_builder_create();
+  for (const auto& [tag, table] : tables.list) {
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(table.data().data()),
+                                     static_cast<unsigned>(table.size()), HB_MEMORY_MODE_DUPLICATE,
+                                     nullptr, nullptr);
+    const bool added = hb_face_builder_add_table(face, tag, blob);
+    hb_blob_destroy(blob);
+    if (!added) {
+      hb_face_destroy(face);
+      return Error{"", "could not add a table to the font"};
+    }
+  }
+  hb_blob_t* blob = hb_face_reference_blob(face);
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  std::vector<uint8_t> out(data, data + length);
+  hb_blob_destroy(blob);
+  hb_face_destroy(face);
+  if (out.empty()) return Error{"", "could not lay out the font's tables"};
+  return out;
+}
+
+Result<std::vector<uint8_t>> woff2_of(const std::vector<uint8_t>& sfnt) {
+  std::vector<uint8_t> out(woff2::MaxWOFF2CompressedSize(sfnt.data(), sfnt.size()));
+  size_t length = out.size();
+  if (!woff2::ConvertTTFToWOFF2(sfnt.data(), sfnt.size(), out.data(), &length))
+    return Error{"", "could not compress the font as WOFF2"};
+  out.resize(length);
+  return out;
+}
+
+int32_t x_height(const fontfile::LoadedFont& font, const Metrics& m) {
+  if (const fontfile::Glyph* x = font.glyph('x')) {
+    const Box b = glyph_box(*x);
+    if (!b.empty && b.y1 > m.base) return b.y1;
+  }
+  return m.base + (m.cap - m.base) * 2 / 3;
+}
+
+}  // namespace
+
+StyleClass style_class(const std::string& style) {
+  std::string s;
+  for (const char c : lower(style))
+    if (std::isalpha(static_cast<unsigned char>(c))) s += c;
+  StyleClass out;
+  out.italic = s.find("italic") != std::string::npos || s.find("oblique") != std::string::npos;
+  // Longer names first, so that "semibold" is not taken for "bold".
+  static const std::array<std::pair<const char*, uint16_t>, 15> kWeights = {{
+      {"extralight", 200},
+      {"ultralight", 200},
+      {"semibold", 600},
+      {"demibold", 600},
+      {"extrabold", 800},
+      {"ultrabold", 800},
+      {"thin", 100},
+      {"hairline", 100},
+      {"light", 300},
+      {"medium", 500},
+      {"bold", 700},
+      {"black", 900},
+      {"heavy", 900},
+      {"regular", 400},
+      {"book", 400},
+  }};
+  for (const auto& [word, weight] : kWeights)
+    if (s.find(word) != std::string::npos) {
+      out.weight_class = weight;
+      break;
+    }
+  return out;
+}
+
+Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
+  if (!(o.weight > 0) || o.weight > 64) return Error{"--weight", "must lie above 0 and at most 64"};
+  if (o.units_per_em < 16 || o.units_per_em > 16384)
+    return Error{"--units-per-em", "must lie in 16..16384"};
+  const std::string family = family_of(font, o);
+  const auto family16 = utf16_of(family);
+  if (!family16) return Error{"--family", "is not UTF-8"};
+  const auto style16 = utf16_of(o.style);
+  if (!style16 || o.style.empty()) return Error{"--style", "is not UTF-8 text"};
+
+  OutlineFont result;
+  Geometry geo;
+  geo.m = font_metrics(font);
+  geo.scale = static_cast<double>(o.units_per_em) / geo.m.height();
+  geo.pen_width = o.weight * geo.scale;
+  geo.cap = scaled(geo.m.cap, geo.scale);
+  geo.base = scaled(geo.m.base, geo.scale);
+  geo.dec = scaled(geo.m.dec, geo.scale);
+
+  std::vector<OutlineGlyph> glyphs;
+  glyphs.push_back(notdef_glyph(geo));
+  std::vector<int> left_out;
+  bool draws = false;
+  for (const fontfile::Glyph& g : font.glyphs) {
+    const auto character = character_of(g.code);
+    if (!character) {
+      left_out.push_back(g.code);
+      continue;
+    }
+    OutlineGlyph out;
+    out.name = glyph_name(g.code);
+    out.character = character;
+    if (g.width < 0)
+      result.warnings.push_back(
+          {code_place(g.code), "width " + std::to_string(g.width) + " is negative; advance 0"});
+    out.advance = scaled(std::max<int>(0, g.width), geo.scale);
+    out.contours =
+        stroke_outline(pen_paths(fontfile::glyph_lines(g.strokes), geo.scale), geo.pen_width);
+    measure(out);
+    if (const auto e = unfit(out, g.code)) return *e;
+    if (out.advance > 0xffff) return Error{code_place(g.code), "the advance does not fit 16 bits"};
+    draws = draws || !out.contours.empty();
+    glyphs.push_back(std::move(out));
+  }
+  if (!left_out.empty()) {
+    std::string codes;
+    for (const int c : left_out) codes += (codes.empty() ? "" : ", ") + code_name(c);
+    result.warnings.push_back(
+        {"", "codes below 0x20 and 0x7f have no character in an outline font; left out: " + codes});
+  }
+  if (!draws)
+    return Error{"", "no glyph with a character draws anything; there is no outline to make"};
+  if (glyphs.size() > 0xffff) return Error{"", "too many glyphs"};
+
+  // Extents over every glyph, .notdef too.
+  Bounds all;
+  int32_t widest = 0, min_lsb = std::numeric_limits<int32_t>::max(), min_rsb = min_lsb,
+          max_extent = std::numeric_limits<int32_t>::min();
+  size_t max_points = 0, max_contours = 0;
+  int64_t advance_sum = 0, advance_count = 0;
+  for (const OutlineGlyph& g : glyphs) {
+    all.add(g.box);
+    widest = std::max(widest, g.advance);
+    if (g.advance > 0) {
+      advance_sum += g.advance;
+      ++advance_count;
+    }
+    max_points = std::max(max_points, g.points);
+    max_contours = std::max(max_contours, g.contours.size());
+    if (g.box.empty) continue;
+    min_lsb = std::min(min_lsb, g.box.x0);
+    min_rsb = std::min(min_rsb, g.advance - g.box.x1);
+    max_extent = std::max(max_extent, g.box.x1);
+  }
+  const StyleClass style = style_class(o.style);
+  const bool bold = style.weight_class >= 700;
+  const int32_t line_gap = scaled((geo.m.height() + 1) / 2, geo.scale);
+  const int32_t ascender = std::max(geo.cap, all.y1), descender = std::min(geo.dec, all.y0);
+  const int32_t thickness = std::max<int32_t>(1, static_cast<int32_t>(std::lround(geo.pen_width)));
+
+  Tables tables;
+  {
+    Table head;
+    head.u16(1);
+    head.u16(0);
+    head.u32(static_cast<uint32_t>(font.fields.font_major) << 16 |
+             static_cast<uint32_t>(std::lround(font.fields.font_minor * 65536.0 / 1000.0)));
+    head.u32(0);  // checkSumAdjustment: the face builder sets it
+    head.u32(0x5F0F3CF5);
+    head.u16(0x000B);  // base line at y 0, origin at x 0, integer scaling
+    head.u16(static_cast<uint32_t>(o.units_per_em));
+    constexpr int64_t k1904To1970 = 2082844800;
+    head.i64(o.created + k1904To1970);
+    head.i64(o.created + k1904To1970);
+    head.i16(all.x0);
+    head.i16(all.y0);
+    head.i16(all.x1);
+    head.i16(all.y1);
+    head.u16((bold ? 1u : 0u) | (style.italic ? 2u : 0u));
+    head.u16(8);  // smallest readable size in pixels
+    head.i16(2);  // left to right, with neutrals
+    head.i16(1);  // long loca offsets
+    head.i16(0);
+    tables.add("head", std::move(head));
+  }
+  {
+    Table hhea;
+    hhea.u16(1);
+    hhea.u16(0);
+    hhea.i16(ascender);
+    hhea.i16(descender);
+    hhea.i16(std::max(0, (geo.cap - geo.dec + line_gap) - (ascender - descender)));
+    hhea.u16(static_cast<uint32_t>(widest));
+    hhea.i16(min_lsb);
+    hhea.i16(min_rsb);
+    hhea.i16(max_extent);
+    hhea.i16(1);  // caret upright
+    hhea.i16(0);
+    hhea.i16(0);
+    for (int k = 0; k < 5; ++k) hhea.i16(0);  // reserved, then metricDataFormat
+    hhea.u16(static_cast<uint32_t>(glyphs.size()));
+    tables.add("hhea", std::move(hhea));
+  }
+  {
+    Table maxp;
+    maxp.u32(0x00010000);
+    maxp.u16(static_cast<uint32_t>(glyphs.size()));
+    maxp.u16(static_cast<uint32_t>(max_points));
+    maxp.u16(static_cast<uint32_t>(max_contours));
+    maxp.u16(0);  // no composite glyphs
+    maxp.u16(0);
+    maxp.u16(2);  // zones: no instructions use the twilight zone
+    for (int k = 0; k < 8; ++k) maxp.u16(0);
+    tables.add("maxp", std::move(maxp));
+  }
+  {
+    uint32_t first = 0xffff, last = 0;
+    for (const OutlineGlyph& g : glyphs)
+      if (g.character) {
+        first = std::min(first, *g.character);
+        last = std::max(last, *g.character);
+      }
+    const int32_t em = o.units_per_em;
+    Table os2;
+    os2.u16(4);
+    os2.i16(advance_count ? static_cast<int32_t>((advance_sum + advance_count / 2) / advance_count)
+                          : 0);
+    os2.u16(style.weight_class);
+    os2.u16(5);              // normal width
+    os2.u16(0);              // installable: no embedding restrictions
+    os2.i16(em * 65 / 100);  // subscript x and y size, x and y offset
+    os2.i16(em * 60 / 100);
+    os2.i16(0);
+    os2.i16(em * 7 / 100);
+    os2.i16(em * 65 / 100);  // superscript
+    os2.i16(em * 60 / 100);
+    os2.i16(0);
+    os2.i16(em * 35 / 100);
+    os2.i16(thickness);  // strikeout size and position
+    os2.i16(scaled(x_height(font, geo.m), geo.scale) / 2);
+    os2.i16(0);                              // no family class
+    for (int k = 0; k < 10; ++k) os2.u8(0);  // PANOSE: any
+    os2.u32(last >= 0x80 ? 3u : 1u);         // Basic Latin, Latin-1 Supplement
+    os2.u32(0);
+    os2.u32(0);
+    os2.u32(0);
+    os2.tag("NONE");
+    os2.u16((style.italic ? 0x01u : 0u) | (bold ? 0x20u : 0u) |
+            (!style.italic && !bold ? 0x40u : 0u) | 0x80u);  // and: use the typo metrics
+    os2.u16(first);
+    os2.u16(last);
+    os2.i16(geo.cap);
+    os2.i16(geo.dec);
+    os2.i16(line_gap);
+    os2.u16(static_cast<uint32_t>(std::max(0, all.y1)));
+    os2.u16(static_cast<uint32_t>(std::max(0, -all.y0)));
+    os2.u32(1);  // code page: Latin 1
+    os2.u32(0);
+    os2.i16(scaled(x_height(font, geo.m), geo.scale));
+    os2.i16(geo.cap);
+    os2.u16(0);     // default character: .notdef
+    os2.u16(0x20);  // break character: space
+    os2.u16(0);     // no contextual features
+    tables.add("OS/2", std::move(os2));
+  }
+  {
+    const bool ribbi = is_ribbi(o.style);
+    const std::string version = "Version " + std::to_string(font.fields.font_major) + "." +
+                                std::string(font.fields.font_minor < 10    ? "00"
+                                            : font.fields.font_minor < 100 ? "0"
+                                                                           : "") +
+                                std::to_string(font.fields.font_minor);
+    const std::string full = family + " " + o.style;
+    const std::string ps = postscript_name(family, o.style);
+    auto u16 = [](const std::string& s) { return utf16_of(s).value_or(u""); };
+    std::vector<std::pair<uint16_t, std::u16string>> names = {
+        {1, ribbi ? *family16 : u16(full)},
+        {2, ribbi ? *style16 : u"Regular"},
+        {3, u16(ps + ";" + version.substr(8) + ";strokefont")},
+        {4, u16(full)},
+        {5, u16(version)},
+        {6, u16(ps)},
+        {10, u16(bytes_to_utf8(font.text_bytes()))},
+    };
+    if (!ribbi) {
+      names.emplace_back(16, *family16);
+      names.emplace_back(17, *style16);
+    }
+    if (names[6].second.empty()) names.erase(names.begin() + 6);
+    tables.add("name", name_table(names));
+  }
+  tables.add("cmap", cmap_table(glyphs));
+  tables.add("post", post_table(glyphs, geo.dec < 0 ? geo.dec / 2 : -thickness, thickness));
+  {
+    Table hmtx;
+    for (const OutlineGlyph& g : glyphs) {
+      hmtx.u16(static_cast<uint32_t>(g.advance));
+      hmtx.i16(g.box.empty ? 0 : g.box.x0);
+    }
+    tables.add("hmtx", std::move(hmtx));
+  }
+  {
+    Table glyf, loca;
+    glyph_tables(glyphs, glyf, loca);
+    tables.add("glyf", std::move(glyf));
+    tables.add("loca", std::move(loca));
+  }
+
+  auto sfnt = pack(tables);
+  if (!sfnt.ok()) return sfnt.error();
+  if (o.container == OutlineContainer::Sfnt) {
+    result.bytes = std::move(sfnt.value());
+    return result;
+  }
+  auto woff2 = woff2_of(sfnt.value());
+  if (!woff2.ok()) return woff2.error();
+  result.bytes = std::move(woff2.value());
+  return result;
+}
+
+}  // namespace formats

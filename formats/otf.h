@@ -1,0 +1,49 @@
+// A stroked font as an installable outline font: TrueType-flavoured OpenType (.ttf, .otf) or the
+// same compressed as WOFF2.
+//
+// Every glyph's drawn lines are widened by a round pen (formats/outline_font.h). The grid's
+// origin is font units (0, 0); a grid unit is units_per_em / (cap - dec) font units; an advance
+// is the width times that, rounded half up. Glyph 0 is .notdef, a box; then every code that has a
+// character, in code order, mapped by cmap (formats 4 for Unicode and Windows) and named in post
+// as export-svg names them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fontfile/load.h"
+#include "formats/result.h"
+
+namespace formats {
+
+enum class OutlineContainer { Sfnt, Woff2 };
+
+struct OutlineFontOptions {
+  double weight = 1;              // the pen's width in grid units, > 0
+  int units_per_em = 1000;        // 16 to 16384
+  std::string family;             // UTF-8; empty: the prefix record's font name, else the header's
+  std::string style = "Regular";  // its words give the weight class and the italic bit
+  OutlineContainer container = OutlineContainer::Sfnt;
+  int64_t created = 0;  // seconds since 1970 for head's dates, so that a build can be repeated
+};
+
+struct OutlineFont {
+  std::vector<uint8_t> bytes;
+  std::vector<Error> warnings;  // what was made of what the font could not say, each with its place
+};
+
+// Fails, with the place, when no glyph draws anything, a name is not UTF-8, an outline does not
+// fit TrueType's 16-bit coordinates, or a container cannot be made.
+Result<OutlineFont> outline_font(const fontfile::LoadedFont& font,
+                                 const OutlineFontOptions& options);
+
+// The weight class (100 to 900) and italic flag that a style's words name: "Bold Italic" is
+// 700 and italic; words it does not know leave 400 upright.
+struct StyleClass {
+  uint16_t weight_class = 400;
+  bool italic = false;
+};
+StyleClass style_class(const std::string& style);
+
+}  // namespace formats

@@ -1,0 +1,39 @@
+// A glyph's drawn lines widened by a round pen into the closed outlines of an outline font.
+//
+// The pen's pieces are united, so the contours never overlap, and contours that enclose nothing
+// are dropped. The work is done at a fine integer scale and rounded to font units once, at the
+// end: every point lies within 1 font unit + 2 % of the pen's half-width of the true shape.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fontfile/lines.h"
+
+namespace formats {
+
+// A point in font units, Y upward.
+struct PenPoint {
+  double x = 0;
+  double y = 0;
+};
+// One pen-down run; a run whose points are all equal is a dot.
+using PenPath = std::vector<PenPoint>;
+
+struct OutlinePoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const OutlinePoint&, const OutlinePoint&) = default;
+};
+// A closed contour, its last point joined back to its first; at least three points.
+using Contour = std::vector<OutlinePoint>;
+
+// A glyph's drawn lines in font units: every grid point times SCALE.
+std::vector<PenPath> pen_paths(const std::vector<fontfile::Polyline>& lines, double scale);
+
+// The shape a round pen of PEN_WIDTH font units draws along PATHS (round caps, round joins; a
+// dot is a disc of that diameter), as contours oriented as TrueType wants: outer contours
+// clockwise, holes counterclockwise. Empty when PATHS is empty or PEN_WIDTH is not positive.
+std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width);
+
+}  // namespace formats

@@ -1,0 +1,116 @@
+// strokefont export-otf FONT -o OUT.ttf|.otf|.woff2 [--weight W] [--units-per-em N] [--family NAME]
+// [--style NAME]: the font as an installable outline font, every line widened by a round pen.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "formats/otf.h"
+#include "strokefont/common.h"
+#include "strokefont/subcommands.h"
+
+namespace strokefont {
+
+namespace {
+
+struct ExportOtfOptions {
+  std::string font, out;
+  formats::OutlineFontOptions outline;
+};
+
+bool ends_with(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The container the output's name asks for; standard output gets TrueType.
+std::optional<formats::OutlineContainer> container_of(const std::string& out) {
+  if (out == "-" || ends_with(out, ".ttf") || ends_with(out, ".otf"))
+    return formats::OutlineContainer::Sfnt;
+  if (ends_with(out, ".woff2")) return formats::OutlineContainer::Woff2;
+  return std::nullopt;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// head's dates: SOURCE_DATE_EPOCH when set, so that builds can be repeated, else now.
+int64_t creation_time() {
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    const long long v = std::strtoll(e, &end, 10);
+    if (end != e && *end == 0 && v >= 0) return v;
+  }
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+int run_export_otf(ExportOtfOptions o) {
+  const auto container = container_of(o.out);
+  if (!container) {
+    error(o.out, "cannot tell the kind of font to write from the name; use .ttf, .otf or .woff2");
+    return kStatusFailed;
+  }
+  if (o.out == "-" && ::isatty(STDOUT_FILENO)) {
+    error("standard output",
+          "is a terminal; an outline font is binary, send it to a file or a pipe");
+    return kStatusFailed;
+  }
+  if (o.out != "-" && same_file(o.font, o.out)) {
+    error(o.out, "is the input font; the output never replaces an input");
+    return kStatusFailed;
+  }
+  const auto font = load_font_file(o.font);
+  if (!font) return kStatusFailed;
+  warn_limits(o.font, *font);
+  o.outline.container = *container;
+  o.outline.created = creation_time();
+  const auto made = formats::outline_font(*font, o.outline);
+  if (!made.ok()) {
+    error(o.font, made.error().text());
+    return kStatusFailed;
+  }
+  for (const formats::Error& w : made.value().warnings) error(o.font, "warning: " + w.text());
+  if (!write_output(o.out, made.value().bytes)) return kStatusFailed;
+  return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
+}
+
+}  // namespace
+
+Runner add_export_otf(CLI::App& app) {
+  auto o = std::make_shared<ExportOtfOptions>();
+  CLI::App* sub = app.add_subcommand(
+      "export-otf",
+      "Write the font as an installable outline font (TrueType-flavoured OpenType or WOFF2)");
+  sub->add_option("FONT", o->font, "the font file (.skf)")->required();
+  sub->add_option("-o,--output", o->out,
+                  "the font to write: .ttf or .otf (TrueType outlines), .woff2 (the same, "
+                  "compressed); - is standard output, as TrueType")
+      ->required();
+  sub->add_option("--weight", o->outline.weight, "the pen's width in grid units (default 1)")
+      ->check(CLI::Range(0.01, 64.0));
+  sub->add_option("--units-per-em", o->outline.units_per_em,
+                  "font units from the descender line to the cap line (default 1000)")
+      ->check(CLI::Range(16, 16384));
+  sub->add_option("--family", o->outline.family,
+                  "the family name (default: the font's name from the prefix record, else the "
+                  "header's)");
+  sub->add_option("--style", o->outline.style,
+                  "the style name, whose words give the weight class and italic flag (default "
+                  "Regular)");
+  sub->footer(
+      "Example:\n  strokefont export-otf /usr/share/skrib/sans.skf -o SkribSans.ttf --weight 2 "
+      "--family 'Skrib Sans'\n\n"
+      "Each glyph's lines are widened by a round pen and united into outlines that do not "
+      "overlap; a dot becomes a disc. Codes below 0x20 and 0x7f have no character and are left "
+      "out. An advance is the width times units-per-em over the cap-to-descender distance, "
+      "rounded.");
+  return [o] { return run_export_otf(*o); };
+}
+
+}  // namespace strokefont
