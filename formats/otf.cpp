@@ -1,12 +1,15 @@
 #include "formats/otf.h"
 
+#include <fcntl.h>
 #include <hb.h>
+#include <unistd.h>
 
 #include <woff2/encode.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -414,11 +417,44 @@ Result<std::vector<uint8_t>> pack(const Tables& tables) {
   return out;
 }
 
+// Debian's WOFF2 library is built with its command-line tool's messages, and says "Compressed N
+// to M." on standard error; a library call here prints nothing, so standard error is pointed at
+// /dev/null for the length of the call.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0 && ::dup2(null, STDERR_FILENO) < 0) {
+      ::close(saved_);
+      saved_ = -1;
+    }
+    ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 Result<std::vector<uint8_t>> woff2_of(const std::vector<uint8_t>& sfnt) {
   std::vector<uint8_t> out(woff2::MaxWOFF2CompressedSize(sfnt.data(), sfnt.size()));
   size_t length = out.size();
-  if (!woff2::ConvertTTFToWOFF2(sfnt.data(), sfnt.size(), out.data(), &length))
-    return Error{"", "could not compress the font as WOFF2"};
+  bool compressed = false;
+  {
+    const QuietStandardError quiet;
+    compressed = woff2::ConvertTTFToWOFF2(sfnt.data(), sfnt.size(), out.data(), &length);
+  }
+  if (!compressed) return Error{"", "could not compress the font as WOFF2"};
   out.resize(length);
   return out;
 }

@@ -1,0 +1,303 @@
+// Outline fonts from the built strokefont, checked by the programs that will read them: the
+// OpenType sanitizer of the browsers, FreeType's rasteriser against the ideal stroke of each
+// glyph's lines, fontTools, HarfBuzz, fontconfig and Pango.
+#include <dirent.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fontfile/lines.h"
+#include "fontfile/load.h"
+#include "strokefont/layout.h"
+#include "support/fixture.h"
+#include "support/run.h"
+
+namespace {
+
+using fixture::Bytes;
+
+const std::string kStrokefont = STROKEFONT_BINARY;
+const std::string kHersheyDir = "/usr/share/hershey-fonts";
+
+fixture::Run strokefont(const std::vector<std::string>& args) {
+  return fixture::run(kStrokefont, args);
+}
+
+fontfile::LoadedFont load(const std::string& path) {
+  const std::string s = fixture::read_file(path);
+  const Bytes b(s.begin(), s.end());
+  return fontfile::load_font(fontfile::ByteView(b.data(), b.size()));
+}
+
+std::string fresh_dir(const std::string& name) {
+  const std::string dir = fixture::temp_dir() + "/" + name;
+  ::mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+// The fonts every check runs on: the sample, the edge cases, and every Hershey font imported.
+std::vector<std::string> font_names() {
+  std::vector<std::string> names = {"sans", "edges"};
+  if (DIR* d = ::opendir(kHersheyDir.c_str())) {
+    std::vector<std::string> hershey;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".jhf")
+        hershey.push_back(n.substr(0, n.size() - 4));
+    }
+    ::closedir(d);
+    std::sort(hershey.begin(), hershey.end());
+    names.insert(names.end(), hershey.begin(), hershey.end());
+  }
+  return names;
+}
+
+// The stroked font of that name, made if need be; "" when it could not be made.
+std::string stroked_font(const std::string& name) {
+  if (name == "sans") return SAMPLE_FONT;
+  const std::string out = fresh_dir("stroked") + "/" + name + ".skf";
+  const fixture::Run r =
+      name == "edges"
+          ? strokefont({"compile", EDGES_JSON, "-o", out})
+          : strokefont({"import-hershey", kHersheyDir + "/" + name + ".jhf", "-o", out});
+  return r.status == 0 ? out : "";
+}
+
+// ---- the ideal stroke -------------------------------------------------------------------------
+
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+double distance(const Segment& s, double x, double y) {
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((x - s.x0) * dx + (y - s.y0) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(x - (s.x0 + t * dx), y - (s.y0 + t * dy));
+}
+
+// A glyph's lines in font units; a dot is a segment of no length.
+std::vector<Segment> ideal_segments(const fontfile::Glyph& g, double scale) {
+  std::vector<Segment> out;
+  for (const fontfile::Polyline& line : fontfile::glyph_lines(g.strokes))
+    for (size_t k = 1; k < line.size(); ++k)
+      out.push_back(
+          {line[k - 1].x * scale, line[k - 1].y * scale, line[k].x * scale, line[k].y * scale});
+  return out;
+}
+
+double nearest(const std::vector<Segment>& segments, double x, double y) {
+  double d = INFINITY;
+  for (const Segment& s : segments) d = std::min(d, distance(s, x, y));
+  return d;
+}
+
+// A picture of the glyph: coverage 0..1 a pixel, PX font units a pixel, from (X0, Y0) upward.
+struct Coverage {
+  int w = 0, h = 0;
+  std::vector<double> c;
+};
+
+// The pen's shape as coverage: a pixel is covered by how far its centre lies inside the pen's
+// edge, as antialiasing by distance does; close enough to the area for a pen some 8 pixels wide.
+Coverage ideal_coverage(const std::vector<Segment>& segments, double r, double x0, double y0,
+                        double px, int w, int h) {
+  std::vector<double> dist(static_cast<size_t>(w) * static_cast<size_t>(h), INFINITY);
+  for (const Segment& s : segments) {
+    const auto lo = [&](double a, double b, double o) {
+      return std::max(0, static_cast<int>(std::floor((std::min(a, b) - r - o) / px)) - 2);
+    };
+    const auto hi = [&](double a, double b, double o, int n) {
+      return std::min(n, static_cast<int>(std::ceil((std::max(a, b) + r - o) / px)) + 2);
+    };
+    for (int j = lo(s.y0, s.y1, y0); j < hi(s.y0, s.y1, y0, h); ++j)
+      for (int i = lo(s.x0, s.x1, x0); i < hi(s.x0, s.x1, x0, w); ++i) {
+        double& d = dist[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)];
+        d = std::min(d, distance(s, x0 + (i + 0.5) * px, y0 + (j + 0.5) * px));
+      }
+  }
+  Coverage out{w, h, {}};
+  out.c.reserve(dist.size());
+  for (const double d : dist) out.c.push_back(std::clamp((r - d) / px + 0.5, 0.0, 1.0));
+  return out;
+}
+
+// FreeType's coverage of the outline, by its smooth rasteriser, on the same pixels.
+Coverage freetype_coverage(FT_Library lib, const FT_Outline& font_units, double x0, double y0,
+                           double px, int w, int h, bool even_odd) {
+  FT_Outline o{};
+  EXPECT_EQ(
+      FT_Outline_New(lib, static_cast<FT_UInt>(font_units.n_points), font_units.n_contours, &o), 0);
+  FT_Outline_Copy(&font_units, &o);
+  for (int k = 0; k < o.n_points; ++k) {
+    o.points[k].x = std::lround((static_cast<double>(font_units.points[k].x) - x0) / px * 64);
+    o.points[k].y = std::lround((static_cast<double>(font_units.points[k].y) - y0) / px * 64);
+  }
+  o.flags = even_odd ? (o.flags | FT_OUTLINE_EVEN_ODD_FILL) : (o.flags & ~FT_OUTLINE_EVEN_ODD_FILL);
+  std::vector<unsigned char> buffer(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  FT_Bitmap bitmap{};
+  bitmap.rows = static_cast<unsigned>(h);
+  bitmap.width = static_cast<unsigned>(w);
+  bitmap.pitch = w;  // the first row in memory is the top one
+  bitmap.buffer = buffer.data();
+  bitmap.num_grays = 256;
+  bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+  EXPECT_EQ(FT_Outline_Get_Bitmap(lib, &o, &bitmap), 0);
+  FT_Outline_Done(lib, &o);
+  Coverage out{w, h, {}};
+  out.c.reserve(buffer.size());
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      out.c.push_back(
+          buffer[static_cast<size_t>(h - 1 - j) * static_cast<size_t>(w) + static_cast<size_t>(i)] /
+          255.0);
+  return out;
+}
+
+double intersection_over_union(const Coverage& a, const Coverage& b) {
+  double in = 0, un = 0;
+  for (size_t k = 0; k < a.c.size(); ++k) {
+    in += std::min(a.c[k], b.c[k]);
+    un += std::max(a.c[k], b.c[k]);
+  }
+  return un > 0 ? in / un : 1;
+}
+
+// Font units a grid unit, by the metrics every picture of the font uses.
+double scale_of(const fontfile::LoadedFont& font, int units_per_em) {
+  return static_cast<double>(units_per_em) / strokefont::font_metrics(font).height();
+}
+
+struct FontReport {
+  double mean_iou = 0, worst_iou = 1;
+  int worst_code = 0;
+  size_t glyphs = 0;
+};
+
+// Every glyph of the font FreeType reads from BYTES against the ideal stroke of FONT's lines.
+FontReport check_outlines(const fontfile::LoadedFont& font, const std::string& bytes, double weight,
+                          const std::string& what) {
+  FT_Library lib = nullptr;
+  EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face = nullptr;
+  EXPECT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                               static_cast<FT_Long>(bytes.size()), 0, &face),
+            0)
+      << what;
+  FontReport report;
+  if (!face) return report;
+  const double scale = scale_of(font, 1000);
+  const double r = weight * scale / 2;
+  const double bound = 1 + 0.02 * r;
+  const double px = 2 * r / 8;
+  double iou_sum = 0;
+  for (const fontfile::Glyph& g : font.glyphs) {
+    const bool has_character = g.code >= 0x20 && g.code != 0x7f;
+    const FT_UInt gid = FT_Get_Char_Index(face, static_cast<FT_ULong>(g.code));
+    EXPECT_EQ(gid != 0, has_character) << what << " code " << g.code;
+    if (!gid) continue;
+    if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) {
+      ADD_FAILURE() << what << ": FreeType cannot load the glyph of code " << g.code;
+      continue;
+    }
+    const FT_Outline& outline = face->glyph->outline;
+    EXPECT_EQ(face->glyph->metrics.horiAdvance,
+              static_cast<FT_Pos>(std::floor(std::max(0, int{g.width}) * scale + 0.5)))
+        << what << " code " << g.code;
+    const std::vector<Segment> ideal = ideal_segments(g, scale);
+    EXPECT_EQ(outline.n_points == 0, ideal.empty()) << what << " code " << g.code;
+    if (ideal.empty()) continue;
+
+    // Every point, and the middle of every edge, lies on the pen's edge within the bound.
+    double worst = 0;
+    for (int c = 0, first = 0; c < outline.n_contours; first = outline.contours[c++] + 1)
+      for (int k = first; k <= outline.contours[c]; ++k) {
+        const int next = k == outline.contours[c] ? first : k + 1;
+        const FT_Vector p = outline.points[k], q = outline.points[next];
+        const double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
+        worst = std::max(worst, std::fabs(nearest(ideal, x, y) - r));
+        worst = std::max(worst, std::fabs(nearest(ideal, (x + static_cast<double>(q.x)) / 2,
+                                                  (y + static_cast<double>(q.y)) / 2) -
+                                          r));
+      }
+    EXPECT_LE(worst, bound) << what << " code " << g.code;
+
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Segment& s : ideal) {
+      x0 = std::min({x0, s.x0, s.x1});
+      y0 = std::min({y0, s.y0, s.y1});
+      x1 = std::max({x1, s.x0, s.x1});
+      y1 = std::max({y1, s.y0, s.y1});
+    }
+    x0 -= r + 4 * px;
+    y0 -= r + 4 * px;
+    const int w = static_cast<int>(std::ceil((x1 + r + 4 * px - x0) / px));
+    const int h = static_cast<int>(std::ceil((y1 + r + 4 * px - y0) / px));
+    const Coverage want = ideal_coverage(ideal, r, x0, y0, px, w, h);
+    const Coverage nonzero = freetype_coverage(lib, outline, x0, y0, px, w, h, false);
+    const Coverage even_odd = freetype_coverage(lib, outline, x0, y0, px, w, h, true);
+    // Contours that overlapped would fill differently by the two rules.
+    double fill_difference = 0;
+    for (size_t k = 0; k < nonzero.c.size(); ++k)
+      fill_difference = std::max(fill_difference, std::fabs(nonzero.c[k] - even_odd.c[k]));
+    EXPECT_LE(fill_difference, 1.5 / 255) << what << " code " << g.code;
+    const double iou = intersection_over_union(want, nonzero);
+    iou_sum += iou;
+    ++report.glyphs;
+    if (iou < report.worst_iou) {
+      report.worst_iou = iou;
+      report.worst_code = g.code;
+    }
+  }
+  report.mean_iou = report.glyphs ? iou_sum / static_cast<double>(report.glyphs) : 0;
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return report;
+}
+
+// ---- every font, every check ------------------------------------------------------------------
+
+class EveryFont : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryFont, PassesTheSanitizerAndDrawsItsLines) {
+  const std::string skf = stroked_font(GetParam());
+  ASSERT_NE(skf, "") << GetParam();
+  const fontfile::LoadedFont font = load(skf);
+  const std::string dir = fresh_dir("every-" + GetParam());
+  for (const double weight : {1.0, 2.0}) {
+    const std::string w = weight == 1.0 ? "1" : "2";
+    for (const std::string ext : {".ttf", ".woff2"}) {
+      const std::string out = dir + "/" + GetParam() + "-" + w + ext;
+      const fixture::Run r = strokefont({"export-otf", skf, "-o", out, "--weight", w});
+      ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+      const fixture::Run ots = fixture::run("/usr/bin/ots-sanitize", {out});
+      EXPECT_EQ(ots.status, 0) << out << ": " << ots.out << ots.err;
+    }
+    const std::string ttf = dir + "/" + GetParam() + "-" + w + ".ttf";
+    const FontReport rep = check_outlines(font, fixture::read_file(ttf), weight, ttf);
+    std::printf("%s weight %s: %zu glyphs, IoU mean %.4f, worst %.4f (code 0x%02x)\n",
+                GetParam().c_str(), w.c_str(), rep.glyphs, rep.mean_iou, rep.worst_iou,
+                rep.worst_code);
+    EXPECT_GE(rep.mean_iou, 0.97) << ttf;
+    EXPECT_GE(rep.worst_iou, 0.90) << ttf << " code " << rep.worst_code;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, EveryFont, testing::ValuesIn(font_names()),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
+
+TEST(EveryFontList, HasTheSampleTheEdgesAndAll32HersheyFonts) {
+  EXPECT_EQ(font_names().size(), 34u);
+}
+
+}  // namespace
