@@ -17,7 +17,7 @@
 
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
-#include "strokefont/layout.h"
+#include "formats/metrics.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
@@ -175,7 +175,7 @@ double intersection_over_union(const Coverage& a, const Coverage& b) {
 
 // Font units a grid unit, by the metrics every picture of the font uses.
 double scale_of(const fontfile::LoadedFont& font, int units_per_em) {
-  return static_cast<double>(units_per_em) / strokefont::font_metrics(font).height();
+  return static_cast<double>(units_per_em) / formats::font_metrics(font).height();
 }
 
 struct FontReport {
