@@ -15,15 +15,14 @@
 #include <optional>
 
 #include "fontfile/lines.h"
-#include "formats/outline_font.h"
 #include "formats/glyph_names.h"
 #include "formats/metrics.h"
+#include "formats/outline_font.h"
 #include "formats/text.h"
 
 namespace formats {
 
 namespace {
-
 
 // ---- characters and names ---------------------------------------------------------------------
 

@@ -21,6 +21,8 @@ bin=$root/usr/bin share=$root/usr/share
 "$bin/strokefont" --version | grep -qx "strokefont $version"
 "$bin/strokefont" compile "$share/skrib/sans.json" -o "$root/sans.skf"
 cmp "$root/sans.skf" "$share/skrib/sans.skf"
+"$bin/strokefont" export-otf "$share/skrib/sans.skf" -o "$root/sans.ttf"
+[ "$(head -c 4 "$root/sans.ttf" | od -An -tx1 | tr -d ' ')" = 00010000 ]
 for page in skrib strokefont; do
   man -l "$share/man/man1/$page.1" 2>/dev/null | grep -q "skrib $version"
 done

@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev clang clang-format
           libbenchmark-dev time libcli11-dev nlohmann-json3-dev libcairo2-dev libpugixml-dev
           hershey-fonts-data librsvg2-bin poppler-utils man-db fonts-dejavu-core dpkg-dev file
-          bash-completion)
+          bash-completion libpolyclipping-dev libharfbuzz-dev libwoff-dev libfreetype-dev
+          opentype-sanitizer python3-fonttools python3-brotli libharfbuzz-bin fontconfig
+          pango1.0-tools)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

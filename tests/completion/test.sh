@@ -38,8 +38,8 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile export export-svg import-hershey import-svg render sheet show"
-expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-svg"
+  "--help --version check compile export export-otf export-svg import-hershey import-svg render sheet show"
+expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
 expect "Hershey files" "$(complete_line strokefont import-hershey '')" "fonts futural.jhf"
@@ -47,6 +47,12 @@ expect "SVG files" "$(complete_line strokefont import-svg '')" "fonts plot.svg"
 expect "check options" "$(complete_line strokefont check --)" "--help --json"
 expect "render options" "$(complete_line strokefont render sans.skf --g)" "--guides"
 expect "output anything" "$(complete_line strokefont export sans.skf -o n)" "notes.txt"
+expect "fonts for export-otf" "$(complete_line strokefont export-otf '')" "fonts sans.skf serif.skf"
+expect "export-otf options" "$(complete_line strokefont export-otf sans.skf --)" \
+  "--family --help --output --style --units-per-em --weight"
+expect "export-otf output" "$(complete_line strokefont export-otf sans.skf -o n)" "notes.txt"
+expect "export-otf style" "$(complete_line strokefont export-otf sans.skf --style B)" "Black Bold"
+expect "export-otf family" "$(complete_line strokefont export-otf sans.skf --family '')" ""
 expect "background" "$(complete_line strokefont render sans.skf --bg n)" "none"
 expect "encodings" "$(complete_line strokefont show sans.skf --encoding cp)" "cp1252 cp437"
 expect "skrib font" "$(complete_line skrib s)" "sans.skf serif.skf"

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -298,6 +299,199 @@ INSTANTIATE_TEST_SUITE_P(Fonts, EveryFont, testing::ValuesIn(font_names()),
 
 TEST(EveryFontList, HasTheSampleTheEdgesAndAll32HersheyFonts) {
   EXPECT_EQ(font_names().size(), 34u);
+}
+
+// ---- the command ------------------------------------------------------------------------------
+
+std::string compiled(const std::string& name, const std::string& json) {
+  const std::string dir = fresh_dir("compiled");
+  const std::string src = fixture::write_temp(name + ".json", Bytes(json.begin(), json.end()));
+  const std::string out = dir + "/" + name + ".skf";
+  const fixture::Run r = strokefont({"compile", src, "-o", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return out;
+}
+
+TEST(ExportOtf, SaysWhatItMadeOfWhatTheFontCannotSay) {
+  const std::string out = fresh_dir("said") + "/edges.ttf";
+  const fixture::Run r = strokefont({"export-otf", stroked_font("edges"), "-o", out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("edges.skf: warning: glyph n: width -2 is negative; advance 0\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("codes below 0x20 and 0x7f have no character in an outline font; left "
+                       "out: 0x10, 0x7f\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Compressed"), std::string::npos);
+  const fixture::Run w = strokefont({"export-otf", stroked_font("edges"), "-o", out + ".woff2"});
+  EXPECT_EQ(w.err, r.err);  // the WOFF2 library's own line stays out
+}
+
+TEST(ExportOtf, FailsWithoutWritingAnything) {
+  const std::string dir = fresh_dir("fails");
+  const std::string nothing_drawn =
+      compiled("blank", R"({"glyphs": [{"code": "0x10", "strokes": "M0,0 L3,3"},
+                              {"code": " ", "width": 5, "strokes": ""},
+                              {"code": "M", "width": 5, "strokes": "M2,2 S0,0"}]})");
+  const std::string same = dir + "/same.ttf";
+  {
+    const std::string s = fixture::read_file(SAMPLE_FONT);
+    fixture::write_temp("same.ttf", Bytes(s.begin(), s.end()));
+    ::rename((fixture::temp_dir() + "/same.ttf").c_str(), same.c_str());
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+    std::string not_written;
+  };
+  const Case kCases[] = {
+      {"unknown extension",
+       {SAMPLE_FONT, "-o", dir + "/sans.png"},
+       "cannot tell the kind of font to write from the name; use .ttf, .otf or .woff2",
+       dir + "/sans.png"},
+      {"nothing drawn",
+       {nothing_drawn, "-o", dir + "/blank.ttf"},
+       "no glyph with a character draws anything",
+       dir + "/blank.ttf"},
+      {"output is the input by another name",
+       {same, "-o", dir + "/./same.ttf"},
+       "is the input font; the output never replaces an input",
+       ""},
+      {"no such font",
+       {dir + "/none.skf", "-o", dir + "/none.ttf"},
+       "No such file",
+       dir + "/none.ttf"},
+      {"weight zero",
+       {SAMPLE_FONT, "-o", dir + "/w.ttf", "--weight", "0"},
+       "--weight",
+       dir + "/w.ttf"},
+      {"units per em too small",
+       {SAMPLE_FONT, "-o", dir + "/u.ttf", "--units-per-em", "8"},
+       "--units-per-em",
+       dir + "/u.ttf"},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> args = {"export-otf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const fixture::Run r = strokefont(args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    if (!c.not_written.empty()) {
+      EXPECT_FALSE(fixture::file_exists(c.not_written)) << c.name;
+    }
+  }
+  EXPECT_EQ(fixture::read_file(same), fixture::read_file(SAMPLE_FONT));
+}
+
+TEST(ExportOtf, RefusesATerminalAndWritesAPipe) {
+  // script(1) gives the command a terminal as standard output.
+  const fixture::Run tty =
+      fixture::run("/usr/bin/script",
+                   {"-qec", kStrokefont + " export-otf " + SAMPLE_FONT + " -o -", "/dev/null"});
+  EXPECT_NE(tty.out.find("standard output: is a terminal"), std::string::npos) << tty.out;
+  const fixture::RunOptions fixed_date{{"SOURCE_DATE_EPOCH=1700000000"}, "", false};
+  const std::string file = fresh_dir("pipe") + "/sans.ttf";
+  const fixture::Run to_file =
+      fixture::run(kStrokefont, {"export-otf", SAMPLE_FONT, "-o", file}, fixed_date);
+  const fixture::Run to_pipe =
+      fixture::run(kStrokefont, {"export-otf", SAMPLE_FONT, "-o", "-"}, fixed_date);
+  ASSERT_EQ(to_file.status, 0);
+  ASSERT_EQ(to_pipe.status, 0);
+  // The same font, byte for byte, for the same date.
+  EXPECT_EQ(to_pipe.out, fixture::read_file(file));
+}
+
+// ---- other programs -----------------------------------------------------------------------------
+
+std::vector<int> hb_advances(const std::string& font, const std::string& text) {
+  const fixture::Run r =
+      fixture::run("/usr/bin/hb-shape", {"--no-glyph-names", "--no-clusters", font, text});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<int> out;
+  const std::regex advance(R"(\+(-?\d+))");
+  for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), advance);
+       m != std::sregex_iterator(); ++m)
+    out.push_back(std::stoi((*m)[1].str()));
+  return out;
+}
+
+TEST(ExportOtf, OtherProgramsReadItsTablesAdvancesNamesAndOutlines) {
+  const std::string dir = fresh_dir("others");
+  const std::string futural = stroked_font("futural");
+  ASSERT_NE(futural, "");
+  const std::string sans_ttf = dir + "/sans.ttf", sans_woff2 = dir + "/sans.woff2";
+  const std::string styled = dir + "/styled.otf", light = dir + "/light.ttf";
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"export-otf", SAMPLE_FONT, "-o", sans_ttf},
+           {"export-otf", SAMPLE_FONT, "-o", sans_woff2, "--weight", "2"},
+           {"export-otf", futural, "-o", styled, "--family", "Plotter Sans", "--style",
+            "Bold Italic", "--units-per-em", "2048"},
+           {"export-otf", futural, "-o", light, "--family", "Plotter Sans", "--style", "Light"}}) {
+    const fixture::Run r = strokefont(args);
+    ASSERT_EQ(r.status, 0) << args[3] << ": " << r.err;
+  }
+
+  // fontTools decompiles every table of every one.
+  const fixture::Run ft =
+      fixture::run("/usr/bin/python3", {READ_TABLES_PY, sans_ttf, sans_woff2, styled, light});
+  EXPECT_EQ(ft.status, 0) << ft.err;
+  EXPECT_NE(ft.out.find("sans.woff2: OS/2 cmap glyf head hhea hmtx loca maxp name post"),
+            std::string::npos)
+      << ft.out;
+
+  // HarfBuzz sets the text by the widths times the scale, rounded half up.
+  const fontfile::LoadedFont sans = load(SAMPLE_FONT);
+  const std::string text = "SKRIB 0.1: SANS?";
+  std::vector<int> want;
+  for (const char c : text)
+    want.push_back(static_cast<int>(std::floor(sans.glyph(c)->width * scale_of(sans, 1000) + 0.5)));
+  EXPECT_EQ(hb_advances(sans_ttf, text), want);
+  const fontfile::LoadedFont fut = load(futural);
+  EXPECT_EQ(hb_advances(styled, "Wo"),
+            (std::vector<int>{
+                static_cast<int>(std::floor(fut.glyph('W')->width * scale_of(fut, 2048) + 0.5)),
+                static_cast<int>(std::floor(fut.glyph('o')->width * scale_of(fut, 2048) + 0.5))}));
+
+  // fontconfig reads family, style, weight and slant.
+  struct Scan {
+    std::string font, family, style, weight, slant;
+  };
+  for (const Scan& s : {Scan{sans_ttf, "SANS", "Regular", "80", "0"},
+                        Scan{styled, "Plotter Sans", "Bold Italic", "200", "100"},
+                        Scan{light, "Plotter Sans", "Light", "50", "0"}}) {
+    const fixture::Run r = fixture::run(
+        "/usr/bin/fc-scan", {"--format", "%{family}|%{style}|%{weight}|%{slant}", s.font});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(s.family), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("|" + s.style), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("|" + s.weight + "|" + s.slant), std::string::npos) << r.out;
+  }
+
+  // Installed in a fonts folder, fc-match finds it by its family and Pango draws a line with it.
+  const std::string png = dir + "/line.png";
+  const fixture::Run pango =
+      fixture::run("/bin/bash", {PANGO_LINE_SH, light, "Plotter Sans", "Hello, world", png, "30"});
+  ASSERT_EQ(pango.status, 0) << pango.err;
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  int dark = 0, left = w, right = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* px = data + y * stride + 4 * x;
+      if (px[0] < 128 && px[1] < 128 && px[2] < 128) {
+        ++dark;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  cairo_surface_destroy(picture);
+  EXPECT_GT(dark, 200);
+  EXPECT_GT(right - left, 5 * 30);  // a line of a dozen characters, not one box
 }
 
 }  // namespace

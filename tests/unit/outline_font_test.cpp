@@ -1,0 +1,134 @@
+// Lines widened by a round pen into outlines: the areas the pen covers, one contour where pieces
+// meet, the orientation TrueType wants, and the words of a style.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "formats/otf.h"
+#include "formats/outline_font.h"
+
+namespace {
+
+using formats::Contour;
+using formats::PenPath;
+
+// The signed area, positive for a counterclockwise contour with Y upward.
+double signed_area(const Contour& c) {
+  double a = 0;
+  for (size_t k = 0; k < c.size(); ++k) {
+    const auto& p = c[k];
+    const auto& q = c[(k + 1) % c.size()];
+    a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  return a / 2;
+}
+
+struct PenCase {
+  const char* name;
+  std::vector<PenPath> paths;
+  double width;
+  size_t outer, holes;  // clockwise contours, counterclockwise ones
+  double area;          // what the true pen covers
+};
+
+constexpr double kPi = 3.14159265358979323846;
+const double kDisc = kPi * 50 * 50;  // a pen 100 units wide
+
+const PenCase kPens[] = {
+    {"dot", {{{0, 0}, {0, 0}}}, 100, 1, 0, kDisc},
+    {"line", {{{0, 0}, {1000, 0}}}, 100, 1, 0, 1000 * 100 + kDisc},
+    {"retraced line", {{{0, 0}, {1000, 0}, {0, 0}}}, 100, 1, 0, 1000 * 100 + kDisc},
+    {"zero-length pieces", {{{0, 0}, {0, 0}, {1000, 0}, {1000, 0}}}, 100, 1, 0, 1000 * 100 + kDisc},
+    {"line over a dot on it",
+     {{{0, 0}, {1000, 0}}, {{500, 0}, {500, 0}}},
+     100,
+     1,
+     0,
+     1000 * 100 + kDisc},
+    {"crossing lines",
+     {{{0, 0}, {1000, 0}}, {{500, -500}, {500, 500}}},
+     100,
+     1,
+     0,
+     2 * (1000 * 100 + kDisc) - 100 * 100},
+    {"apart", {{{0, 0}, {0, 0}}, {{1000, 0}, {1000, 0}}}, 100, 2, 0, 2 * kDisc},
+    // A closed square path: the pen's square ring with rounded outer corners.
+    {"square ring",
+     {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}},
+     100,
+     1,
+     1,
+     1100.0 * 1100 - 4 * 50 * 50 + kDisc - 900.0 * 900},
+    // An acute join: the round join covers no more than the two pieces' capsules.
+    {"acute join", {{{0, 0}, {1000, 100}, {0, 200}}}, 100, 1, 0, 0},
+};
+
+class Pen : public testing::TestWithParam<PenCase> {};
+
+TEST_P(Pen, CoversWhatTheTruePenCoversInContoursThatDoNotOverlap) {
+  const PenCase& c = GetParam();
+  const std::vector<Contour> outline = formats::stroke_outline(c.paths, c.width);
+  size_t outer = 0, holes = 0;
+  double area = 0;
+  for (const Contour& contour : outline) {
+    ASSERT_GE(contour.size(), 3u);
+    const double a = signed_area(contour);
+    EXPECT_NE(a, 0);
+    (a < 0 ? outer : holes) += 1;
+    area -= a;  // clockwise outer contours count positive, holes negative
+  }
+  EXPECT_EQ(outer, c.outer);
+  EXPECT_EQ(holes, c.holes);
+  if (c.area > 0) {
+    // Chords stand for the arcs, inside them: a disc loses up to 1 % of its area.
+    EXPECT_NEAR(area, c.area, c.area * 0.012) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Pen, testing::ValuesIn(kPens),
+                         [](const testing::TestParamInfo<PenCase>& p) {
+                           std::string n = p.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST(Pen, DrawsNothingWithoutPathsOrWidth) {
+  EXPECT_TRUE(formats::stroke_outline({}, 100).empty());
+  EXPECT_TRUE(formats::stroke_outline({{{0, 0}, {100, 0}}}, 0).empty());
+}
+
+TEST(Pen, DiscsAreRoundEnoughForTheBoundAtEverySize) {
+  // Every point of a disc lies within 1 unit + 2 % of the half-width of the true circle.
+  for (const double width : {2.0, 10.0, 31.0, 100.0, 1000.0, 8000.0}) {
+    const auto outline = formats::stroke_outline({{{0, 0}, {0, 0}}}, width);
+    ASSERT_EQ(outline.size(), 1u) << width;
+    const double r = width / 2;
+    for (const auto& p : outline[0])
+      EXPECT_LE(std::fabs(std::hypot(p.x, p.y) - r), 1 + 0.02 * r) << width;
+    // and the middle of every side, which lies inside the circle
+    for (size_t k = 0; k < outline[0].size(); ++k) {
+      const auto& p = outline[0][k];
+      const auto& q = outline[0][(k + 1) % outline[0].size()];
+      EXPECT_LE(r - std::hypot((p.x + q.x) / 2.0, (p.y + q.y) / 2.0), 1 + 0.02 * r) << width;
+    }
+  }
+}
+
+TEST(StyleClass, WeightAndItalicFromTheStyleWords) {
+  const std::pair<const char*, formats::StyleClass> kStyles[] = {
+      {"Regular", {400, false}},      {"Bold", {700, false}},      {"Bold Italic", {700, true}},
+      {"SemiBold", {600, false}},     {"Semi Bold", {600, false}}, {"ExtraLight", {200, false}},
+      {"Light Oblique", {300, true}}, {"Black", {900, false}},     {"Thin", {100, false}},
+      {"Wide", {400, false}},         {"italic", {400, true}},
+  };
+  for (const auto& [style, want] : kStyles) {
+    const formats::StyleClass got = formats::style_class(style);
+    EXPECT_EQ(got.weight_class, want.weight_class) << style;
+    EXPECT_EQ(got.italic, want.italic) << style;
+  }
+}
+
+}  // namespace
