@@ -530,7 +530,7 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
       continue;
     }
     OutlineGlyph out;
-    out.name = glyph_name(g.code);
+    out.name = glyph_name(*character);
     out.character = character;
     if (g.width < 0)
       result.warnings.push_back(
