@@ -43,6 +43,48 @@ std::optional<std::string> utf8_to_bytes(std::string_view text) {
   return out;
 }
 
+size_t utf8_char_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto b0 = static_cast<uint8_t>(text[0]);
+  if (b0 < 0x80) return 1;
+  size_t n = 0;
+  uint32_t cp = 0, lowest = 0;
+  if ((b0 & 0xe0) == 0xc0) {
+    n = 2, cp = b0 & 0x1fu, lowest = 0x80;
+  } else if ((b0 & 0xf0) == 0xe0) {
+    n = 3, cp = b0 & 0x0fu, lowest = 0x800;
+  } else if ((b0 & 0xf8) == 0xf0) {
+    n = 4, cp = b0 & 0x07u, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < n) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<uint8_t>(text[k]);
+    if ((b & 0xc0) != 0x80) return 0;
+    cp = cp << 6 | (b & 0x3fu);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are not characters.
+  if (cp < lowest || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return 0;
+  return n;
+}
+
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const size_t n = utf8_char_length(text);
+    if (n == 0) {
+      out += "\xef\xbf\xbd";
+      text.remove_prefix(1);
+    } else {
+      out += text.substr(0, n);
+      text.remove_prefix(n);
+    }
+  }
+  return out;
+}
+
 fontfile::FontDef font_of_glyphs(std::vector<fontfile::GlyphDef> glyphs) {
   fontfile::FontDef def;
   def.fields.header_size = static_cast<uint16_t>(fontfile::kPrefixSize);

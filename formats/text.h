@@ -18,6 +18,12 @@ std::string code_name(int code);
 // on a code point above 0xff or on text that is not UTF-8.
 std::string bytes_to_utf8(std::string_view bytes);
 std::optional<std::string> utf8_to_bytes(std::string_view text);
+// The text as valid UTF-8: each byte that does not belong to a well-formed character becomes
+// U+FFFD. For file names and quoted input in messages and JSON.
+std::string valid_utf8(std::string_view text);
+// The length in bytes of the well-formed UTF-8 character at the start of `text`, or 0 when none
+// starts there.
+size_t utf8_char_length(std::string_view text);
 
 // A font of these glyphs, laid out as compile lays out hand-written JSON: first and nchrs from
 // the codes, the prefix size 128; the writer derives cdefs and font_size. The codes must be

@@ -15,7 +15,8 @@ struct CheckOptions {
 };
 
 int run_check(const CheckOptions& o) {
-  const auto font = load_font_file(o.font);
+  if (!standard_output_allowed({o.font})) return kStatusFailed;
+  const auto font = load_font_file(o.font, true);
   if (!font) return kStatusFailed;
   const std::vector<formats::Finding> all = formats::check_font(*font);
   const std::string text =

@@ -6,42 +6,263 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "formats/file_kind.h"
+#include "formats/text.h"
+
 namespace strokefont {
 
+namespace {
+
+std::string& current_subcommand() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void set_subcommand_name(std::string_view name) {
+  current_subcommand() = name;
+}
+const std::string& subcommand_name() {
+  return current_subcommand();
+}
+
 void error(std::string_view file, std::string_view message) {
-  std::cerr << "strokefont: " << file << ": " << message << '\n';
+  std::cerr << "strokefont: " << formats::valid_utf8(file) << ": " << formats::valid_utf8(message)
+            << '\n';
+}
+
+void usage_error(std::string_view message) {
+  std::cerr << "strokefont";
+  if (!subcommand_name().empty()) std::cerr << ' ' << subcommand_name();
+  std::cerr << ": " << formats::valid_utf8(message) << '\n';
 }
 
 void warn_limits(std::string_view file, const fontfile::LoadedFont& font) {
   for (const fontfile::LimitBreak& b : font.breaks) {
     char pos[32];
     std::snprintf(pos, sizeof pos, "0x%" PRIx64, static_cast<uint64_t>(b.pos));
-    std::cerr << "strokefont: " << file << ':' << pos << ": warning: " << b.text << '\n';
+    std::cerr << "strokefont: " << formats::valid_utf8(file) << ':' << pos
+              << ": warning: " << b.text << '\n';
   }
 }
 
-std::optional<fontfile::LoadedFont> load_font_file(const std::string& path) {
-  const auto bytes = fontfile::read_file(path);
-  if (!bytes) {
-    error(path, std::strerror(errno));
+// ---- inputs ---------------------------------------------------------------------------------
+
+namespace {
+
+// Why a file could not be read, in words: the reader refuses what is not a regular file.
+std::string read_failure(const std::string& path, int e) {
+  struct stat st {};
+  if (e == EINVAL && ::stat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "not a regular file (a device)";
+    if (S_ISFIFO(st.st_mode)) return "not a regular file (a pipe)";
+    if (S_ISSOCK(st.st_mode)) return "not a regular file (a socket)";
+    return "not a regular file";
+  }
+  return std::strerror(e);
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(const std::string& path) {
+  auto bytes = fontfile::read_file(path);
+  if (!bytes) error(path, read_failure(path, errno));
+  return bytes;
+}
+
+// The subcommand that reads a kind of file, for the hint after a refusal.
+const char* reader_of(formats::FileKind kind) {
+  switch (kind) {
+    case formats::FileKind::Json:
+      return "compile";
+    case formats::FileKind::Svg:
+      return "import-svg";
+    case formats::FileKind::Hershey:
+      return "import-hershey";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file) {
+  const auto bytes = read_bytes(path);
+  if (!bytes) return std::nullopt;
+  const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
+                              std::min<size_t>(bytes->size(), 512));
+  const formats::FileKind kind = formats::file_kind(head);
+  if (!any_file && kind != formats::FileKind::Unknown && kind != formats::FileKind::StrokedFont) {
+    std::string message =
+        std::string("is ") + formats::file_kind_name(kind) + ", not a stroked font file (.skf)";
+    if (const char* reader = reader_of(kind))
+      message += std::string("; 'strokefont ") + reader + "' makes a font of it";
+    error(path, message);
     return std::nullopt;
   }
   return fontfile::load_font(fontfile::ByteView(bytes->data(), bytes->size()));
 }
 
 std::optional<std::string> read_text_file(const std::string& path) {
-  const auto bytes = fontfile::read_file(path);
-  if (!bytes) {
-    error(path, std::strerror(errno));
-    return std::nullopt;
-  }
+  const auto bytes = read_bytes(path);
+  if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());
 }
+
+// ---- outputs --------------------------------------------------------------------------------
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The input that is the same file as `st`, if any.
+const std::string* input_named_by(const struct stat& st, const std::vector<std::string>& inputs) {
+  for (const std::string& in : inputs) {
+    struct stat in_st {};
+    if (::stat(in.c_str(), &in_st) == 0 && same_file(st, in_st)) return &in;
+  }
+  return nullptr;
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path a chain of symbolic links ends at (the path itself when it is no link); a link that
+// points nowhere ends at the file it would make.
+std::string link_target(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return path;
+    const std::string t(target, static_cast<size_t>(n));
+    path = t[0] == '/' ? t : folder_of(path) + "/" + t;
+  }
+  return path;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const OutputKind* kind_of_name(const std::string& path, const OutputKinds& kinds) {
+  const std::string name = lower(path.substr(path.rfind('/') + 1));
+  for (const OutputKind& k : kinds) {
+    const size_t n = std::strlen(k.extension);
+    if (name.size() > n && name.compare(name.size() - n, n, k.extension) == 0) return &k;
+  }
+  return nullptr;
+}
+
+// ".png, .svg or .pdf"
+std::string extension_list(const OutputKinds& kinds) {
+  std::string out;
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    if (k) out += k + 1 == kinds.size() ? " or " : ", ";
+    out += kinds[k].extension;
+  }
+  return out;
+}
+
+bool refuse_extension(const std::string& out, const OutputKinds& kinds) {
+  const std::string name = out.substr(out.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  const std::string writes =
+      subcommand_name() + " writes " + extension_list(kinds) + " files (or - for standard output)";
+  if (dot == std::string::npos || dot == 0)
+    usage_error(out + ": the name has no extension; " + writes);
+  else
+    usage_error(out + ": " + writes + ", not " + name.substr(dot));
+  return false;
+}
+
+bool refuse_terminal(const std::string& out, const OutputKind& kind) {
+  std::string what = kind.extension + 1;
+  for (char& c : what) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  usage_error((out == "-" ? std::string("standard output") : out) +
+              " is a terminal; the output is " + what +
+              " bytes: redirect it to a file or a pipe, or name a file with -o");
+  return false;
+}
+
+bool refuse_input(const std::string& out, const std::string& input) {
+  error(out == "-" ? "standard output" : out,
+        out == input ? "is the input file; nothing was read or written"
+                     : "is the input file " + input + "; nothing was read or written");
+  return false;
+}
+
+bool is_terminal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool tty = ::isatty(fd) != 0;
+  ::close(fd);
+  return tty;
+}
+
+// A new file: its folder must exist.
+bool folder_exists(const std::string& out) {
+  const std::string folder = folder_of(link_target(out));
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    error(out, "cannot be made: " + folder + " is not a folder");
+    return false;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) {
+    error(out, "cannot be made: the folder " + folder + " does not exist");
+    return false;
+  }
+  return true;  // the write says what is wrong
+}
+
+}  // namespace
+
+bool standard_output_allowed(const std::vector<std::string>& inputs) {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode))
+    if (const std::string* in = input_named_by(st, inputs)) return refuse_input("-", *in);
+  return true;
+}
+
+bool output_allowed(const std::string& out, const OutputKinds& kinds,
+                    const std::vector<std::string>& inputs) {
+  if (out == "-") {
+    if (!standard_output_allowed(inputs)) return false;
+    if (kinds.front().binary && ::isatty(STDOUT_FILENO)) return refuse_terminal(out, kinds.front());
+    return true;
+  }
+  const OutputKind* kind = kind_of_name(out, kinds);
+  struct stat st {};
+  if (::stat(out.c_str(), &st) != 0) {
+    if (!kind) return refuse_extension(out, kinds);
+    return folder_exists(out);
+  }
+  if (const std::string* in = input_named_by(st, inputs)) return refuse_input(out, *in);
+  if (S_ISDIR(st.st_mode)) {
+    error(out, "is a folder; name a file to write");
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return kind ? true : refuse_extension(out, kinds);
+  // A device or a pipe takes what the subcommand writes by default, whatever its name.
+  if (!kind) kind = &kinds.front();
+  if (kind->binary && S_ISCHR(st.st_mode) && is_terminal(out)) return refuse_terminal(out, *kind);
+  return true;
+}
+
+// ---- writing --------------------------------------------------------------------------------
 
 namespace {
 
@@ -55,26 +276,69 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
+bool close_checked(int fd, bool ok, const std::string& path) {
+  int e = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) error(path, std::strerror(e));
+  return ok;
+}
 
-bool write_output(const std::string& path, std::string_view bytes) {
-  if (path == "-") {
-    if (write_all(STDOUT_FILENO, bytes)) return true;
-    error("standard output", std::strerror(errno));
+// A device or a pipe, opened as it is and written; a pipe nobody reads is an error, not a wait.
+bool write_special(const std::string& path, const struct stat& st, std::string_view bytes) {
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    error(path, errno == ENXIO ? "a pipe that no process reads; nothing was written"
+                               : std::strerror(errno));
     return false;
   }
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string temp = dir + "/.strokefont-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  if (S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return close_checked(fd, write_all(fd, bytes), path);
+}
+
+// A file with other names (hard links): renaming a new file over one name would part it from
+// the others, so it is overwritten where it is, its room taken first so that a full disk
+// fails before anything changes.
+bool write_linked(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error(path, std::strerror(errno));
     return false;
   }
-  // mkstemp makes the file for its owner only; the output gets what a new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  const off_t size = static_cast<off_t>(bytes.size());
+  if (const int e = ::posix_fallocate(fd, 0, size); e != 0 && e != EOPNOTSUPP && e != EINVAL) {
+    errno = e;
+    return close_checked(fd, false, path);
+  }
+  const bool ok = write_all(fd, bytes) && ::ftruncate(fd, size) == 0;
+  return close_checked(fd, ok, path);
+}
+
+// A new file beside the final one, renamed over it when whole. `old` is the file it replaces,
+// whose mode (and owner, where allowed) it keeps.
+bool write_replacing(const std::string& shown, const std::string& path, const struct stat* old,
+                     std::string_view bytes) {
+  std::string temp = folder_of(path) + "/.strokefont-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error(shown, errno == ENOENT
+                     ? "cannot be made: the folder " + folder_of(path) + " does not exist"
+                     : std::string(std::strerror(errno)));
+    return false;
+  }
+  if (old) {
+    ::fchmod(fd, old->st_mode & 07777);
+    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+      (void)!::fchown(fd, old->st_uid, old->st_gid);
+  } else {
+    // mkstemp makes the file for its owner only; the output gets what a new file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   bool ok = write_all(fd, bytes);
   int e = errno;
   if (::close(fd) != 0 && ok) {
@@ -87,9 +351,26 @@ bool write_output(const std::string& path, std::string_view bytes) {
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    error(path, std::strerror(e));
+    error(shown, std::strerror(e));
   }
   return ok;
+}
+
+}  // namespace
+
+bool write_output(const std::string& path, std::string_view bytes) {
+  if (path == "-") {
+    if (write_all(STDOUT_FILENO, bytes)) return true;
+    error("standard output", std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return write_replacing(path, link_target(path), nullptr, bytes);
+  if (!S_ISREG(st.st_mode)) return write_special(path, st, bytes);
+  const std::string target = link_target(path);
+  if (st.st_nlink > 1) return write_linked(target, bytes);
+  return write_replacing(path, target, &st, bytes);
 }
 
 bool write_picture(const draw::Picture& p, const std::string& path) {

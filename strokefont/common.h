@@ -1,4 +1,5 @@
-// What every subcommand shares: statuses, messages, reading a font, writing an output.
+// What every subcommand shares: statuses, messages, reading a font, checking and writing an
+// output.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,53 @@ inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusFailed = 1;       // usage, files, bad input
 inline constexpr int kStatusOutOfLimits = 2;  // done, but the font lies outside the limits
 
-// "strokefont: FILE: message" on standard error.
+// The subcommand being run ("export"): main sets it once the command line names one, so that
+// argument errors can say whose they are.
+void set_subcommand_name(std::string_view name);
+const std::string& subcommand_name();
+
+// "strokefont: FILE: message" on standard error, as valid UTF-8 (bytes that are not become
+// U+FFFD), so that a file name or a quoted input never garbles a terminal or a log.
 void error(std::string_view file, std::string_view message);
+// "strokefont SUBCOMMAND: message": a wrong argument or option.
+void usage_error(std::string_view message);
 // "strokefont: FILE:0xPOS: warning: text" for each limit the font breaks.
 void warn_limits(std::string_view file, const fontfile::LoadedFont& font);
 
-// Reads and loads a font; on failure says why and returns std::nullopt.
-std::optional<fontfile::LoadedFont> load_font_file(const std::string& path);
+// Reads and loads a font; on failure says why and returns std::nullopt. A file that is plainly
+// something else (a PNG picture, a JSON form, ...) is refused with a word on what reads it,
+// unless `any_file` is set (check reports on whatever it is given).
+std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file = false);
 std::optional<std::string> read_text_file(const std::string& path);
 
-// Writes the whole output at once: "-" is standard output; a file is written beside its final
-// name and renamed over it only when complete, so a failure leaves no file and changes none.
+// ---- outputs --------------------------------------------------------------------------------
+
+// A kind of file a subcommand can write, by its extension, and whether its bytes are binary
+// (never sent to a terminal).
+struct OutputKind {
+  const char* extension;
+  bool binary;
+};
+// The kinds a subcommand writes; "-" (standard output) gets the first.
+using OutputKinds = std::vector<OutputKind>;
+inline const OutputKinds kFontOutput = {{".skf", true}};
+inline const OutputKinds kJsonOutput = {{".json", false}};
+inline const OutputKinds kSvgOutput = {{".svg", false}};
+inline const OutputKinds kPictureOutput = {{".png", true}, {".svg", false}, {".pdf", true}};
+
+// What a subcommand calls first, before it reads or writes anything: the output (a path, or "-"
+// for standard output) must be none of the inputs (the same file, also through links), have
+// an extension the subcommand writes (devices and pipes need none), lie in a folder that
+// exists, and not send binary bytes to a terminal. Says why and returns false otherwise.
+bool output_allowed(const std::string& out, const OutputKinds& kinds,
+                    const std::vector<std::string>& inputs);
+// For a subcommand whose only output is standard output (check, show).
+bool standard_output_allowed(const std::vector<std::string>& inputs);
+
+// Writes the whole output at once: "-" is standard output. A regular file is written beside
+// its final name and renamed over it only when complete, so a failure leaves no file and
+// changes none; a symbolic link is followed to its target, and the target keeps its mode. A
+// device or pipe, and a file with other hard links, is written in place.
 bool write_output(const std::string& path, std::string_view bytes);
 inline bool write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
   return write_output(path,

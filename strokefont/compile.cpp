@@ -15,6 +15,7 @@ struct CompileOptions {
 };
 
 int run_compile(const CompileOptions& o) {
+  if (!output_allowed(o.out, kFontOutput, {o.json})) return kStatusFailed;
   const auto text = read_text_file(o.json);
   if (!text) return kStatusFailed;
   const auto result = formats::compile_json(*text);

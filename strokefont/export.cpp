@@ -15,6 +15,7 @@ struct ExportOptions {
 };
 
 int run_export(const ExportOptions& o) {
+  if (!output_allowed(o.out, kJsonOutput, {o.font})) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);

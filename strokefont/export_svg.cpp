@@ -4,6 +4,7 @@
 
 #include "formats/svg_font.h"
 #include "formats/text.h"
+#include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
@@ -19,6 +20,7 @@ struct ExportSvgOptions {
 };
 
 int run_export_svg(const ExportSvgOptions& o) {
+  if (!output_allowed(o.out, kSvgOutput, {o.font})) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
@@ -47,7 +49,7 @@ Runner add_export_svg(CLI::App& app) {
   sub->add_option("--units", o->units,
                   "font units a grid unit (default: 1000 over the distance from the descender "
                   "line to the cap line)")
-      ->check(CLI::Range(1, 10000));
+      ->check(number_in(1, 10000));
   add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont export-svg samples/sans.skf -o sans.svg\n\n"

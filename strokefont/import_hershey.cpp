@@ -16,6 +16,7 @@ struct ImportOptions {
 };
 
 int run_import(const ImportOptions& o) {
+  if (!output_allowed(o.out, kFontOutput, {o.jhf})) return kStatusFailed;
   const auto text = read_text_file(o.jhf);
   if (!text) return kStatusFailed;
   const auto imported = formats::import_hershey(*text, o.jhf.substr(o.jhf.rfind('/') + 1));

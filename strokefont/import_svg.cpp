@@ -35,6 +35,7 @@ std::string base_name(const std::string& path) {
 }
 
 int run_import_svg(const ImportSvgOptions& o) {
+  if (!output_allowed(o.out, kFontOutput, {o.svg})) return kStatusFailed;
   formats::SvgImportOptions options;
   options.cap = o.cap;
   options.source_name = base_name(o.svg);

@@ -1,5 +1,8 @@
 // strokefont SUBCOMMAND ...: everything done with a stroked font beyond dumping it.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,6 +12,58 @@
 #ifndef SKRIB_VERSION
 #define SKRIB_VERSION "0"
 #endif
+
+namespace {
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn a into b.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The first word of the command line when it names no subcommand: said here, with the nearest
+// name, rather than as CLI11's "A subcommand is required".
+bool refuse_unknown_subcommand(const CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  const std::string word = argv[1];
+  std::string nearest;
+  size_t best = SIZE_MAX;
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_name() == word) return false;
+    const size_t d = edit_distance(word, sub->get_name());
+    if (d < best) best = d, nearest = sub->get_name();
+  }
+  std::cerr << "strokefont: unknown subcommand '" << word << "'";
+  if (best <= std::max<size_t>(2, word.size() / 2))
+    std::cerr << "; did you mean '" << nearest << "'?\n";
+  else
+    std::cerr << "; 'strokefont --help' lists them\n";
+  return true;
+}
+
+// A command-line error, said as "strokefont SUBCOMMAND: ..." with where to look next.
+int usage_failure(const CLI::ParseError& e, const CLI::App* sub) {
+  std::string what = e.what();
+  if (what == "A subcommand is required") {
+    std::cerr << "strokefont: a subcommand is required; 'strokefont --help' lists them\n";
+    return strokefont::kStatusFailed;
+  }
+  const std::string name = sub ? " " + sub->get_name() : "";
+  std::cerr << "strokefont" << name << ": " << what << "\nRun 'strokefont" << name
+            << " --help' for the options and an example.\n";
+  return strokefont::kStatusFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"strokefont: export, compile, check, import and draw stroked font files (.skf)",
@@ -35,13 +90,22 @@ int main(int argc, char** argv) {
   add(strokefont::add_import_svg);
   add(strokefont::add_export_otf);
 
+  if (refuse_unknown_subcommand(app, argc, argv)) return strokefont::kStatusFailed;
+  const auto parsed = [&]() -> CLI::App* {
+    for (auto& [sub, run] : runners)
+      if (sub->parsed()) return sub;
+    return nullptr;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? strokefont::kStatusOk : strokefont::kStatusFailed;
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    return usage_failure(e, parsed());
   }
   for (auto& [sub, run] : runners)
-    if (sub->parsed()) return run();
+    if (sub->parsed()) {
+      strokefont::set_subcommand_name(sub->get_name());
+      return run();
+    }
   return strokefont::kStatusFailed;
 }

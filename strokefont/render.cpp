@@ -3,6 +3,7 @@
 
 #include "draw/layout.h"
 #include "draw/render.h"
+#include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/draw_options.h"
 #include "strokefont/encoding_option.h"
@@ -20,6 +21,7 @@ struct RenderOptions {
 };
 
 int run_render(const RenderOptions& o) {
+  if (!output_allowed(o.out, kPictureOutput, {o.font})) return kStatusFailed;
   const auto style = style_of(o.draw);
   if (!style) return kStatusFailed;
   const auto font = load_font_file(o.font);
@@ -47,7 +49,7 @@ Runner add_render(CLI::App& app) {
   sub->add_option("--size", o->settings.size,
                   "pixels (points for SVG and PDF) from the descender line to the cap line "
                   "(default 64)")
-      ->check(CLI::Range(1.0, 4096.0));
+      ->check(number_in(1, 4096));
   sub->add_flag("--guides", o->settings.guides,
                 "draw the base, cap and descender lines and the advance boxes");
   add_draw_options(sub, o->draw);

@@ -19,6 +19,7 @@ struct SheetOptions {
 };
 
 int run_sheet(const SheetOptions& o) {
+  if (!output_allowed(o.out, kPictureOutput, {o.font})) return kStatusFailed;
   const auto style = style_of(o.draw);
   if (!style) return kStatusFailed;
   const auto font = load_font_file(o.font);

@@ -34,6 +34,7 @@ struct ShowOptions {
 };
 
 int run_show(const ShowOptions& o) {
+  if (!standard_output_allowed({o.font})) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);

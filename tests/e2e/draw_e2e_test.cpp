@@ -173,10 +173,12 @@ TEST(Render, AnOutputThatCannotBeWrittenLeavesNothing) {
   const std::string dir = fixture::temp_dir() + "/no-such-dir";
   const fixture::Run r = strokefont({"render", square_font(), "A", "-o", dir + "/x.png"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "strokefont: " + dir + "/x.png: No such file or directory\n");
+  EXPECT_EQ(r.err, "strokefont: " + dir + "/x.png: cannot be made: the folder " + dir +
+                       " does not exist\n");
   const fixture::Run bad = strokefont({"render", square_font(), "A", "-o", "x.png", "--fg", "#12"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "strokefont: --fg: \"#12\" is not a colour (#rrggbb, #rgb or a name)\n");
+  EXPECT_EQ(bad.err,
+            "strokefont render: --fg: \"#12\" is not a colour (#rrggbb, #rgb or a name)\n");
   EXPECT_FALSE(fixture::file_exists("x.png"));
 }
 

@@ -152,7 +152,9 @@ TEST(Compile, WritesStandardOutputAndMissingFilesFail) {
   EXPECT_EQ(missing.err, "strokefont: /nonexistent/x.json: No such file or directory\n");
   const fixture::Run unwritable = strokefont({"compile", json, "-o", "/nonexistent/x.skf"});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "strokefont: /nonexistent/x.skf: No such file or directory\n");
+  EXPECT_EQ(unwritable.err,
+            "strokefont: /nonexistent/x.skf: cannot be made: the folder /nonexistent does not "
+            "exist\n");
 }
 
 // ---- export ------------------------------------------------------------------------------

@@ -44,7 +44,8 @@ Run run(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   } else {
     const std::string& path = options.stdout_path.empty() ? out_path : options.stdout_path;
-    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int mode = options.stdout_append ? O_APPEND : O_TRUNC;
+    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | mode, 0644);
   }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);

@@ -16,6 +16,7 @@ struct Run {
 struct RunOptions {
   std::vector<std::string> extra_env;  // "NAME=value" entries added to the environment
   std::string stdout_path;             // standard output goes here instead of being caught
+  bool stdout_append = false;          // ... opened for appending, as the shell's '>>' does
   bool stdout_closed_pipe = false;     // standard output is a pipe whose reader has gone
 };
 

@@ -1,0 +1,102 @@
+#include "formats/file_kind.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+
+#include "fontfile/records.h"
+
+namespace formats {
+
+namespace {
+
+bool starts_with(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// Text forms never hold NUL or the 0x1a byte that ends a font's prefix text.
+bool looks_like_text(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, fontfile::kPrefixSize);
+  return head.find('\0') == std::string_view::npos && head.find('\x1a') == std::string_view::npos;
+}
+
+std::string_view skip_bom_and_spaces(std::string_view bytes) {
+  if (starts_with(bytes, "\xef\xbb\xbf")) bytes.remove_prefix(3);
+  while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
+    bytes.remove_prefix(1);
+  return bytes;
+}
+
+// The root element of an XML text, past its declaration, comments and doctype: "svg", perhaps
+// with a namespace prefix, or another.
+bool xml_root_is_svg(std::string_view text) {
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (rest.empty() || rest[0] == '?' || rest[0] == '!') continue;
+    const std::string_view name = rest.substr(0, rest.find_first_of(" \t\r\n/>"));
+    return name == "svg" || (name.size() > 4 && name.substr(name.size() - 4) == ":svg");
+  }
+  return false;
+}
+
+// A Hershey glyph line: a glyph number in 5 columns, a vertex count in 3, then the left and right
+// margins and the vertices as letters from ' ' up.
+bool hershey_line(std::string_view line) {
+  if (line.size() < 10) return false;
+  auto number_field = [&](size_t at, size_t n) {
+    const std::string_view f = line.substr(at, n);
+    const size_t digit = f.find_first_not_of(' ');
+    return digit != std::string_view::npos &&
+           std::all_of(f.begin() + static_cast<std::ptrdiff_t>(digit), f.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  };
+  return number_field(0, 5) && number_field(5, 3) &&
+         std::all_of(line.begin() + 8, line.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+}  // namespace
+
+FileKind file_kind(std::string_view bytes) {
+  if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) return FileKind::Png;
+  if (starts_with(bytes, "%PDF-")) return FileKind::Pdf;
+  if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return FileKind::Zip;
+  if (!looks_like_text(bytes)) {
+    const std::string_view head = bytes.substr(0, fontfile::kLastTextEnd + 1);
+    return bytes.size() >= fontfile::kPrefixSize + fontfile::kHeaderSize &&
+                   head.find('\x1a') != std::string_view::npos
+               ? FileKind::StrokedFont
+               : FileKind::Unknown;
+  }
+  const std::string_view text = skip_bom_and_spaces(bytes);
+  if (starts_with(text, "<")) return xml_root_is_svg(text) ? FileKind::Svg : FileKind::Xml;
+  if (starts_with(text, "{") || starts_with(text, "[")) return FileKind::Json;
+  const size_t end = bytes.find_first_of("\r\n");
+  if (hershey_line(bytes.substr(0, end))) return FileKind::Hershey;
+  return FileKind::Unknown;
+}
+
+const char* file_kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::StrokedFont:
+      return "a stroked font file";
+    case FileKind::Png:
+      return "a PNG picture";
+    case FileKind::Pdf:
+      return "a PDF document";
+    case FileKind::Zip:
+      return "a zip archive";
+    case FileKind::Svg:
+      return "an SVG file";
+    case FileKind::Xml:
+      return "an XML file";
+    case FileKind::Json:
+      return "a JSON file";
+    case FileKind::Hershey:
+      return "a Hershey glyph file";
+    case FileKind::Unknown:
+      break;
+  }
+  return "a file of unknown kind";
+}
+
+}  // namespace formats
