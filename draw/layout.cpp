@@ -81,4 +81,20 @@ TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
   return t;
 }
 
+std::vector<fontfile::Polyline> text_polylines(const TextLayout& t) {
+  std::vector<fontfile::Polyline> out;
+  for (const TextLine& line : t.lines)
+    for (const PlacedGlyph& p : line.glyphs) {
+      if (!p.glyph) continue;
+      for (fontfile::Polyline& l : fontfile::glyph_lines(p.glyph->strokes)) {
+        for (fontfile::Point& pt : l) {
+          pt.x += p.x;
+          pt.y += line.y;
+        }
+        out.push_back(std::move(l));
+      }
+    }
+  return out;
+}
+
 }  // namespace draw

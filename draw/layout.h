@@ -41,6 +41,9 @@ struct TextLayout {
 // is missing. A line end, or the two characters "\n", starts a new line.
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
                        formats::Encoding encoding = formats::Encoding::Latin1);
+// The strokes of the set text, in grid units: each glyph's lines moved to its origin, the first
+// line's base line at Y 0, Y upward. Characters the font lacks give no lines.
+std::vector<fontfile::Polyline> text_polylines(const TextLayout& t);
 // How messages name a character of TEXT: "'z' (0x7a)", "0x0a" or "U+0100".
 std::string character_name(int code_point);
 

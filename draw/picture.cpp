@@ -30,6 +30,20 @@ std::optional<Color> parse_color(const std::string& text) {
   return Color{channel(0), channel(2), channel(4), hex.size() == 8 ? channel(6) : 1.0};
 }
 
+formats::Result<Style> style_of_colors(const std::string& fg, const std::string& bg) {
+  Style s;
+  const auto f = parse_color(fg);
+  if (!f) return formats::Error{"fg", "\"" + fg + "\" is not a colour (#rrggbb, #rgb or a name)"};
+  s.fg = *f;
+  if (bg != "none") {
+    const auto b = parse_color(bg);
+    if (!b)
+      return formats::Error{"bg", "\"" + bg + "\" is not a colour (#rrggbb, #rgb, a name or none)"};
+    s.bg = *b;
+  }
+  return s;
+}
+
 Shape line_shape(XY a, XY b, double width, const Color& c) {
   Shape s;
   s.points = {a, b};
@@ -73,6 +87,13 @@ Format format_for(const std::string& path) {
   if (ends(".svg")) return Format::Svg;
   if (ends(".pdf")) return Format::Pdf;
   return Format::Png;
+}
+
+std::optional<Format> format_named(const std::string& name) {
+  if (name == "png") return Format::Png;
+  if (name == "svg") return Format::Svg;
+  if (name == "pdf") return Format::Pdf;
+  return std::nullopt;
 }
 
 namespace {
@@ -163,6 +184,13 @@ std::string cannot_draw(const Picture& p, Format f) {
            std::to_string(static_cast<long>(p.height)) +
            " pixels, too large for a PNG; choose a smaller --size";
   return {};
+}
+
+formats::Result<std::string> encode_picture(const Picture& p, Format f) {
+  if (std::string why = cannot_draw(p, f); !why.empty()) return formats::Error{"", std::move(why)};
+  std::string bytes = picture_bytes(p, f);
+  if (bytes.empty()) return formats::Error{"", "the picture could not be drawn (too large?)"};
+  return bytes;
 }
 
 void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const Placement& where,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontfile/lines.h"
+#include "formats/result.h"
 
 namespace draw {
 
@@ -24,6 +25,10 @@ struct Style {
   Color box{0.85, 0.2, 0.2, 0.45};
   Color label{0.35, 0.35, 0.35, 1};
 };
+
+// The style of the strokes' and background's colours as a user names them, "none" a transparent
+// background; the error's place is "fg" or "bg".
+formats::Result<Style> style_of_colors(const std::string& fg, const std::string& bg);
 
 struct XY {
   double x = 0, y = 0;
@@ -51,11 +56,15 @@ struct Picture {
 enum class Format { Png, Svg, Pdf };
 // By the output's extension: .svg, .pdf, anything else (and "-") PNG.
 Format format_for(const std::string& path);
+// "png", "svg" or "pdf".
+std::optional<Format> format_named(const std::string& name);
 
 // Why the picture cannot be drawn in a format (too large for a PNG), or empty when it can.
 std::string cannot_draw(const Picture& p, Format f);
 // The bytes of the picture in a format; empty when cairo could not draw it.
 std::string picture_bytes(const Picture& p, Format f);
+// The bytes, or why the picture cannot be drawn in the format.
+formats::Result<std::string> encode_picture(const Picture& p, Format f);
 
 // Where a glyph's grid points land: origin at (x, y) in picture units, `scale` units a grid unit,
 // grid Y upward.

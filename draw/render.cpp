@@ -1,6 +1,7 @@
 #include "draw/render.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "fontfile/lines.h"
 
@@ -28,6 +29,22 @@ Box text_box(const TextLayout& t, const Metrics& m) {
 }
 
 }  // namespace
+
+std::string render_settings_problem(const RenderSettings& o) {
+  auto number = [](double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  };
+  auto outside = [&](const char* name, double v, double lo, double hi) {
+    return std::string(name) + ": " + number(v) + " is outside " + number(lo) + ".." + number(hi);
+  };
+  if (!(o.size >= kMinRenderSize && o.size <= kMaxRenderSize))
+    return outside("size", o.size, kMinRenderSize, kMaxRenderSize);
+  if (!(o.weight >= kMinWeight && o.weight <= kMaxWeight))
+    return outside("weight", o.weight, kMinWeight, kMaxWeight);
+  return {};
+}
 
 Picture render_picture(const fontfile::LoadedFont& font, const TextLayout& t,
                        const RenderSettings& o, const Style& style) {

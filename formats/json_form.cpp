@@ -111,28 +111,48 @@ std::string strokes_to_text(const std::vector<STROKE>& strokes) {
   return out;
 }
 
+namespace {
+
+Json prefix_json(const fontfile::LoadedFont& f) {
+  const fontfile::FHEADER& p = f.fields;
+  return {{"name", name_text(p.font_name)},
+          {"header_size", p.header_size},
+          {"font_size", p.font_size},
+          {"revision", version_text(p.font_major, p.font_minor)},
+          {"vrx", version_text(p.min_major, p.min_minor)}};
+}
+
+Json header_json(const fontfile::LoadedFont& f) {
+  const fontfile::HEADER& h = f.header;
+  return {{"signature", code_name(static_cast<uint8_t>(h.sig))},
+          {"name", name_text(h.fntname)},
+          {"scan", flag_value(h.scan_flag)},
+          {"cap", h.org_to_cap},
+          {"base", h.org_to_base},
+          {"dec", h.org_to_dec},
+          {"first", f.range.first},
+          {"nchrs", h.nchrs},
+          {"cdefs", static_cast<uint16_t>(h.cdefs)},
+          {"mystery", h.mystery},
+          {"unused", h.unused}};
+}
+
+}  // namespace
+
+std::string export_records_json(const fontfile::LoadedFont& f) {
+  Json j;
+  j["text"] = bytes_to_utf8(f.text_bytes());
+  j["prefix"] = prefix_json(f);
+  j["header"] = header_json(f);
+  return j.dump();
+}
+
 Json font_to_json(const fontfile::LoadedFont& f) {
   Json j;
   j["skrib_font"] = kFormVersion;
   j["text"] = bytes_to_utf8(f.text_bytes());
-  const fontfile::FHEADER& p = f.fields;
-  j["prefix"] = {{"name", name_text(p.font_name)},
-                 {"header_size", p.header_size},
-                 {"font_size", p.font_size},
-                 {"revision", version_text(p.font_major, p.font_minor)},
-                 {"vrx", version_text(p.min_major, p.min_minor)}};
-  const fontfile::HEADER& h = f.header;
-  j["header"] = {{"signature", code_name(static_cast<uint8_t>(h.sig))},
-                 {"name", name_text(h.fntname)},
-                 {"scan", flag_value(h.scan_flag)},
-                 {"cap", h.org_to_cap},
-                 {"base", h.org_to_base},
-                 {"dec", h.org_to_dec},
-                 {"first", f.range.first},
-                 {"nchrs", h.nchrs},
-                 {"cdefs", static_cast<uint16_t>(h.cdefs)},
-                 {"mystery", h.mystery},
-                 {"unused", h.unused}};
+  j["prefix"] = prefix_json(f);
+  j["header"] = header_json(f);
   Json glyphs = Json::array();
   for (const auto& g : f.glyphs)
     glyphs.push_back(

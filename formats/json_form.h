@@ -18,6 +18,10 @@ inline constexpr int kFormVersion = 1;
 // The whole font, with the layout that rebuilds it byte for byte, as indented JSON text.
 std::string export_json(const fontfile::LoadedFont& font);
 
+// The prefix text and the prefix record's and header record's fields, as the whole form writes
+// them: {"text": .., "prefix": {..}, "header": {..}} on one line.
+std::string export_records_json(const fontfile::LoadedFont& font);
+
 // "M0,0 L5,14 S0,0 E1,2": every stroke but the end word, which is written only when it has
 // coordinates other than 0,0.
 std::string strokes_to_text(const std::vector<fontfile::STROKE>& strokes);

@@ -14,6 +14,13 @@
 
 namespace formats {
 
+// The cap-heights an import scales to, in grid units, and the font units an export gives a grid
+// unit.
+inline constexpr int kMinSvgCap = 1;
+inline constexpr int kMaxSvgCap = 63;
+inline constexpr int kMinSvgUnits = 1;
+inline constexpr int kMaxSvgUnits = 10000;
+
 struct SvgImportOptions {
   int cap = 21;               // grid units the font's cap-height becomes
   int first = 0, last = 255;  // the codes to import

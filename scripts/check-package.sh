@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and tries it as a user would: unpacked into a scratch root, both
 # commands run on the installed sample font and the man pages read; then installed with dpkg,
-# used from PATH with its man pages and bash completion, and removed again, leaving nothing.
+# used from PATH with its man pages and bash completion, its Python module imported by the
+# system interpreter, and removed again, leaving nothing.
 #   check-package.sh BUILD_DIR    (as root, for dpkg -i)
 set -euo pipefail
 build=$1
@@ -9,7 +10,7 @@ build=$1
 deb=$(ls "$build"/skrib_*_amd64.deb "$build"/skrib_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { echo "no package built" >&2; exit 1; }
 echo "package: $deb"
-dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends):'
+dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends|Recommends):'
 version=$(dpkg-deb -f "$deb" Version)
 
 root=$(mktemp -d)
@@ -26,7 +27,14 @@ cmp "$root/sans.skf" "$share/skrib/sans.skf"
 for page in skrib strokefont; do
   man -l "$share/man/man1/$page.1" 2>/dev/null | grep -q "skrib $version"
 done
-echo "unpacked: both commands run, man pages read"
+module=$(cd "$root" && ls usr/lib/python3/dist-packages/skrib.cpython-*.so)
+[ -f "$root/usr/lib/python3/dist-packages/skrib.pyi" ]
+env -i PATH=/usr/bin:/bin PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import sys, skrib
+assert skrib.__file__.startswith(sys.argv[1]), skrib.__file__
+assert skrib.Font.load(sys.argv[2])["A"].width == 12
+' "$root" "$share/skrib/sans.skf"
+echo "unpacked: both commands run, man pages read, the Python module /$module imports"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "not root: dpkg -i skipped"
@@ -46,12 +54,20 @@ MANPAGER=cat man strokefont 2>/dev/null | grep -q 'import-hershey'
 # An interactive login shell loads bash-completion, which finds strokefont's on first use.
 bash -l -i -c '__load_completion strokefont && __load_completion skrib && complete -p strokefont skrib' \
   2>/dev/null | grep -c -- '-F _' | grep -qx 2
-echo "installed: on PATH, man pages and completion found"
+# The system interpreter finds the module where Debian keeps them, with no path set.
+(cd / && env -i PATH=/usr/bin:/bin /usr/bin/python3 -c '
+import skrib
+assert skrib.__file__.startswith("/usr/lib/python3/dist-packages/"), skrib.__file__
+font = skrib.Font.load("/usr/share/skrib/sans.skf")
+assert font.render("A").startswith(b"\x89PNG")
+')
+echo "installed: on PATH, man pages and completion found, import skrib works"
 dpkg -r skrib >/dev/null
 trap 'rm -rf "$root"' EXIT
 for f in /usr/bin/skrib /usr/bin/strokefont /usr/share/skrib /usr/include/skrib \
   /usr/share/bash-completion/completions/strokefont /usr/lib/libskrib-fontfile.a \
-  /usr/lib/libskrib-formats.a /usr/lib/libskrib-draw.a; do
+  /usr/lib/libskrib-formats.a /usr/lib/libskrib-draw.a /usr/lib/python3/dist-packages/skrib.pyi \
+  /usr/lib/python3/dist-packages/"$(basename "$module")"; do
   [ ! -e "$f" ] || { echo "left behind after dpkg -r: $f" >&2; exit 1; }
 done
 echo "removed: nothing left behind"

@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev clang clang
           hershey-fonts-data librsvg2-bin poppler-utils man-db fonts-dejavu-core dpkg-dev file
           bash-completion libpolyclipping-dev libharfbuzz-dev libwoff-dev libfreetype-dev
           opentype-sanitizer python3-fonttools python3-brotli libharfbuzz-bin fontconfig
-          pango1.0-tools)
+          pango1.0-tools pybind11-dev python3-dev python3-pytest)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

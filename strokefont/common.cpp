@@ -374,17 +374,12 @@ bool write_output(const std::string& path, std::string_view bytes) {
 }
 
 bool write_picture(const draw::Picture& p, const std::string& path) {
-  const draw::Format f = draw::format_for(path);
-  if (const std::string why = draw::cannot_draw(p, f); !why.empty()) {
-    error(path, why);
+  const auto bytes = draw::encode_picture(p, draw::format_for(path));
+  if (!bytes.ok()) {
+    error(path, bytes.error().message);
     return false;
   }
-  const std::string bytes = draw::picture_bytes(p, f);
-  if (bytes.empty()) {
-    error(path, "the picture could not be drawn (too large?)");
-    return false;
-  }
-  return write_output(path, bytes);
+  return write_output(path, bytes.value());
 }
 
 }  // namespace strokefont

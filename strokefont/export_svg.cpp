@@ -49,7 +49,7 @@ Runner add_export_svg(CLI::App& app) {
   sub->add_option("--units", o->units,
                   "font units a grid unit (default: 1000 over the distance from the descender "
                   "line to the cap line)")
-      ->check(number_in(1, 10000));
+      ->check(number_in(formats::kMinSvgUnits, formats::kMaxSvgUnits));
   add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont export-svg samples/sans.skf -o sans.svg\n\n"

@@ -75,7 +75,7 @@ Runner add_import_svg(CLI::App& app) {
   sub->add_option("-o,--output", o->out, "the font file to write; - is standard output")
       ->required();
   sub->add_option("--cap", o->cap, "grid units the font's cap-height becomes (default 21)")
-      ->check(CLI::Range(1, 63));
+      ->check(CLI::Range(formats::kMinSvgCap, formats::kMaxSvgCap));
   sub->add_option("--first", o->first, "the lowest code to import: a character, 0xNN or a number");
   sub->add_option("--last", o->last, "the highest code to import");
   sub->footer(

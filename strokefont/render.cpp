@@ -49,7 +49,7 @@ Runner add_render(CLI::App& app) {
   sub->add_option("--size", o->settings.size,
                   "pixels (points for SVG and PDF) from the descender line to the cap line "
                   "(default 64)")
-      ->check(number_in(1, 4096));
+      ->check(number_in(draw::kMinRenderSize, draw::kMaxRenderSize));
   sub->add_flag("--guides", o->settings.guides,
                 "draw the base, cap and descender lines and the advance boxes");
   add_draw_options(sub, o->draw);

@@ -1,0 +1,165 @@
+// The module's docstrings, as help() shows them under the signatures pybind11 writes.
+#pragma once
+
+namespace skrib_python::docs {
+
+inline constexpr const char* kModule =
+    R"(Stroked vector font files (.skf): read, convert, check and draw them.
+
+A font holds up to 256 characters, each a run of pen strokes ("move to", "line to") on a
+small signed grid (-64..63), Y upward from the character's origin. This module is the
+library the strokefont command is built on, for the system interpreter /usr/bin/python3:
+
+    >>> import skrib
+    >>> font = skrib.Font.load("/usr/share/skrib/sans.skf")
+    >>> font["A"].lines
+    [[(0, 0), (5, 14), (10, 0)], [(2, 5), (8, 5)]]
+    >>> png = font.render("HELLO", size=48)
+
+Bad data raises ValueError with strokefont's message and its place; a file that cannot be
+read or written raises OSError with its errno and file name. What strokefont says as a
+warning and still does comes as a FontWarning.)";
+
+inline constexpr const char* kFontWarning =
+    "What strokefont says as a warning and still does: a character left out or drawn as a\n"
+    "box, a code an SVG font has no character for, a glyph an import passed over.";
+
+inline constexpr const char* kFinding =
+    R"(One finding of Font.check(), as strokefont check --json gives it.
+
+position   the file position it is about (int)
+severity   "error" (the font breaks a limit of the format) or "warning" (legal but suspicious)
+text       what is wrong, in strokefont's words)";
+
+inline constexpr const char* kPrefix = "The prefix record's fields, as the JSON form writes them.";
+inline constexpr const char* kHeader = "The header record's fields, as the JSON form writes them.";
+inline constexpr const char* kToDict = "The fields as a new dict, in the JSON form's order.";
+
+inline constexpr const char* kGlyph = R"(One defined code of a font: its width and its strokes.
+
+Coordinates are grid units from the character's origin, X to the right, Y upward. The pen
+starts at the origin; "move to" moves it, "line to" draws a line from it, "do scan" neither
+draws nor moves; the end word ends the definition. The pen then advances by the width.)";
+
+inline constexpr const char* kStrokes =
+    R"(The definition as a list of (opcode, x, y), one a word, the end word last when it has
+one. Opcodes: END 0, DO_SCAN 1, MOVE_TO 2, LINE_TO 3.)";
+
+inline constexpr const char* kLines =
+    R"(The drawn lines as a list of polylines, each a list of (x, y): every pen-down run, at
+least two points (two equal points: a dot).)";
+
+inline constexpr const char* kDraw =
+    R"(Draws the glyph through a pen in the manner of fontTools: for each line,
+pen.moveTo((x, y)), then pen.lineTo((x, y)) for each next point, then pen.endPath(), the
+line being open. Grid units, Y upward.)";
+
+inline constexpr const char* kFont = R"(A font: its file's bytes as loaded, read only.
+
+Make one with Font.load, Font.from_bytes, Font.from_json, Font.import_hershey or
+Font.import_svg. A font outside the format's limits still loads, as far as it can be read;
+within_limits and check() say where it breaks them.
+
+A font is a mapping of codes (0 to 255) to glyphs:
+
+    len(font)              the number of defined codes
+    font[65], font["A"]    the Glyph of a code (KeyError when it is not defined)
+    "A" in font            whether the code is defined
+    for glyph in font      every Glyph, in code order
+
+A code is an int or a one-character str, the character of the same number (U+0000 to
+U+00FF).)";
+
+inline constexpr const char* kInit =
+    "Fonts are made by Font.load, Font.from_bytes, Font.from_json, Font.import_hershey and\n"
+    "Font.import_svg.";
+
+inline constexpr const char* kLoad =
+    R"(Reads a font file (.skf); path is a str, bytes or an os.PathLike. Raises OSError (with
+errno and filename) when the file cannot be read.)";
+
+inline constexpr const char* kFromBytes =
+    R"(A font from a file's bytes: bytes, bytearray, memoryview or another object with the
+buffer protocol.)";
+
+inline constexpr const char* kFromJson =
+    R"(Compiles the JSON form, as strokefont compile does: an unedited export gives back the
+same bytes. Raises ValueError naming the place: "glyphs[3].strokes: ...",
+"line 3, column 7: ...".)";
+
+inline constexpr const char* kImportHershey =
+    R"(A font from Hershey glyph data (the text of a .jhf file), as strokefont import-hershey
+makes it: glyph k becomes code 0x20 + k. name is the file's name, for the prefix text and
+the font's names. Raises ValueError naming the line.)";
+
+inline constexpr const char* kImportSvg =
+    R"(A font from a single-line SVG font (its text), as strokefont import-svg makes it: the
+cap-height becomes cap grid units (1 to 63); first and last (codes, default 0 and 255)
+bound what is imported; name is the file's name, for the prefix text. A glyph passed over
+is named in a FontWarning. Raises ValueError.)";
+
+inline constexpr const char* kToBytes = "The font file's bytes.";
+
+inline constexpr const char* kSave =
+    R"(Writes the font's bytes to path. They go to a new file beside it, renamed over it only
+when complete: a failure leaves no file and changes none. An existing file keeps its mode;
+a symbolic link is followed; a path that is not a regular file (a directory, a device, a
+pipe) is never replaced. Raises OSError (with errno and filename).)";
+
+inline constexpr const char* kToJson =
+    "The JSON form strokefont export writes (str): it compiles back to the same bytes.";
+
+inline constexpr const char* kExportSvg =
+    R"(The font as an SVG font (str), as strokefont export-svg writes it: one <glyph> a code,
+its strokes as open polylines, units font units a grid unit (1 to 10000; None: 1000 over
+the distance from the descender line to the cap line). Codes below 0x20 and 0x7f have no
+character there; they are left out and named in a FontWarning.)";
+
+inline constexpr const char* kPrefixField = "The prefix record's fields (Prefix).";
+inline constexpr const char* kHeaderField = "The header record's fields (Header).";
+inline constexpr const char* kText =
+    "The prefix text, each byte as the character of the same number (str).";
+inline constexpr const char* kCodes = "The defined codes, ascending (list of int).";
+inline constexpr const char* kWithinLimits =
+    "Whether the file lies within the format's limits (bool); check() says where not.";
+
+inline constexpr const char* kCheck =
+    R"(What strokefont check --json finds, as a list of Finding: the limits the font breaks
+(severity "error") and what is legal but suspicious ("warning"), ordered by position.)";
+
+inline constexpr const char* kLayout =
+    R"(Sets text as render does and gives its strokes as polylines in grid units, each a list
+of (x, y): each glyph's lines moved to its place, the first line's base line at Y 0, Y
+upward, the pen advancing by each glyph's width. A line end, or the two characters "\n",
+starts a new line, one line distance lower (1.5 times the height from the descender line to
+the cap line). Each character of U+0000 to U+00FF is the code of the same number; one the
+font lacks gives no lines, takes the width of render's empty box, and is named in a
+FontWarning.)";
+
+inline constexpr const char* kRender =
+    R"(The picture strokefont render draws, as bytes: text set by the font's widths, as
+layout() sets it.
+
+size     pixels (points for SVG and PDF) from the descender line to the cap line, 1 to 4096
+format   "png", "svg" or "pdf"
+guides   draw the base, cap and descender lines and the advance boxes
+weight   the line width in grid units, 0.01 to 64
+fg, bg   colours: "#rrggbb", "#rgb", "#rrggbbaa" or a name (black, white, gray, red, ...);
+         bg None (or "none") for a transparent background
+
+A character the font lacks is drawn as an empty box and named in a FontWarning. Raises
+ValueError for a bad option or a picture too large for its format.)";
+
+inline constexpr const char* kSheet =
+    R"(The specimen sheet strokefont sheet draws, as bytes: every defined code in a grid of
+cells, 16 a row, with its code, the base, cap and descender lines, origin and advance, under
+a title with the font's names, range and heights. The options are render()'s.)";
+
+inline constexpr const char* kGetItem =
+    "The Glyph of a code (int or one-character str); KeyError when the font does not define it.";
+inline constexpr const char* kContains = "Whether the font defines a code.";
+inline constexpr const char* kIter = "Every Glyph, in code order.";
+inline constexpr const char* kLen = "The number of defined codes.";
+inline constexpr const char* kEq = "Whether two fonts have the same bytes.";
+
+}  // namespace skrib_python::docs

@@ -1,0 +1,492 @@
+// The Python module skrib: fonts read, converted, checked and drawn through the fontfile,
+// formats and draw libraries. The module only turns Python values into the libraries' and back,
+// and their errors into exceptions; the work is theirs.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docs.h"
+#include "draw/layout.h"
+#include "draw/picture.h"
+#include "draw/render.h"
+#include "draw/sheet.h"
+#include "files.h"
+#include "fontfile/lines.h"
+#include "fontfile/load.h"
+#include "fontfile/writer.h"
+#include "formats/check.h"
+#include "formats/glyph_names.h"
+#include "formats/hershey.h"
+#include "formats/json_form.h"
+#include "formats/svg_font.h"
+#include "formats/text.h"
+
+namespace py = pybind11;
+
+namespace skrib_python {
+
+namespace {
+
+// ---- errors ---------------------------------------------------------------------------------
+
+[[noreturn]] void raise_value_error(const std::string& message) {
+  throw py::value_error(message);
+}
+
+[[noreturn]] void raise_os_error(int e, const py::object& filename, const std::string& why) {
+  // OSError(errno, text, filename) becomes the subclass the errno names (FileNotFoundError, ...).
+  const std::string text = why.empty() ? std::strerror(e) : why;
+  py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(e, text, filename);
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+  throw py::error_already_set();
+}
+
+// The warning category of what the command says on standard error and still does.
+py::object& font_warning() {
+  static py::object category;
+  return category;
+}
+
+void warn(const std::string& message) {
+  if (PyErr_WarnEx(font_warning().ptr(), message.c_str(), 1) != 0) throw py::error_already_set();
+}
+
+// ---- glyphs ---------------------------------------------------------------------------------
+
+struct Glyph {
+  int code = 0;
+  int width = 0;
+  std::vector<fontfile::STROKE> strokes;
+};
+
+Glyph glyph_of(const fontfile::Glyph& g) {
+  return {g.code, g.width, g.strokes};
+}
+
+py::list points_of(const fontfile::Polyline& line) {
+  py::list points;
+  for (const fontfile::Point& p : line) points.append(py::make_tuple(p.x, p.y));
+  return points;
+}
+
+py::list lines_of(const std::vector<fontfile::Polyline>& lines) {
+  py::list out;
+  for (const fontfile::Polyline& line : lines) out.append(points_of(line));
+  return out;
+}
+
+py::list strokes_of(const Glyph& g) {
+  py::list out;
+  for (const fontfile::STROKE& s : g.strokes) out.append(py::make_tuple(s.opcode, s.x, s.y));
+  return out;
+}
+
+// Each pen-down run as moveTo, lineTo..., endPath: the lines are open.
+void draw_glyph(const Glyph& g, const py::object& pen) {
+  const py::object move_to = pen.attr("moveTo");
+  const py::object line_to = pen.attr("lineTo");
+  const py::object end_path = pen.attr("endPath");
+  for (const fontfile::Polyline& line : fontfile::glyph_lines(g.strokes)) {
+    move_to(py::make_tuple(line.front().x, line.front().y));
+    for (size_t k = 1; k < line.size(); ++k) line_to(py::make_tuple(line[k].x, line[k].y));
+    end_path();
+  }
+}
+
+std::string glyph_repr(const Glyph& g) {
+  return "<skrib.Glyph " + formats::code_name(g.code) + " width=" + std::to_string(g.width) + ", " +
+         std::to_string(g.strokes.size()) + " strokes>";
+}
+
+// ---- the records, as the JSON form writes their fields ---------------------------------------
+
+struct Prefix {
+  py::dict fields;
+};
+struct Header {
+  py::dict fields;
+};
+
+template <class Record>
+std::string record_repr(const char* name, const Record& r) {
+  std::string out = std::string(name) + "(";
+  bool first = true;
+  for (const auto& [key, value] : r.fields) {
+    if (!first) out += ", ";
+    out += std::string(py::str(key));
+    out += '=';
+    out += std::string(py::repr(value));
+    first = false;
+  }
+  return out + ")";
+}
+
+struct FieldDoc {
+  const char* name;
+  const char* doc;
+};
+
+template <class Record>
+void add_record_class(py::module_& m, const char* name, const char* doc,
+                      std::initializer_list<FieldDoc> fields) {
+  py::class_<Record> c(m, name, doc);
+  for (const FieldDoc& f : fields) {
+    const std::string key = f.name;
+    c.def_property_readonly(
+        f.name, [key](const Record& r) { return r.fields[py::str(key)]; }, f.doc);
+  }
+  c.def(
+      "to_dict", [](const Record& r) { return r.fields.attr("copy")(); },
+      "The fields as a new dict, in the JSON form's order.");
+  c.def("__repr__", [name](const Record& r) { return record_repr(name, r); });
+  c.def("__eq__", [](const Record& a, const Record& b) { return a.fields.equal(b.fields); });
+}
+
+// ---- fonts ----------------------------------------------------------------------------------
+
+class Font {
+ public:
+  explicit Font(const std::vector<uint8_t>& bytes)
+      : font_(fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()))) {}
+
+  const fontfile::LoadedFont& loaded() const { return font_; }
+  py::bytes bytes() const {
+    return py::bytes(reinterpret_cast<const char*>(font_.file.data()), font_.file.size());
+  }
+
+  // The text, prefix and header as the JSON form has them, read once.
+  const py::dict& records() const {
+    if (!records_) {
+      const py::object loads = py::module_::import("json").attr("loads");
+      records_ = loads(formats::export_records_json(font_)).cast<py::dict>();
+    }
+    return *records_;
+  }
+
+ private:
+  fontfile::LoadedFont font_;
+  mutable std::optional<py::dict> records_;
+};
+
+Font font_of_def(const fontfile::FontDef& def) {
+  const fontfile::WriteResult r = fontfile::write_font(def);
+  if (!r.ok()) raise_value_error(r.error);
+  return Font(r.bytes);
+}
+
+Font font_of_buffer(const py::buffer& data) {
+  const py::buffer_info info = data.request();
+  const auto* first = static_cast<const uint8_t*>(info.ptr);
+  const auto length = static_cast<size_t>(info.size * info.itemsize);
+  if (!PyBuffer_IsContiguous(info.view(), 'C'))
+    throw py::value_error("data: not a contiguous buffer");
+  return Font(std::vector<uint8_t>(first, first + length));
+}
+
+Font load_font(const py::object& path) {
+  const py::object name = py::module_::import("os").attr("fspath")(path);
+  const std::string file = name.cast<std::string>();
+  errno = 0;
+  const auto bytes = fontfile::read_file(file);
+  if (!bytes) raise_os_error(errno ? errno : EIO, name, "");
+  return Font(*bytes);
+}
+
+void save_font(const Font& f, const py::object& path) {
+  const py::object name = py::module_::import("os").attr("fspath")(path);
+  const std::string file = name.cast<std::string>();
+  const std::vector<uint8_t>& bytes = f.loaded().file;
+  std::string why;
+  const int e = save_atomically(
+      file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
+  if (e != 0) raise_os_error(e, name, why);
+}
+
+Font from_json(const std::string& text) {
+  const auto r = formats::compile_json(text);
+  if (!r.ok()) raise_value_error(r.error().text());
+  return Font(r.value());
+}
+
+Font import_hershey(const std::string& text, const std::string& name) {
+  const auto r = formats::import_hershey(text, name);
+  if (!r.ok()) raise_value_error(r.error().text());
+  return font_of_def(r.value());
+}
+
+// A code given as an int, or as a one-character str of Latin-1.
+std::optional<int> code_of(const py::object& key) {
+  if (py::isinstance<py::str>(key)) {
+    if (py::len(key) != 1)
+      raise_value_error("a code is an int or a one-character str, not " +
+                        py::repr(key).cast<std::string>());
+    const auto bytes = formats::utf8_to_bytes(key.cast<std::string>());
+    if (!bytes) return std::nullopt;  // a character past U+00FF: no code of the font
+    return static_cast<unsigned char>((*bytes)[0]);
+  }
+  if (!py::isinstance<py::int_>(key))
+    throw py::type_error("a code is an int or a one-character str, not " +
+                         std::string(Py_TYPE(key.ptr())->tp_name));
+  const auto code = key.cast<long long>();
+  if (code < 0 || code > 0xff) return std::nullopt;
+  return static_cast<int>(code);
+}
+
+Font import_svg(const std::string& text, int cap, const py::object& first, const py::object& last,
+                const std::string& name) {
+  if (cap < formats::kMinSvgCap || cap > formats::kMaxSvgCap)
+    raise_value_error("cap: " + std::to_string(cap) + " is outside " +
+                      std::to_string(formats::kMinSvgCap) + ".." +
+                      std::to_string(formats::kMaxSvgCap));
+  formats::SvgImportOptions o;
+  o.cap = cap;
+  o.source_name = name;
+  auto bound = [](const py::object& v, const char* what, int fallback) {
+    if (v.is_none()) return fallback;
+    const auto c = code_of(v);
+    if (!c)
+      raise_value_error(std::string(what) + ": " + py::repr(v).cast<std::string>() +
+                        " is not a code (a character or 0 to 255)");
+    return *c;
+  };
+  o.first = bound(first, "first", 0);
+  o.last = bound(last, "last", 255);
+  std::vector<std::string> warnings;
+  const auto r = formats::import_svg_font(text, o, warnings);
+  for (const std::string& w : warnings) warn(w);
+  if (!r.ok()) raise_value_error(r.error().text());
+  return font_of_def(r.value());
+}
+
+std::string export_svg(const Font& f, const py::object& units) {
+  int u = 0;
+  if (!units.is_none()) {
+    u = units.cast<int>();
+    if (u < formats::kMinSvgUnits || u > formats::kMaxSvgUnits)
+      raise_value_error("units: " + std::to_string(u) + " is outside " +
+                        std::to_string(formats::kMinSvgUnits) + ".." +
+                        std::to_string(formats::kMaxSvgUnits));
+  }
+  const formats::SvgExport e = formats::export_svg_font(f.loaded(), u);
+  if (!e.left_out.empty()) {
+    std::string codes;
+    for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + formats::code_name(c);
+    warn("codes below 0x20 and 0x7f have no character in an SVG font; left out: " + codes);
+  }
+  return e.svg;
+}
+
+py::list check_font(const Font& f, const py::object& finding_class) {
+  py::list out;
+  for (const formats::Finding& x : formats::check_font(f.loaded()))
+    out.append(finding_class(x.pos, x.is_error ? "error" : "warning", x.text));
+  return out;
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+draw::Format format_of(const std::string& name) {
+  const auto f = draw::format_named(name);
+  if (!f) raise_value_error("format: \"" + name + "\" is not png, svg or pdf");
+  return *f;
+}
+
+draw::Style style_of(const std::string& fg, const py::object& bg) {
+  const auto s = draw::style_of_colors(fg, bg.is_none() ? "none" : bg.cast<std::string>());
+  if (!s.ok()) raise_value_error(s.error().text());
+  return s.value();
+}
+
+py::bytes bytes_of_picture(const draw::Picture& p, draw::Format f) {
+  const auto r = draw::encode_picture(p, f);
+  if (!r.ok()) raise_value_error(r.error().text());
+  return py::bytes(r.value());
+}
+
+draw::TextLayout set_text(const Font& f, const std::string& text, const char* missing_drawn) {
+  draw::TextLayout t = draw::layout_text(f.loaded(), text);
+  for (const int cp : t.missing)
+    warn("has no glyph for " + draw::character_name(cp) + "; " + missing_drawn);
+  return t;
+}
+
+py::bytes render(const Font& f, const std::string& text, double size, const std::string& format,
+                 bool guides, double weight, const std::string& fg, const py::object& bg) {
+  draw::RenderSettings settings;
+  settings.size = size;
+  settings.guides = guides;
+  settings.weight = weight;
+  if (const std::string why = draw::render_settings_problem(settings); !why.empty())
+    raise_value_error(why);
+  const draw::Format fmt = format_of(format);
+  const draw::Style style = style_of(fg, bg);
+  const draw::TextLayout t = set_text(f, text, "drawn as an empty box");
+  return bytes_of_picture(draw::render_picture(f.loaded(), t, settings, style), fmt);
+}
+
+py::bytes sheet(const Font& f, const std::string& format, double weight, const std::string& fg,
+                const py::object& bg) {
+  draw::RenderSettings settings;
+  settings.weight = weight;
+  if (const std::string why = draw::render_settings_problem(settings); !why.empty())
+    raise_value_error(why);
+  const draw::Format fmt = format_of(format);
+  const draw::Style style = style_of(fg, bg);
+  return bytes_of_picture(draw::sheet_picture(f.loaded(), weight, style), fmt);
+}
+
+std::string font_repr(const Font& f) {
+  const py::dict& r = f.records();
+  const std::string name = py::str(r["prefix"]["name"]).cast<std::string>();
+  return "<skrib.Font " + py::repr(py::str(name)).cast<std::string>() + ", " +
+         std::to_string(f.loaded().glyphs.size()) + " glyphs" +
+         (f.loaded().within_limits() ? "" : ", outside the format's limits") + ">";
+}
+
+}  // namespace
+
+}  // namespace skrib_python
+
+PYBIND11_MODULE(skrib, m) {
+  using namespace skrib_python;
+  m.doc() = docs::kModule;
+  m.attr("__version__") = SKRIB_VERSION;
+
+  font_warning() = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "skrib.FontWarning", docs::kFontWarning, PyExc_UserWarning, nullptr));
+  m.attr("FontWarning") = font_warning();
+
+  m.attr("END") = 0;
+  m.attr("DO_SCAN") = 1;
+  m.attr("MOVE_TO") = 2;
+  m.attr("LINE_TO") = 3;
+
+  // Plain data, so a small class of Python's own: repr, equality and fields for free.
+  const py::object finding =
+      py::module_::import("collections")
+          .attr("namedtuple")("Finding", py::make_tuple("position", "severity", "text"));
+  finding.attr("__doc__") = docs::kFinding;
+  finding.attr("__module__") = "skrib";
+  m.attr("Finding") = finding;
+
+  add_record_class<Prefix>(
+      m, "Prefix", docs::kPrefix,
+      {{"name", "The 4-byte name behind the prefix text (str, trailing 0 bytes left out)."},
+       {"header_size", "The prefix record's size as the file records it (int)."},
+       {"font_size", "The font's size as the file records it (int)."},
+       {"revision", "The font's revision, \"MAJOR.MINOR\" (str)."},
+       {"vrx", "The version it needs, \"MAJOR.MINOR\" (str)."}});
+  add_record_class<Header>(
+      m, "Header", docs::kHeader,
+      {{"signature", "One character for 0x21 to 0x7e, else \"0xNN\" (str)."},
+       {"name", "The header record's 4-byte name (str)."},
+       {"scan", "The scan flag: True or False, or its number when it is neither 0 nor 1."},
+       {"cap", "Height from the origin to the cap line (int)."},
+       {"base", "Height from the origin to the base line (int)."},
+       {"dec", "Height from the origin to the descender line (int, below 0 for most fonts)."},
+       {"first", "The first code of the range (int)."},
+       {"nchrs", "The number of codes in the range as the file records it (int)."},
+       {"cdefs", "The stroke area's file position as the file records it (int)."},
+       {"mystery", "A byte of the header record that nothing reads (int)."},
+       {"unused", "Another byte of the header record that nothing reads (int)."}});
+
+  py::class_<Glyph>(m, "Glyph", docs::kGlyph)
+      .def_readonly("code", &Glyph::code, "The code, 0 to 255 (int).")
+      .def_readonly("width", &Glyph::width, "The advance in grid units, -128 to 127 (int).")
+      .def_property_readonly(
+          "name", [](const Glyph& g) { return formats::glyph_name(g.code); },
+          "The glyph's name as type designers write it: \"A\", \"comma\", \"eacute\", uniXXXX.")
+      .def_property_readonly("strokes", &strokes_of, docs::kStrokes)
+      .def_property_readonly(
+          "lines", [](const Glyph& g) { return lines_of(fontfile::glyph_lines(g.strokes)); },
+          docs::kLines)
+      .def("draw", &draw_glyph, py::arg("pen"), docs::kDraw)
+      .def("__repr__", &glyph_repr);
+
+  py::class_<Font>(m, "Font", docs::kFont)
+      .def(py::init([](const py::args&) -> Font* { throw py::type_error(docs::kInit); }),
+           docs::kInit)
+      .def_static("load", &load_font, py::arg("path"), docs::kLoad)
+      .def_static("from_bytes", &font_of_buffer, py::arg("data"), docs::kFromBytes)
+      .def_static("from_json", &from_json, py::arg("text"), docs::kFromJson)
+      .def_static("import_hershey", &import_hershey, py::arg("text"), py::arg("name") = "",
+                  docs::kImportHershey)
+      .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = 21, py::kw_only(),
+                  py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("name") = "",
+                  docs::kImportSvg)
+      .def("to_bytes", &Font::bytes, docs::kToBytes)
+      .def("save", &save_font, py::arg("path"), docs::kSave)
+      .def(
+          "to_json", [](const Font& f) { return formats::export_json(f.loaded()); }, docs::kToJson)
+      .def("export_svg", &export_svg, py::arg("units") = py::none(), docs::kExportSvg)
+      .def_property_readonly(
+          "prefix", [](const Font& f) { return Prefix{f.records()["prefix"]}; }, docs::kPrefixField)
+      .def_property_readonly(
+          "header", [](const Font& f) { return Header{f.records()["header"]}; }, docs::kHeaderField)
+      .def_property_readonly(
+          "text", [](const Font& f) { return f.records()["text"]; }, docs::kText)
+      .def_property_readonly(
+          "codes",
+          [](const Font& f) {
+            std::vector<int> codes;
+            for (const fontfile::Glyph& g : f.loaded().glyphs) codes.push_back(g.code);
+            return codes;
+          },
+          docs::kCodes)
+      .def_property_readonly(
+          "within_limits", [](const Font& f) { return f.loaded().within_limits(); },
+          docs::kWithinLimits)
+      .def(
+          "check", [finding](const Font& f) { return check_font(f, finding); }, docs::kCheck)
+      .def(
+          "layout",
+          [](const Font& f, const std::string& text) {
+            return lines_of(draw::text_polylines(set_text(f, text, "left out")));
+          },
+          py::arg("text"), docs::kLayout)
+      .def("render", &render, py::arg("text"), py::arg("size") = 64.0, py::arg("format") = "png",
+           py::arg("guides") = false, py::arg("weight") = 1.0, py::arg("fg") = "black",
+           py::arg("bg") = "white", docs::kRender)
+      .def("sheet", &sheet, py::arg("format") = "png", py::arg("weight") = 1.0,
+           py::arg("fg") = "black", py::arg("bg") = "white", docs::kSheet)
+      .def(
+          "__len__", [](const Font& f) { return f.loaded().glyphs.size(); }, docs::kLen)
+      .def(
+          "__iter__",
+          [](const Font& f) {
+            py::list glyphs;
+            for (const fontfile::Glyph& g : f.loaded().glyphs) glyphs.append(glyph_of(g));
+            return py::iter(glyphs);
+          },
+          docs::kIter)
+      .def(
+          "__contains__",
+          [](const Font& f, const py::object& key) {
+            const auto code = code_of(key);
+            return code && f.loaded().glyph(*code) != nullptr;
+          },
+          py::arg("code"), docs::kContains)
+      .def(
+          "__getitem__",
+          [](const Font& f, const py::object& key) {
+            const auto code = code_of(key);
+            const fontfile::Glyph* g = code ? f.loaded().glyph(*code) : nullptr;
+            if (!g) {
+              PyErr_SetObject(PyExc_KeyError, key.ptr());
+              throw py::error_already_set();
+            }
+            return glyph_of(*g);
+          },
+          py::arg("code"), docs::kGetItem)
+      .def(
+          "__eq__", [](const Font& a, const Font& b) { return a.loaded().file == b.loaded().file; },
+          docs::kEq)
+      .def("__repr__", &font_repr);
+}

@@ -1,0 +1,90 @@
+"""Bad data raises ValueError with the command's message; files raise OSError with errno and
+name; and nothing is ever half-written."""
+
+import errno
+import os
+import stat
+
+import pytest
+import skrib
+from conftest import SAMPLE
+
+
+@pytest.mark.parametrize(
+    "make, message",
+    [(lambda: skrib.Font.from_json("{"), r"^line 1, column 2: "),
+     (lambda: skrib.Font.from_json('{"glyphs": [{"code": "A", "strokes": "M0,0 L99,0"}]}'),
+      r"^glyphs\[0\]\.strokes: "),
+     (lambda: skrib.Font.from_json('{"glyphs": [], "colour": 1}'), "colour"),
+     (lambda: skrib.Font.import_hershey("not hershey data\n"), r"line 1"),
+     (lambda: skrib.Font.import_svg("<svg/>"), "font"),
+     (lambda: skrib.Font.import_svg("<svg", 21), "."),
+     (lambda: skrib.Font.import_svg("<svg/>", 0), r"^cap: 0 is outside 1\.\.63$"),
+     (lambda: skrib.Font.import_svg("<svg/>", first="AB"), "one-character"),
+     (lambda: skrib.Font.import_svg("<svg/>", last=999), r"^last: 999 is not a code")],
+)
+def test_bad_data_raises_value_error_with_its_place(make, message):
+    with pytest.raises(ValueError, match=message):
+        make()
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [(lambda f: f.render("A", size=0), r"^size: 0 is outside 1\.\.4096$"),
+     (lambda f: f.render("A", size=5000), r"^size: 5000 is outside 1\.\.4096$"),
+     (lambda f: f.render("A", weight=0), r"^weight: 0 is outside 0\.01\.\.64$"),
+     (lambda f: f.render("A", format="gif"), r'^format: "gif" is not png, svg or pdf$'),
+     (lambda f: f.render("A", fg="nope"), r'^fg: "nope" is not a colour'),
+     (lambda f: f.sheet(bg="#12"), r'^bg: "#12" is not a colour \(#rrggbb, #rgb, a name or none\)'),
+     (lambda f: f.render("W" * 200, size=4000), r"too large for a PNG"),
+     (lambda f: f.export_svg(0), r"^units: 0 is outside 1\.\.10000$")],
+)
+def test_bad_options_raise_value_error(sans, call, message):
+    with pytest.raises(ValueError, match=message):
+        call(sans)
+
+
+def test_files_that_cannot_be_read_raise_os_error(tmp_path):
+    with pytest.raises(FileNotFoundError) as e:
+        skrib.Font.load(tmp_path / "none.skf")
+    assert e.value.errno == errno.ENOENT and e.value.filename == str(tmp_path / "none.skf")
+    with pytest.raises(IsADirectoryError):
+        skrib.Font.load(tmp_path)
+
+
+def test_save_writes_the_bytes_and_keeps_a_files_mode(sans, tmp_path):
+    out = tmp_path / "out.skf"
+    sans.save(out)
+    assert out.read_bytes() == SAMPLE.read_bytes()
+    assert stat.S_IMODE(out.stat().st_mode) == 0o666 & ~_umask()
+    out.chmod(0o640)
+    skrib.Font.from_json('{"glyphs": [{"code": "A", "strokes": "M0,0"}]}').save(str(out))
+    assert out.read_bytes() != SAMPLE.read_bytes() and stat.S_IMODE(out.stat().st_mode) == 0o640
+    link = tmp_path / "link.skf"
+    link.symlink_to(out)
+    sans.save(link)
+    assert link.is_symlink() and out.read_bytes() == SAMPLE.read_bytes()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["link.skf", "out.skf"]
+
+
+def test_save_never_replaces_what_is_not_a_regular_file(sans, tmp_path):
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    with pytest.raises(IsADirectoryError) as e:
+        sans.save(folder)
+    assert e.value.filename == str(folder)
+    with pytest.raises(OSError, match="not a regular file") as e:
+        sans.save(fifo)
+    assert e.value.errno == errno.EINVAL and stat.S_ISFIFO(fifo.lstat().st_mode)
+    with pytest.raises(FileNotFoundError):
+        sans.save(tmp_path / "missing" / "out.skf")
+    assert folder.is_dir() and not any(folder.iterdir())
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["fifo", "folder"]
+
+
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask

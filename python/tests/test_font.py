@@ -1,0 +1,167 @@
+"""The module against the command: the same bytes, texts, pictures and findings, and the
+mapping of codes to glyphs."""
+
+import json
+import re
+import warnings
+
+import pytest
+import skrib
+from conftest import HERSHEY, SAMPLE
+
+
+def test_loads_the_sample_as_a_mapping_of_codes(sans):
+    assert len(sans) == 44 and sans.codes[:3] == [0x20, 0x21, 0x2C]
+    assert [g.code for g in sans] == sans.codes
+    a = sans["A"]
+    assert (a.code, a.width, a.name) == (0x41, 12, "A")
+    assert sans[0x41].strokes == a.strokes
+    assert a.strokes == [(2, 0, 0), (3, 5, 14), (3, 10, 0), (2, 2, 5), (3, 8, 5), (0, 0, 0)]
+    assert a.lines == [[(0, 0), (5, 14), (10, 0)], [(2, 5), (8, 5)]]
+    assert sans[","].name == "comma" and sans[0x20].lines == []
+    assert "A" in sans and 0x41 in sans and "a" not in sans
+    assert 256 not in sans and -1 not in sans and "\u0100" not in sans
+
+
+@pytest.mark.parametrize(
+    "key, error",
+    [("a", KeyError), (0x7F, KeyError), (300, KeyError), ("\u20ac", KeyError),
+     ("AB", ValueError), ("", ValueError), (1.5, TypeError), (None, TypeError)],
+)
+def test_a_code_it_lacks_or_is_not_a_code(sans, key, error):
+    with pytest.raises(error):
+        sans[key]
+
+
+def test_records_are_the_json_forms(sans):
+    form = json.loads(sans.to_json())
+    assert sans.header.to_dict() == form["header"]
+    assert sans.prefix.to_dict() == form["prefix"]
+    assert sans.text == form["text"]
+    assert (sans.header.cap, sans.header.dec, sans.header.scan) == (14, -4, False)
+    assert sans.prefix.name == "SANS" and sans.prefix.revision == "1.0"
+    assert repr(sans.header).startswith("Header(signature='+', name='SANS', scan=False, cap=14")
+
+
+def test_bytes_and_json_round_trip(sans):
+    original = SAMPLE.read_bytes()
+    assert sans.to_bytes() == original
+    assert skrib.Font.from_bytes(original) == sans
+    assert skrib.Font.from_bytes(bytearray(original)) == sans
+    assert skrib.Font.from_json(sans.to_json()).to_bytes() == original
+    hand = skrib.Font.from_json('{"glyphs": [{"code": "A", "width": 12, "strokes": "M0,0 L5,14"}]}')
+    assert hand.codes == [0x41] and hand["A"].lines == [[(0, 0), (5, 14)]]
+
+
+@pytest.mark.parametrize("name", ["futural", "timesr", "gothgbt"])
+def test_hershey_import_is_the_commands(strokefont, name):
+    jhf = HERSHEY / f"{name}.jhf"
+    status, out, _ = strokefont("import-hershey", jhf, "-o", "-")
+    assert status == 0
+    assert skrib.Font.import_hershey(jhf.read_text(), name=jhf.name).to_bytes() == out
+
+
+def test_svg_export_and_import_are_the_commands(sans, strokefont, tmp_path):
+    for units in (None, 50):
+        args = ["export-svg", SAMPLE, "-o", "-"] + ([] if units is None else ["--units", units])
+        assert sans.export_svg(units) == strokefont(*args)[1].decode()
+    svg = tmp_path / "sans.svg"
+    svg.write_text(sans.export_svg())
+    for cap, first in ((21, None), (14, "A")):
+        args = ["import-svg", svg, "-o", "-", "--cap", cap] + (["--first", first] if first else [])
+        got = skrib.Font.import_svg(svg.read_text(), cap, first=first, name="sans.svg")
+        assert got.to_bytes() == strokefont(*args)[1]
+    assert got.codes[0] == 0x41
+
+
+def test_check_gives_the_commands_diagnostics(strokefont, tmp_path):
+    broken = tmp_path / "broken.skf"
+    data = bytearray(SAMPLE.read_bytes()[:600])
+    data[128 + 8] = 0xF0  # a cap line below the base line
+    broken.write_bytes(bytes(data))
+    font = skrib.Font.load(broken)
+    status, out, _ = strokefont("check", "--json", broken)
+    assert status == 2 and not font.within_limits
+    want = json.loads(out)["diagnostics"]
+    assert [f._asdict() for f in font.check()] == want
+    assert {f.severity for f in font.check()} == {"error", "warning"}
+    assert skrib.Font.load(SAMPLE).check() == []
+
+
+def _comparable(picture):
+    """A picture without what differs from one drawing to the next: cairo numbers an SVG's
+    surfaces through the process, and dates a PDF."""
+    picture = re.sub(rb'id="surface\d+"', b'id="surface"', picture)
+    return re.sub(rb"/CreationDate \(.*?\)", b"", picture)
+
+
+@pytest.mark.parametrize(
+    "options, args",
+    [({}, []),
+     ({"size": 30, "guides": True}, ["--size", 30, "--guides"]),
+     ({"format": "svg", "fg": "#c00", "bg": None}, ["--fg", "#c00", "--bg", "none"]),
+     ({"format": "pdf", "weight": 2.5}, ["--weight", 2.5])],
+)
+def test_pictures_are_the_commands(sans, strokefont, tmp_path, options, args):
+    out = tmp_path / ("out." + options.get("format", "png"))
+    text = "SKRIB\\nSANS"
+    assert strokefont("render", SAMPLE, text, "-o", out, *args)[0] == 0
+    assert _comparable(sans.render(text, **options)) == _comparable(out.read_bytes())
+    sheet_options = {k: v for k, v in options.items() if k not in ("size", "guides")}
+    sheet_args = [a for a in args if a not in ("--size", 30, "--guides")]
+    assert strokefont("sheet", SAMPLE, "-o", out, *sheet_args)[0] == 0
+    assert _comparable(sans.sheet(**sheet_options)) == _comparable(out.read_bytes())
+
+
+def test_layout_sets_lines_by_the_widths(sans):
+    a = sans["A"].lines
+    one = sans.layout("AA")
+    assert one == a + [[(x + 12, y) for x, y in line] for line in a]
+    distance = 18 + 9  # the height from the descender to the cap line, and half of it
+    for text in ("A\nA", "A\\nA"):
+        assert sans.layout(text) == a + [[(x, y - distance) for x, y in line] for line in a]
+    with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); left out"):
+        gap = sans.layout("zA")
+    assert gap[0][0][0] > 0 and sans.layout("") == []
+
+
+def test_glyph_draws_through_a_pen(sans):
+    class Recorder:
+        def __init__(self):
+            self.calls = []
+
+        def moveTo(self, pt):
+            self.calls.append(("moveTo", pt))
+
+        def lineTo(self, pt):
+            self.calls.append(("lineTo", pt))
+
+        def endPath(self):
+            self.calls.append(("endPath",))
+
+    pen = Recorder()
+    sans["A"].draw(pen)
+    assert pen.calls == [
+        ("moveTo", (0, 0)), ("lineTo", (5, 14)), ("lineTo", (10, 0)), ("endPath",),
+        ("moveTo", (2, 5)), ("lineTo", (8, 5)), ("endPath",),
+    ]
+    pen = Recorder()
+    sans[0x20].draw(pen)
+    assert pen.calls == []
+    with pytest.raises(AttributeError):
+        sans["A"].draw(object())
+
+
+def test_what_the_command_warns_of_comes_as_font_warnings(sans):
+    with_control = json.loads(sans.to_json())
+    with_control["glyphs"].insert(0, {"code": "0x01", "width": 4, "strokes": "M0,0 L1,1"})
+    del with_control["layout"]
+    font = skrib.Font.from_json(json.dumps(with_control))
+    with pytest.warns(skrib.FontWarning, match="in an SVG font; left out: 0x01"):
+        svg = font.export_svg()
+    assert 'unicode="A"' in svg
+    with pytest.warns(skrib.FontWarning, match=r"U\+0100; drawn as an empty box"):
+        sans.render("A\u0100")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        sans.render("A")
