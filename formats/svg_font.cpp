@@ -288,4 +288,15 @@ SvgExport export_svg_font(const fontfile::LoadedFont& font, int units, Encoding 
   return result;
 }
 
+std::string left_out_warning(const SvgExport& e, Encoding encoding) {
+  if (e.left_out.empty()) return {};
+  std::string codes;
+  for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + code_name(c);
+  const std::string which =
+      encoding == Encoding::Latin1
+          ? "codes below 0x20 and 0x7f have no character"
+          : std::string("codes without a character in ") + encoding_name(encoding) + " have none";
+  return which + " in an SVG font; left out: " + codes;
+}
+
 }  // namespace formats

@@ -41,5 +41,8 @@ struct SvgExport {
 // descender line to the cap line), each glyph's character its code's in the encoding.
 SvgExport export_svg_font(const fontfile::LoadedFont& font, int units,
                           Encoding encoding = Encoding::Latin1);
+// What to say of the codes an export left out ("codes below 0x20 and 0x7f have no character in
+// an SVG font; left out: 0x01, 0x7f"), or empty when it left out none.
+std::string left_out_warning(const SvgExport& e, Encoding encoding);
 
 }  // namespace formats

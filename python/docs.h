@@ -31,6 +31,16 @@ position   the file position it is about (int)
 severity   "error" (the font breaks a limit of the format) or "warning" (legal but suspicious)
 text       what is wrong, in strokefont's words)";
 
+inline constexpr const char* kCodeOfChar =
+    R"(The code a character (a one-character str) has in an encoding: "latin1" (code N is
+U+00NN), "cp1252" or "cp437"; None when the encoding has none. Control characters are the
+codes of the same number in every encoding.)";
+
+inline constexpr const char* kCharOfCode =
+    R"(The character (a one-character str) a code stands for in an encoding: "latin1",
+"cp1252" or "cp437"; None where the encoding has none (the holes of cp1252, code 0 of
+cp437) and for a number outside 0 to 255.)";
+
 inline constexpr const char* kPrefix = "The prefix record's fields, as the JSON form writes them.";
 inline constexpr const char* kHeader = "The header record's fields, as the JSON form writes them.";
 inline constexpr const char* kToDict = "The fields as a new dict, in the JSON form's order.";
@@ -68,7 +78,8 @@ A font is a mapping of codes (0 to 255) to glyphs:
     for glyph in font      every Glyph, in code order
 
 A code is an int or a one-character str, the character of the same number (U+0000 to
-U+00FF).)";
+U+00FF, Latin-1); skrib.code_of_char(c, encoding) gives the code of a character in another
+encoding.)";
 
 inline constexpr const char* kInit =
     "Fonts are made by Font.load, Font.from_bytes, Font.from_json, Font.import_hershey and\n"
@@ -112,8 +123,9 @@ inline constexpr const char* kToJson =
 inline constexpr const char* kExportSvg =
     R"(The font as an SVG font (str), as strokefont export-svg writes it: one <glyph> a code,
 its strokes as open polylines, units font units a grid unit (1 to 10000; None: 1000 over
-the distance from the descender line to the cap line). Codes below 0x20 and 0x7f have no
-character there; they are left out and named in a FontWarning.)";
+the distance from the descender line to the cap line), each glyph the character its code
+has in the encoding ("latin1", "cp1252" or "cp437"). Codes without a character (in Latin-1,
+below 0x20 and 0x7f) are left out and named in a FontWarning.)";
 
 inline constexpr const char* kPrefixField = "The prefix record's fields (Prefix).";
 inline constexpr const char* kHeaderField = "The header record's fields (Header).";
@@ -132,8 +144,9 @@ inline constexpr const char* kLayout =
 of (x, y): each glyph's lines moved to its place, the first line's base line at Y 0, Y
 upward, the pen advancing by each glyph's width. A line end, or the two characters "\n",
 starts a new line, one line distance lower (1.5 times the height from the descender line to
-the cap line). Each character of U+0000 to U+00FF is the code of the same number; one the
-font lacks gives no lines, takes the width of render's empty box, and is named in a
+the cap line). Each character is the code the encoding gives it ("latin1": U+0000 to U+00FF
+are the codes of the same number; "cp1252", "cp437"); one without a code, or whose code the
+font lacks, gives no lines, takes the width of render's empty box, and is named in a
 FontWarning.)";
 
 inline constexpr const char* kRender =
@@ -146,6 +159,7 @@ guides   draw the base, cap and descender lines and the advance boxes
 weight   the line width in grid units, 0.01 to 64
 fg, bg   colours: "#rrggbb", "#rgb", "#rrggbbaa" or a name (black, white, gray, red, ...);
          bg None (or "none") for a transparent background
+encoding how characters become codes: "latin1", "cp1252" or "cp437"
 
 A character the font lacks is drawn as an empty box and named in a FontWarning. Raises
 ValueError for a bad option or a picture too large for its format.)";
@@ -153,7 +167,8 @@ ValueError for a bad option or a picture too large for its format.)";
 inline constexpr const char* kSheet =
     R"(The specimen sheet strokefont sheet draws, as bytes: every defined code in a grid of
 cells, 16 a row, with its code, the base, cap and descender lines, origin and advance, under
-a title with the font's names, range and heights. The options are render()'s.)";
+a title with the font's names, range and heights, each cell's label showing the code's
+character in the encoding. The options are render()'s.)";
 
 inline constexpr const char* kGetItem =
     "The Glyph of a code (int or one-character str); KeyError when the font does not define it.";

@@ -22,6 +22,7 @@
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/check.h"
+#include "formats/encoding.h"
 #include "formats/glyph_names.h"
 #include "formats/hershey.h"
 #include "formats/json_form.h"
@@ -56,6 +57,28 @@ py::object& font_warning() {
 
 void warn(const std::string& message) {
   if (PyErr_WarnEx(font_warning().ptr(), message.c_str(), 1) != 0) throw py::error_already_set();
+}
+
+// ---- encodings ------------------------------------------------------------------------------
+
+formats::Encoding encoding_of(const std::string& name) {
+  const auto e = formats::encoding_named(name);
+  if (!e) raise_value_error("encoding: \"" + name + "\" is not latin1, cp1252 or cp437");
+  return *e;
+}
+
+std::optional<int> code_of_char(const std::string& character, const std::string& encoding) {
+  const auto cp = formats::single_char(character);
+  if (!cp) raise_value_error("\"" + character + "\" is not one character");
+  return formats::char_to_code(*cp, encoding_of(encoding));
+}
+
+std::optional<std::string> char_of_code(int code, const std::string& encoding) {
+  const formats::Encoding e = encoding_of(encoding);
+  if (code < 0 || code > 0xff) return std::nullopt;
+  const auto cp = formats::code_to_char(code, e);
+  if (!cp) return std::nullopt;
+  return formats::utf8_of(*cp);
 }
 
 // ---- glyphs ---------------------------------------------------------------------------------
@@ -265,7 +288,7 @@ Font import_svg(const std::string& text, int cap, const py::object& first, const
   return font_of_def(r.value());
 }
 
-std::string export_svg(const Font& f, const py::object& units) {
+std::string export_svg(const Font& f, const py::object& units, const std::string& encoding) {
   int u = 0;
   if (!units.is_none()) {
     u = units.cast<int>();
@@ -274,12 +297,9 @@ std::string export_svg(const Font& f, const py::object& units) {
                         std::to_string(formats::kMinSvgUnits) + ".." +
                         std::to_string(formats::kMaxSvgUnits));
   }
-  const formats::SvgExport e = formats::export_svg_font(f.loaded(), u);
-  if (!e.left_out.empty()) {
-    std::string codes;
-    for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + formats::code_name(c);
-    warn("codes below 0x20 and 0x7f have no character in an SVG font; left out: " + codes);
-  }
+  const formats::Encoding enc = encoding_of(encoding);
+  const formats::SvgExport e = formats::export_svg_font(f.loaded(), u, enc);
+  if (const std::string why = formats::left_out_warning(e, enc); !why.empty()) warn(why);
   return e.svg;
 }
 
@@ -310,15 +330,17 @@ py::bytes bytes_of_picture(const draw::Picture& p, draw::Format f) {
   return py::bytes(r.value());
 }
 
-draw::TextLayout set_text(const Font& f, const std::string& text, const char* missing_drawn) {
-  draw::TextLayout t = draw::layout_text(f.loaded(), text);
+draw::TextLayout set_text(const Font& f, const std::string& text, const std::string& encoding,
+                          const char* missing_drawn) {
+  draw::TextLayout t = draw::layout_text(f.loaded(), text, encoding_of(encoding));
   for (const int cp : t.missing)
     warn("has no glyph for " + draw::character_name(cp) + "; " + missing_drawn);
   return t;
 }
 
 py::bytes render(const Font& f, const std::string& text, double size, const std::string& format,
-                 bool guides, double weight, const std::string& fg, const py::object& bg) {
+                 bool guides, double weight, const std::string& fg, const py::object& bg,
+                 const std::string& encoding) {
   draw::RenderSettings settings;
   settings.size = size;
   settings.guides = guides;
@@ -327,19 +349,20 @@ py::bytes render(const Font& f, const std::string& text, double size, const std:
     raise_value_error(why);
   const draw::Format fmt = format_of(format);
   const draw::Style style = style_of(fg, bg);
-  const draw::TextLayout t = set_text(f, text, "drawn as an empty box");
+  const draw::TextLayout t = set_text(f, text, encoding, "drawn as an empty box");
   return bytes_of_picture(draw::render_picture(f.loaded(), t, settings, style), fmt);
 }
 
 py::bytes sheet(const Font& f, const std::string& format, double weight, const std::string& fg,
-                const py::object& bg) {
+                const py::object& bg, const std::string& encoding) {
   draw::RenderSettings settings;
   settings.weight = weight;
   if (const std::string why = draw::render_settings_problem(settings); !why.empty())
     raise_value_error(why);
   const draw::Format fmt = format_of(format);
   const draw::Style style = style_of(fg, bg);
-  return bytes_of_picture(draw::sheet_picture(f.loaded(), weight, style), fmt);
+  const formats::Encoding enc = encoding_of(encoding);
+  return bytes_of_picture(draw::sheet_picture(f.loaded(), weight, style, enc), fmt);
 }
 
 std::string font_repr(const Font& f) {
@@ -362,6 +385,11 @@ PYBIND11_MODULE(skrib, m) {
   font_warning() = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "skrib.FontWarning", docs::kFontWarning, PyExc_UserWarning, nullptr));
   m.attr("FontWarning") = font_warning();
+
+  m.def("code_of_char", &code_of_char, py::arg("character"), py::arg("encoding") = "latin1",
+        docs::kCodeOfChar);
+  m.def("char_of_code", &char_of_code, py::arg("code"), py::arg("encoding") = "latin1",
+        docs::kCharOfCode);
 
   m.attr("END") = 0;
   m.attr("DO_SCAN") = 1;
@@ -401,7 +429,10 @@ PYBIND11_MODULE(skrib, m) {
       .def_readonly("code", &Glyph::code, "The code, 0 to 255 (int).")
       .def_readonly("width", &Glyph::width, "The advance in grid units, -128 to 127 (int).")
       .def_property_readonly(
-          "name", [](const Glyph& g) { return formats::glyph_name(g.code); },
+          "name",
+          [](const Glyph& g) {
+            return formats::glyph_name(static_cast<char32_t>(g.code));  // Latin-1: U+00NN
+          },
           "The glyph's name as type designers write it: \"A\", \"comma\", \"eacute\", uniXXXX.")
       .def_property_readonly("strokes", &strokes_of, docs::kStrokes)
       .def_property_readonly(
@@ -425,7 +456,8 @@ PYBIND11_MODULE(skrib, m) {
       .def("save", &save_font, py::arg("path"), docs::kSave)
       .def(
           "to_json", [](const Font& f) { return formats::export_json(f.loaded()); }, docs::kToJson)
-      .def("export_svg", &export_svg, py::arg("units") = py::none(), docs::kExportSvg)
+      .def("export_svg", &export_svg, py::arg("units") = py::none(), py::arg("encoding") = "latin1",
+           docs::kExportSvg)
       .def_property_readonly(
           "prefix", [](const Font& f) { return Prefix{f.records()["prefix"]}; }, docs::kPrefixField)
       .def_property_readonly(
@@ -447,15 +479,16 @@ PYBIND11_MODULE(skrib, m) {
           "check", [finding](const Font& f) { return check_font(f, finding); }, docs::kCheck)
       .def(
           "layout",
-          [](const Font& f, const std::string& text) {
-            return lines_of(draw::text_polylines(set_text(f, text, "left out")));
+          [](const Font& f, const std::string& text, const std::string& encoding) {
+            return lines_of(draw::text_polylines(set_text(f, text, encoding, "left out")));
           },
-          py::arg("text"), docs::kLayout)
+          py::arg("text"), py::arg("encoding") = "latin1", docs::kLayout)
       .def("render", &render, py::arg("text"), py::arg("size") = 64.0, py::arg("format") = "png",
            py::arg("guides") = false, py::arg("weight") = 1.0, py::arg("fg") = "black",
-           py::arg("bg") = "white", docs::kRender)
+           py::arg("bg") = "white", py::arg("encoding") = "latin1", docs::kRender)
       .def("sheet", &sheet, py::arg("format") = "png", py::arg("weight") = 1.0,
-           py::arg("fg") = "black", py::arg("bg") = "white", docs::kSheet)
+           py::arg("fg") = "black", py::arg("bg") = "white", py::arg("encoding") = "latin1",
+           docs::kSheet)
       .def(
           "__len__", [](const Font& f) { return f.loaded().glyphs.size(); }, docs::kLen)
       .def(

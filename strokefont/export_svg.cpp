@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "formats/svg_font.h"
-#include "formats/text.h"
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
@@ -25,15 +24,8 @@ int run_export_svg(const ExportSvgOptions& o) {
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
   const formats::SvgExport e = formats::export_svg_font(*font, o.units, o.encoding);
-  if (!e.left_out.empty()) {
-    std::string codes;
-    for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + formats::code_name(c);
-    const std::string which = o.encoding == formats::Encoding::Latin1
-                                  ? "codes below 0x20 and 0x7f have no character"
-                                  : std::string("codes without a character in ") +
-                                        formats::encoding_name(o.encoding) + " have none";
-    error(o.font, which + " in an SVG font; left out: " + codes);
-  }
+  if (const std::string why = formats::left_out_warning(e, o.encoding); !why.empty())
+    error(o.font, why);
   if (!write_output(o.out, e.svg)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }

@@ -62,9 +62,10 @@ def test_hershey_import_is_the_commands(strokefont, name):
 
 
 def test_svg_export_and_import_are_the_commands(sans, strokefont, tmp_path):
-    for units in (None, 50):
-        args = ["export-svg", SAMPLE, "-o", "-"] + ([] if units is None else ["--units", units])
-        assert sans.export_svg(units) == strokefont(*args)[1].decode()
+    for units, encoding in ((None, "latin1"), (50, "latin1"), (None, "cp437")):
+        args = ["export-svg", SAMPLE, "-o", "-", "--encoding", encoding]
+        args += [] if units is None else ["--units", units]
+        assert sans.export_svg(units, encoding=encoding) == strokefont(*args)[1].decode()
     svg = tmp_path / "sans.svg"
     svg.write_text(sans.export_svg())
     for cap, first in ((21, None), (14, "A")):
@@ -100,15 +101,18 @@ def _comparable(picture):
     [({}, []),
      ({"size": 30, "guides": True}, ["--size", 30, "--guides"]),
      ({"format": "svg", "fg": "#c00", "bg": None}, ["--fg", "#c00", "--bg", "none"]),
-     ({"format": "pdf", "weight": 2.5}, ["--weight", 2.5])],
+     ({"format": "pdf", "weight": 2.5}, ["--weight", 2.5]),
+     ({"encoding": "cp437", "size": 20}, ["--encoding", "cp437", "--size", 20])],
 )
 def test_pictures_are_the_commands(sans, strokefont, tmp_path, options, args):
     out = tmp_path / ("out." + options.get("format", "png"))
-    text = "SKRIB\\nSANS"
+    text = "SKRIB\\nSANS \u00c9\u2502"  # a character only cp437 has a code for
     assert strokefont("render", SAMPLE, text, "-o", out, *args)[0] == 0
-    assert _comparable(sans.render(text, **options)) == _comparable(out.read_bytes())
+    with pytest.warns(skrib.FontWarning, match="has no glyph for"):
+        drawn = sans.render(text, **options)
+    assert _comparable(drawn) == _comparable(out.read_bytes())
     sheet_options = {k: v for k, v in options.items() if k not in ("size", "guides")}
-    sheet_args = [a for a in args if a not in ("--size", 30, "--guides")]
+    sheet_args = [a for a in args if a not in ("--size", 30, 20, "--guides")]
     assert strokefont("sheet", SAMPLE, "-o", out, *sheet_args)[0] == 0
     assert _comparable(sans.sheet(**sheet_options)) == _comparable(out.read_bytes())
 
@@ -123,6 +127,34 @@ def test_layout_sets_lines_by_the_widths(sans):
     with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); left out"):
         gap = sans.layout("zA")
     assert gap[0][0][0] > 0 and sans.layout("") == []
+
+
+@pytest.mark.parametrize(
+    "character, encoding, code",
+    [("A", "latin1", 0x41), ("\u00e9", "latin1", 0xE9), ("\u20ac", "latin1", None),
+     ("\u20ac", "cp1252", 0x80), ("\u00e9", "cp437", 0x82), ("\u2502", "cp437", 0xB3),
+     ("\x01", "cp437", 0x01)],
+)
+def test_characters_and_codes_by_encoding(sans, character, encoding, code):
+    assert skrib.code_of_char(character, encoding) == code
+    if code is not None and code >= 0x20:
+        assert skrib.char_of_code(code, encoding) == character
+
+
+def test_encodings_map_the_text_of_layout(sans):
+    two = skrib.Font.from_json(
+        '{"glyphs": [{"code": "A", "width": 9, "strokes": ""},'
+        ' {"code": "0x90", "width": 5, "strokes": "M0,0 L1,1"},'
+        ' {"code": "0xc9", "width": 7, "strokes": "M0,0 L2,2"}]}')
+    assert two.layout("\u00c9\u00c9", encoding="cp437") == [[(0, 0), (1, 1)], [(5, 0), (6, 1)]]
+    assert two.layout("\u00c9\u00c9") == [[(0, 0), (2, 2)], [(7, 0), (9, 2)]]
+    with pytest.warns(skrib.FontWarning, match="U\\+2502"):
+        assert two.layout("\u2502", encoding="latin1") == []
+    assert skrib.char_of_code(0x81, "cp1252") is None and skrib.char_of_code(256) is None
+    with pytest.raises(ValueError, match='^encoding: "ebcdic" is not latin1, cp1252 or cp437$'):
+        sans.layout("A", encoding="ebcdic")
+    with pytest.raises(ValueError, match="one character"):
+        skrib.code_of_char("AB")
 
 
 def test_glyph_draws_through_a_pen(sans):
