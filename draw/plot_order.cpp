@@ -1,0 +1,493 @@
+#include "draw/plot_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace draw {
+
+double distance(Vec2 a, Vec2 b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+void Runs::add(std::span<const Vec2> points) {
+  if (points.empty()) return;
+  points_.insert(points_.end(), points.begin(), points.end());
+  starts_.push_back(points_.size());
+}
+
+void Runs::add_joined(std::span<const Vec2> points, double tolerance) {
+  if (points.empty()) return;
+  if (empty() || distance(last(size() - 1), points.front()) > tolerance) return add(points);
+  points_.insert(points_.end(), points.begin() + 1, points.end());
+  starts_.back() = points_.size();
+}
+
+void Runs::reserve(size_t runs, size_t points) {
+  starts_.reserve(runs + 1);
+  points_.reserve(points);
+}
+
+namespace {
+
+// A run end: 2 * run for its first point, 2 * run + 1 for its last.
+using End = uint32_t;
+constexpr End kNoEnd = std::numeric_limits<End>::max();
+
+// Where each end lies, by end: looked up far more often than anything else.
+std::vector<Vec2> end_points(const Runs& runs) {
+  std::vector<Vec2> ends(2 * runs.size());
+  for (size_t r = 0; r < runs.size(); ++r) {
+    ends[2 * r] = runs.first(r);
+    ends[2 * r + 1] = runs.last(r);
+  }
+  return ends;
+}
+
+// The run ends in square cells, about two to a cell, so that the ends near a point are found
+// by looking at the cells in rings around it. Ends can be taken out as they are used. Each
+// cell's ends and their points lie side by side, so that a ring is read in order.
+class EndGrid {
+ public:
+  explicit EndGrid(const std::vector<Vec2>& ends) {
+    const size_t count = ends.size();
+    Vec2 lo{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    Vec2 hi{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    for (const Vec2 p : ends) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    origin_ = lo;
+    const double w = hi.x - lo.x, h = hi.y - lo.y;
+    cell_ = std::sqrt(std::max(w * h, 1e-12) * 2 / static_cast<double>(count));
+    cell_ = std::max({cell_, std::max(w, h) / static_cast<double>(4 * count), 1e-6});
+    cols_ = static_cast<int64_t>(w / cell_) + 1;
+    rows_ = static_cast<int64_t>(h / cell_) + 1;
+    const auto cells = static_cast<size_t>(cols_ * rows_);
+    begin_.assign(cells + 1, 0);
+    std::vector<uint32_t> cell_of(count);
+    for (size_t e = 0; e < count; ++e) {
+      cell_of[e] = static_cast<uint32_t>(cell_index(ends[e]));
+      ++begin_[cell_of[e] + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) begin_[c + 1] += begin_[c];
+    live_.assign(cells, 0);
+    items_.resize(count);
+    points_.resize(count);
+    slot_.resize(count);
+    for (size_t e = 0; e < count; ++e) {
+      const size_t c = cell_of[e];
+      const size_t at = begin_[c] + live_[c]++;
+      items_[at] = static_cast<End>(e);
+      points_[at] = ends[e];
+      slot_[e] = static_cast<uint32_t>(at);
+    }
+    remaining_ = count;
+  }
+
+  size_t remaining() const { return remaining_; }
+
+  void take_out(End e) {
+    const uint32_t at = slot_[e];
+    const size_t c = cell_index(points_[at]);
+    const size_t last = begin_[c] + --live_[c];
+    std::swap(items_[at], items_[last]);
+    std::swap(points_[at], points_[last]);
+    slot_[items_[at]] = at;
+    slot_[items_[last]] = static_cast<uint32_t>(last);
+    --remaining_;
+  }
+
+  // The nearest end still in the grid; ties go to the lower end.
+  End nearest(Vec2 p) const {
+    End best = kNoEnd;
+    double best_d = std::numeric_limits<double>::infinity();
+    visit_rings(p, [&](End e, double d) {
+      if (d < best_d || (d == best_d && e < best)) {
+        best_d = d;
+        best = e;
+      }
+      return best_d;
+    });
+    return best;
+  }
+
+  // At most `k` (up to 32) nearest ends of runs other than `own_run`, nearest first (ties:
+  // lower end first).
+  size_t nearest_k(Vec2 p, uint32_t own_run, uint32_t k, End* out) const {
+    std::pair<double, End> found[33];
+    size_t n = 0;
+    visit_rings(p, [&](End e, double d) {
+      const std::pair<double, End> item{d, e};
+      if ((e >> 1) != own_run && (n < k || item < found[n - 1])) {
+        size_t at = n < k ? n++ : n - 1;
+        for (; at > 0 && item < found[at - 1]; --at) found[at] = found[at - 1];
+        found[at] = item;
+      }
+      return n < k ? std::numeric_limits<double>::infinity() : found[n - 1].first;
+    });
+    for (size_t j = 0; j < n; ++j) out[j] = found[j].second;
+    return n;
+  }
+
+ private:
+  int64_t col_of(double x) const {
+    return std::clamp(static_cast<int64_t>(std::floor((x - origin_.x) / cell_)), int64_t{0},
+                      cols_ - 1);
+  }
+  int64_t row_of(double y) const {
+    return std::clamp(static_cast<int64_t>(std::floor((y - origin_.y) / cell_)), int64_t{0},
+                      rows_ - 1);
+  }
+  size_t cell_index(Vec2 p) const { return static_cast<size_t>(row_of(p.y) * cols_ + col_of(p.x)); }
+
+  // Calls visit(end, distance) for the live ends ring by ring around p's cell; visit returns
+  // the distance beyond which nothing more is wanted. Every end in ring r + 1 or further lies
+  // at least r cells from p, so the rings stop once that bound passes it.
+  template <class Visit>
+  void visit_rings(Vec2 p, Visit&& visit) const {
+    if (remaining_ == 0) return;
+    const int64_t cx = col_of(p.x), cy = row_of(p.y);
+    const int64_t last_ring = std::max({cx, cols_ - 1 - cx, cy, rows_ - 1 - cy});
+    double wanted = std::numeric_limits<double>::infinity();
+    auto scan = [&](int64_t x, int64_t y) {
+      const auto c = static_cast<size_t>(y * cols_ + x);
+      for (size_t at = begin_[c], end = at + live_[c]; at < end; ++at)
+        wanted = visit(items_[at], distance(p, points_[at]));
+    };
+    for (int64_t r = 0; r <= last_ring; ++r) {
+      const int64_t x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+      const int64_t xa = std::max(x0, int64_t{0}), xb = std::min(x1, cols_ - 1);
+      if (y0 >= 0)
+        for (int64_t x = xa; x <= xb; ++x) scan(x, y0);
+      if (r > 0 && y1 < rows_)
+        for (int64_t x = xa; x <= xb; ++x) scan(x, y1);
+      for (int64_t y = std::max(y0 + 1, int64_t{0}); y <= std::min(y1 - 1, rows_ - 1); ++y) {
+        if (x0 >= 0) scan(x0, y);
+        if (r > 0 && x1 < cols_) scan(x1, y);
+      }
+      if (wanted < static_cast<double>(r) * cell_) return;
+    }
+  }
+
+  Vec2 origin_;
+  double cell_ = 1;
+  int64_t cols_ = 1, rows_ = 1;
+  std::vector<size_t> begin_;
+  std::vector<uint32_t> live_;
+  std::vector<End> items_;
+  std::vector<Vec2> points_;
+  std::vector<uint32_t> slot_;
+  size_t remaining_ = 0;
+};
+
+// For every run end, the nearest ends of other runs: a flat table, `k` to an end, kNoEnd
+// filling a row when there are not that many other ends. Each row depends only on the ends,
+// so any number of threads gives the same table.
+struct Neighbours {
+  uint32_t k = 0;
+  std::vector<End> table;
+  std::span<const End> of(End e) const { return {table.data() + size_t{e} * k, k}; }
+};
+
+Neighbours neighbour_table(const std::vector<Vec2>& ends, uint32_t k, unsigned threads) {
+  const EndGrid grid(ends);
+  Neighbours n;
+  n.k = std::min<uint32_t>(k, 32);
+  n.table.assign(ends.size() * n.k, kNoEnd);
+  if (n.k == 0) return n;
+  auto fill = [&](size_t from, size_t to) {
+    for (size_t e = from; e < to; ++e)
+      grid.nearest_k(ends[e], static_cast<uint32_t>(e >> 1), n.k, n.table.data() + e * n.k);
+  };
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  // Threads pay only when each has some thousands of ends to look up.
+  threads = static_cast<unsigned>(std::min<size_t>(threads, ends.size() / 8192 + 1));
+  std::vector<std::thread> pool;
+  const size_t share = (ends.size() + threads - 1) / threads;
+  for (unsigned t = 1; t < threads; ++t)
+    pool.emplace_back(fill, std::min(ends.size(), t * share),
+                      std::min(ends.size(), (t + 1) * share));
+  fill(0, std::min(ends.size(), share));
+  for (auto& t : pool) t.join();
+  return n;
+}
+
+// A tour: the runs in drawing order, each either way round, between a fixed start before
+// position 0 and the same point after position n - 1. Each position holds the end the pen
+// enters by; it leaves by the other one.
+class Tour {
+ public:
+  Tour(const std::vector<Vec2>& ends, Vec2 start, const Order& order)
+      : ends_(ends), start_(start), n_(static_cast<int64_t>(order.size())) {
+    entry_.resize(order.size());
+    pos_.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      entry_[k] = 2 * order[k].run + (order[k].reversed ? 1 : 0);
+      pos_[order[k].run] = static_cast<uint32_t>(k);
+    }
+  }
+
+  int64_t size() const { return n_; }
+  int64_t position(End e) const { return pos_[e >> 1]; }
+  bool is_entry(End e) const { return entry_[pos_[e >> 1]] == e; }
+  uint32_t run_at(int64_t k) const { return entry_[static_cast<size_t>(k)] >> 1; }
+
+  // Where the pen enters and leaves the run at position k; the start outside 0..n-1.
+  Vec2 in(int64_t k) const {
+    return k < 0 || k >= n_ ? start_ : ends_[entry_[static_cast<size_t>(k)]];
+  }
+  Vec2 out(int64_t k) const {
+    return k < 0 || k >= n_ ? start_ : ends_[entry_[static_cast<size_t>(k)] ^ 1];
+  }
+  // The travel from position k to position k + 1.
+  double edge(int64_t k) const { return distance(out(k), in(k + 1)); }
+
+  // Reverses positions from..to, turning each run round.
+  void reverse(int64_t from, int64_t to) {
+    std::reverse(entry_.begin() + from, entry_.begin() + to + 1);
+    for (int64_t k = from; k <= to; ++k) {
+      entry_[static_cast<size_t>(k)] ^= 1;
+      place(k);
+    }
+  }
+
+  // Moves the runs at positions s..t (at most four) into the gap after position g (g < s - 1
+  // or g > t), turned round when `reversed`.
+  void move(int64_t s, int64_t t, int64_t g, bool reversed) {
+    End segment[4];
+    const int64_t len = t - s + 1;
+    std::copy(entry_.begin() + s, entry_.begin() + t + 1, segment);
+    if (reversed) {
+      std::reverse(segment, segment + len);
+      for (int64_t k = 0; k < len; ++k) segment[k] ^= 1;
+    }
+    int64_t first, from, to;  // where the segment goes; the runs that shift
+    if (g > t) {
+      std::copy(entry_.begin() + t + 1, entry_.begin() + g + 1, entry_.begin() + s);
+      first = g - len + 1;
+      from = s;
+      to = first;
+    } else {
+      std::copy_backward(entry_.begin() + g + 1, entry_.begin() + s, entry_.begin() + t + 1);
+      first = g + 1;
+      from = first + len;
+      to = t + 1;
+    }
+    std::copy(segment, segment + len, entry_.begin() + first);
+    for (int64_t k = from; k < to; ++k) place(k);
+    for (int64_t k = first; k < first + len; ++k) place(k);
+  }
+
+  Order order() const {
+    Order o(entry_.size());
+    for (size_t k = 0; k < entry_.size(); ++k) o[k] = {entry_[k] >> 1, (entry_[k] & 1) != 0};
+    return o;
+  }
+
+ private:
+  void place(int64_t k) { pos_[run_at(k)] = static_cast<uint32_t>(k); }
+
+  const std::vector<Vec2>& ends_;
+  Vec2 start_;
+  int64_t n_;
+  std::vector<End> entry_;
+  std::vector<uint32_t> pos_;
+};
+
+// A change of the tour and what it gains.
+struct Move {
+  enum Kind { kNone, kTwoOpt, kOrOpt } kind = kNone;
+  double delta = 0;
+  int64_t a = 0, b = 0, g = 0;  // 2-opt: reverse a..b; or-opt: move a..b behind g
+  bool reversed = false;
+};
+
+class Improver {
+ public:
+  Improver(Tour& tour, const Neighbours& neighbours, const std::vector<Vec2>& ends,
+           const OrderEffort& effort)
+      : tour_(tour), neighbours_(neighbours), ends_(ends), effort_(effort) {}
+
+  // Looks at runs from a queue, first in tour order; a run whose best move gains is changed,
+  // and the runs whose edges changed go back on the queue.
+  void run() {
+    const auto n = static_cast<size_t>(tour_.size());
+    std::vector<uint8_t> queued(n, 1);
+    std::vector<uint32_t> queue(n);  // a ring
+    for (size_t k = 0; k < n; ++k) queue[k] = tour_.run_at(static_cast<int64_t>(k));
+    size_t head = 0, count = n;
+    uint64_t budget = uint64_t{effort_.visits_per_run} * n;
+    auto push = [&](uint32_t r) {
+      if (queued[r]) return;
+      queued[r] = 1;
+      queue[(head + count++) % n] = r;
+    };
+    while (count > 0 && budget > 0) {
+      --budget;
+      const uint32_t r = queue[head];
+      head = (head + 1) % n;
+      --count;
+      queued[r] = 0;
+      const Move m = best_move(r);
+      if (m.kind == Move::kNone) continue;
+      for (const int64_t k : touched_positions(m))
+        if (k >= 0 && k < tour_.size()) push(tour_.run_at(k));
+      apply(m);
+    }
+  }
+
+ private:
+  static constexpr double kGain = 1e-9;  // mm; smaller changes are rounding
+
+  Move best_move(uint32_t r) const {
+    Move best;
+    for (const End p : {End{2 * r}, End{2 * r + 1}}) {
+      const int64_t i = tour_.position(p);
+      const bool p_in = tour_.is_entry(p);
+      const Vec2 pp = ends_[p];
+      const double current = p_in ? tour_.edge(i - 1) : tour_.edge(i);
+      for (const End x : neighbours_.of(p)) {
+        if (x == kNoEnd || distance(pp, ends_[x]) >= current) break;
+        consider_links(i, p_in, tour_.position(x), tour_.is_entry(x), best);
+      }
+    }
+    return best;
+  }
+
+  // Every move that links end P (at position i) straight to end X (at position j).
+  void consider_links(int64_t i, bool p_in, int64_t j, bool x_in, Move& best) const {
+    if (p_in == x_in) {
+      // Both entries: reverse between the edges into i and j; both exits: the edges out.
+      const int64_t shift = p_in ? 1 : 0;
+      consider_two_opt(std::min(i, j) - shift, std::max(i, j) - shift, best);
+    }
+    for (int64_t len = 1; len <= 3; ++len) {
+      consider_insertion(i, p_in, j, x_in, len, best);
+      consider_insertion(j, x_in, i, p_in, len, best);
+    }
+  }
+
+  // Reversing lo + 1..hi: the edges out of lo and out of hi are replaced.
+  void consider_two_opt(int64_t lo, int64_t hi, Move& best) const {
+    if (hi <= lo || hi - lo > effort_.max_span) return;
+    const double delta = distance(tour_.out(lo), tour_.out(hi)) +
+                         distance(tour_.in(lo + 1), tour_.in(hi + 1)) - tour_.edge(lo) -
+                         tour_.edge(hi);
+    if (delta < best.delta - kGain) best = {Move::kTwoOpt, delta, lo + 1, hi, 0, false};
+  }
+
+  // The segment of `len` runs that begins or ends with X moved beside P, so that P and X meet.
+  void consider_insertion(int64_t i, bool p_in, int64_t j, bool x_in, int64_t len,
+                          Move& best) const {
+    // Behind P's exit X must become the segment's first entry; before P's entry, its last
+    // exit. The segment begins at X's run when X is an entry, else it ends there; it turns
+    // round when P and X are both entries or both exits.
+    const int64_t g = p_in ? i - 1 : i;
+    const bool reversed = p_in == x_in;
+    const int64_t s = x_in ? j : j - len + 1;
+    const int64_t t = x_in ? j + len - 1 : j;
+    if (s < 0 || t >= tour_.size() || (g >= s - 1 && g <= t)) return;
+    if (std::abs(g - s) > effort_.max_span) return;
+    const double removed =
+        distance(tour_.out(s - 1), tour_.in(t + 1)) - tour_.edge(s - 1) - tour_.edge(t);
+    const double inserted =
+        reversed ? distance(tour_.out(g), tour_.out(t)) + distance(tour_.in(s), tour_.in(g + 1))
+                 : distance(tour_.out(g), tour_.in(s)) + distance(tour_.out(t), tour_.in(g + 1));
+    const double delta = removed + inserted - tour_.edge(g);
+    if (delta < best.delta - kGain) best = {Move::kOrOpt, delta, s, t, g, reversed};
+  }
+
+  // The positions at the ends of every edge the move replaces: their runs may gain from a
+  // next move.
+  static std::vector<int64_t> touched_positions(const Move& m) {
+    if (m.kind == Move::kTwoOpt) return {m.a - 1, m.a, m.b, m.b + 1};
+    return {m.a - 1, m.a, m.b, m.b + 1, m.g, m.g + 1};
+  }
+
+  void apply(const Move& m) {
+    if (m.kind == Move::kTwoOpt)
+      tour_.reverse(m.a, m.b);
+    else
+      tour_.move(m.a, m.b, m.g, m.reversed);
+  }
+
+  Tour& tour_;
+  const Neighbours& neighbours_;
+  const std::vector<Vec2>& ends_;
+  const OrderEffort& effort_;
+};
+
+}  // namespace
+
+Order as_drawn_order(const Runs& runs) {
+  Order o(runs.size());
+  for (size_t k = 0; k < runs.size(); ++k) o[k] = {static_cast<uint32_t>(k), false};
+  return o;
+}
+
+Order nearest_neighbour_order(const Runs& runs, Vec2 start) {
+  Order o;
+  if (runs.empty()) return o;
+  o.reserve(runs.size());
+  const std::vector<Vec2> ends = end_points(runs);
+  EndGrid grid(ends);
+  Vec2 pen = start;
+  while (grid.remaining() > 0) {
+    const End e = grid.nearest(pen);
+    grid.take_out(e);
+    grid.take_out(e ^ 1);
+    o.push_back({e >> 1, (e & 1) != 0});
+    pen = ends[e ^ 1];
+  }
+  return o;
+}
+
+Order optimized_order(const Runs& runs, Vec2 start, const OrderEffort& effort) {
+  Order o = nearest_neighbour_order(runs, start);
+  if (runs.size() < 2) return o;
+  const std::vector<Vec2> ends = end_points(runs);
+  const Neighbours neighbours = neighbour_table(ends, effort.neighbours, effort.threads);
+  Tour tour(ends, start, o);
+  Improver(tour, neighbours, ends, effort).run();
+  return tour.order();
+}
+
+double pen_up_travel(const Runs& runs, std::span<const Step> order, Vec2 start) {
+  double sum = 0;
+  Vec2 pen = start;
+  for (const Step& s : order) {
+    sum += distance(pen, s.reversed ? runs.last(s.run) : runs.first(s.run));
+    pen = s.reversed ? runs.first(s.run) : runs.last(s.run);
+  }
+  return sum + distance(pen, start);
+}
+
+double pen_down_length(const Runs& runs) {
+  double sum = 0;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const auto r = runs.run(k);
+    for (size_t p = 1; p < r.size(); ++p) sum += distance(r[p - 1], r[p]);
+  }
+  return sum;
+}
+
+Runs ordered_runs(const Runs& runs, std::span<const Step> order, double tolerance) {
+  Runs out;
+  out.reserve(order.size(), runs.points().size());
+  std::vector<Vec2> turned;
+  for (const Step& s : order) {
+    const auto r = runs.run(s.run);
+    if (!s.reversed) {
+      out.add_joined(r, tolerance);
+      continue;
+    }
+    turned.assign(r.rbegin(), r.rend());
+    out.add_joined(turned, tolerance);
+  }
+  return out;
+}
+
+}  // namespace draw
