@@ -125,7 +125,7 @@ std::string braille_preview(const fontfile::LoadedFont& font, const TextLayout* 
     for (const TextLine& tl : text->lines) {
       lines.emplace_back();
       for (const PlacedGlyph& p : tl.glyphs) {
-        lines.back().push_back({p.glyph, 0, std::max(p.advance, 1)});
+        lines.back().push_back({p.glyph, 0, std::max(static_cast<int>(std::lround(p.advance)), 1)});
         if (p.glyph) frame.add(glyph_box(*p.glyph));
       }
     }

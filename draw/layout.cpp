@@ -1,6 +1,7 @@
 #include "draw/layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace draw {
@@ -51,19 +52,91 @@ std::vector<TextChar> code_points(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+bool is_space(const PlacedGlyph& g) {
+  return g.code == ' ';
+}
+
+// The advances of a paragraph summed, so that any part's advance (trailing spaces left out) is
+// found at once.
+class Advances {
+ public:
+  explicit Advances(const std::vector<PlacedGlyph>& g) : sum_(g.size() + 1), inked_(g.size() + 1) {
+    for (size_t k = 0; k < g.size(); ++k) {
+      sum_[k + 1] = sum_[k] + g[k].advance;
+      inked_[k + 1] = is_space(g[k]) ? inked_[k] : k + 1;
+    }
+  }
+  double of(size_t from, size_t to) const { return sum_[std::max(from, inked_[to])] - sum_[from]; }
+
+ private:
+  std::vector<double> sum_;
+  std::vector<size_t> inked_;  // for each end, the end of the last glyph before it that is no space
+};
+
+// Where a paragraph's glyphs break into lines: each line is glyphs[from, to). The spaces at a
+// break belong to neither line; a paragraph's leading spaces stay with its first word, and its
+// trailing spaces with its last line.
+struct Span {
+  size_t from = 0, to = 0;
+};
+
+std::vector<Span> wrap_paragraph(const std::vector<PlacedGlyph>& g, double width) {
+  const size_t n = g.size();
+  if (width <= 0 || n == 0) return {{0, n}};
+  const Advances advance(g);
+  // A line exactly the width wide fits, whatever the rounding of sums of advances.
+  const double limit = width + 1e-9 * std::max(1.0, std::abs(width));
+  std::vector<Span> lines;
+  Span line;  // the line being filled
+  bool has_word = false;
+  for (size_t k = 0; k < n;) {
+    size_t word = k;  // the next word, after the spaces before it
+    while (word < n && is_space(g[word])) ++word;
+    size_t end = word;
+    while (end < n && !is_space(g[end])) ++end;
+    if (end == word) {  // only spaces are left
+      line.to = n;
+      break;
+    }
+    k = end;
+    if (has_word) {
+      if (advance.of(line.from, end) <= limit) {
+        line.to = end;
+        continue;
+      }
+      lines.push_back(line);
+      line = {word, word};
+    }
+    has_word = true;
+    // A word wider than a line: as many characters to a line as fit, at least one.
+    for (size_t c = line.from; c < end; ++c)
+      if (c > line.from && advance.of(line.from, c + 1) > limit) {
+        lines.push_back({line.from, c});
+        line.from = c;
+      }
+    line.to = end;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
-                       formats::Encoding encoding) {
+                       formats::Encoding encoding, const LayoutOptions& options) {
   const Metrics m = font_metrics(font);
+  const double line_distance =
+      options.line_distance > 0 ? options.line_distance : m.line_distance();
   TextLayout t;
-  t.lines.push_back({});
+  std::vector<std::vector<PlacedGlyph>> paragraphs(1);
   const std::vector<TextChar> cps = code_points(text);
-  int x = 0;
   for (size_t k = 0; k < cps.size(); ++k) {
     const bool escaped_newline = cps[k].cp == '\\' && k + 1 < cps.size() && cps[k + 1].cp == 'n';
     if (cps[k].cp == '\n' || escaped_newline) {
       if (escaped_newline) ++k;
-      t.lines.push_back({t.lines.back().y - m.line_distance(), {}});
-      x = 0;
+      paragraphs.emplace_back();
       continue;
     }
     PlacedGlyph p;
@@ -71,12 +144,37 @@ TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
     const std::optional<int> code =
         cps[k].raw ? p.code : formats::char_to_code(static_cast<char32_t>(cps[k].cp), encoding);
     p.glyph = code ? font.glyph(*code) : nullptr;
-    p.x = x;
-    p.advance = p.glyph ? p.glyph->width : missing_advance(m);
+    p.advance = (p.glyph ? p.glyph->width : missing_advance(m)) + options.letter_spacing;
     if (!p.glyph && std::find(t.missing.begin(), t.missing.end(), p.code) == t.missing.end())
       t.missing.push_back(p.code);
-    x += p.advance;
-    t.lines.back().glyphs.push_back(p);
+    paragraphs.back().push_back(p);
+  }
+
+  for (const auto& paragraph : paragraphs) {
+    for (const Span& span : wrap_paragraph(paragraph, options.width)) {
+      TextLine line;
+      line.y = -static_cast<double>(t.lines.size()) * line_distance;
+      line.glyphs.assign(paragraph.begin() + static_cast<std::ptrdiff_t>(span.from),
+                         paragraph.begin() + static_cast<std::ptrdiff_t>(span.to));
+      double x = 0;
+      for (PlacedGlyph& p : line.glyphs) {
+        p.x = x;
+        x += p.advance;
+      }
+      line.width = Advances(line.glyphs).of(0, line.glyphs.size());
+      t.lines.push_back(std::move(line));
+    }
+  }
+
+  if (options.align != Align::kLeft) {
+    double box = options.width;
+    if (box <= 0)
+      for (const TextLine& line : t.lines) box = std::max(box, line.width);
+    const double share = options.align == Align::kCenter ? 0.5 : 1.0;
+    for (TextLine& line : t.lines) {
+      const double shift = (box - line.width) * share;
+      for (PlacedGlyph& p : line.glyphs) p.x += shift;
+    }
   }
   return t;
 }
@@ -88,8 +186,8 @@ std::vector<fontfile::Polyline> text_polylines(const TextLayout& t) {
       if (!p.glyph) continue;
       for (fontfile::Polyline& l : fontfile::glyph_lines(p.glyph->strokes)) {
         for (fontfile::Point& pt : l) {
-          pt.x += p.x;
-          pt.y += line.y;
+          pt.x += static_cast<int>(std::lround(p.x));
+          pt.y += static_cast<int>(std::lround(line.y));
         }
         out.push_back(std::move(l));
       }

@@ -19,15 +19,17 @@ using formats::glyph_box;
 using formats::Metrics;
 using formats::missing_advance;
 
+// Grid units throughout; a drawing in other units is a scale of this.
 struct PlacedGlyph {
-  int code = 0;     // the character's code point (or the byte, for text that is not UTF-8)
-  int x = 0;        // the glyph's origin on its line: the sum of the widths before it
-  int advance = 0;  // its width, or the missing box's
+  int code = 0;        // the character's code point (or the byte, for text that is not UTF-8)
+  double x = 0;        // the glyph's origin on its line: the line's shift plus the advances before
+  double advance = 0;  // its width, or the missing box's, plus the letter spacing
   const fontfile::Glyph* glyph = nullptr;  // null when the font lacks the code
 };
 
 struct TextLine {
-  int y = 0;  // the base line's height: 0 for the first line, lower for each next one
+  double y = 0;      // the base line's height: 0 for the first line, lower for each next one
+  double width = 0;  // the line's advance, trailing spaces left out
   std::vector<PlacedGlyph> glyphs;
 };
 
@@ -36,13 +38,29 @@ struct TextLayout {
   std::vector<int> missing;  // code points the font lacks, each once, in order of appearance
 };
 
+enum class Align { kLeft, kCenter, kRight };
+
+struct LayoutOptions {
+  // Lines wrap at spaces, first fit, so that no line's advance (trailing spaces left out)
+  // exceeds this; a word wider than it takes lines of its own, broken between characters.
+  // 0: lines end only where the text's do.
+  double width = 0;
+  // Each line's advance within the width, or within the widest line when there is none.
+  Align align = Align::kLeft;
+  double letter_spacing = 0;  // added to every glyph's advance
+  double line_distance = 0;   // from one base line to the next; 0: the metrics' line_distance()
+};
+
 // TEXT as UTF-8: each character is the code the encoding gives it (in Latin-1, U+0000 to U+00FF
 // are the codes of the same number); a character without a code, or whose code the font lacks,
-// is missing. A line end, or the two characters "\n", starts a new line.
+// is missing. A line end, or the two characters "\n", starts a new line. Without options every
+// glyph stands at the sum of the widths before it, and every value is a whole number.
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
-                       formats::Encoding encoding = formats::Encoding::Latin1);
-// The strokes of the set text, in grid units: each glyph's lines moved to its origin, the first
-// line's base line at Y 0, Y upward. Characters the font lacks give no lines.
+                       formats::Encoding encoding = formats::Encoding::Latin1,
+                       const LayoutOptions& options = {});
+// The strokes of the set text, in grid units: each glyph's lines moved to its origin (rounded to
+// the grid), the first line's base line at Y 0, Y upward. Characters the font lacks give no
+// lines.
 std::vector<fontfile::Polyline> text_polylines(const TextLayout& t);
 // How messages name a character of TEXT: "'z' (0x7a)", "0x0a" or "U+0100".
 std::string character_name(int code_point);

@@ -70,7 +70,7 @@ formats::Result<std::string> encode_picture(const Picture& p, Format f);
 // grid Y upward.
 struct Placement {
   double x = 0, y = 0, scale = 1;
-  XY at(int gx, int gy) const { return {x + gx * scale, y - gy * scale}; }
+  XY at(double gx, double gy) const { return {x + gx * scale, y - gy * scale}; }
 };
 void add_glyph(Picture& p, const std::vector<fontfile::Polyline>& lines, const Placement& where,
                double line_width, const Color& color);

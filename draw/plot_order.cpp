@@ -25,6 +25,10 @@ void Runs::add_joined(std::span<const Vec2> points, double tolerance) {
   starts_.back() = points_.size();
 }
 
+void Runs::translate(Vec2 by) {
+  for (Vec2& p : points_) p = {p.x + by.x, p.y + by.y};
+}
+
 void Runs::reserve(size_t runs, size_t points) {
   starts_.reserve(runs + 1);
   points_.reserve(points);

@@ -32,6 +32,8 @@ class Runs {
   // `tolerance` of where it ends (the meeting point is then not repeated).
   void add_joined(std::span<const Vec2> points, double tolerance);
   void reserve(size_t runs, size_t points);
+  // Moves every point by `by`.
+  void translate(Vec2 by);
 
   size_t size() const { return starts_.size() - 1; }
   bool empty() const { return size() == 0; }

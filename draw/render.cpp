@@ -9,10 +9,23 @@ namespace draw {
 
 namespace {
 
+// A layout's extent, in grid units that need not be whole.
+struct Extent {
+  bool empty = true;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void add(double x, double y) {
+    x0 = empty ? x : std::min(x0, x);
+    x1 = empty ? x : std::max(x1, x);
+    y0 = empty ? y : std::min(y0, y);
+    y1 = empty ? y : std::max(y1, y);
+    empty = false;
+  }
+};
+
 // The extent of the text in grid units: every advance box from the descender line to the cap
 // line, and every stroke, wherever it reaches.
-Box text_box(const TextLayout& t, const Metrics& m) {
-  Box b;
+Extent text_box(const TextLayout& t, const Metrics& m) {
+  Extent b;
   for (const TextLine& line : t.lines) {
     b.add(0, line.y + m.dec);
     b.add(0, line.y + m.cap);
@@ -53,7 +66,7 @@ Picture render_picture(const fontfile::LoadedFont& font, const TextLayout& t,
   const double lw = o.weight * scale;
   const double thin = std::max(0.5, lw / 4);
   const double margin = o.size / 4 + lw;
-  const Box b = text_box(t, m);
+  const Extent b = text_box(t, m);
   Picture p;
   p.width = (b.x1 - b.x0) * scale + 2 * margin;
   p.height = (b.y1 - b.y0) * scale + 2 * margin;

@@ -114,6 +114,25 @@ std::optional<std::string> read_text_file(const std::string& path) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::optional<std::string> read_standard_input() {
+  std::string text;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t r = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      error("standard input", std::strerror(errno));
+      return std::nullopt;
+    }
+    if (r == 0) return text;
+    if (text.size() + static_cast<size_t>(r) > kMaxInput) {
+      error("standard input", "longer than 64 MiB");
+      return std::nullopt;
+    }
+    text.append(chunk, static_cast<size_t>(r));
+  }
+}
+
 // ---- outputs --------------------------------------------------------------------------------
 
 namespace {

@@ -35,6 +35,9 @@ void warn_limits(std::string_view file, const fontfile::LoadedFont& font);
 // unless `any_file` is set (check reports on whatever it is given).
 std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file = false);
 std::optional<std::string> read_text_file(const std::string& path);
+// All of standard input, up to kMaxInput bytes; on failure says why.
+inline constexpr size_t kMaxInput = size_t{64} << 20;
+std::optional<std::string> read_standard_input();
 
 // ---- outputs --------------------------------------------------------------------------------
 

@@ -19,5 +19,6 @@ Runner add_show(CLI::App& app);
 Runner add_export_svg(CLI::App& app);
 Runner add_import_svg(CLI::App& app);
 Runner add_export_otf(CLI::App& app);
+Runner add_plot(CLI::App& app);
 
 }  // namespace strokefont

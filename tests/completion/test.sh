@@ -38,7 +38,7 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile export export-otf export-svg import-hershey import-svg render sheet show"
+  "--help --version check compile export export-otf export-svg import-hershey import-svg plot render sheet show"
 expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
@@ -55,6 +55,12 @@ expect "export-otf style" "$(complete_line strokefont export-otf sans.skf --styl
 expect "export-otf family" "$(complete_line strokefont export-otf sans.skf --family '')" ""
 expect "background" "$(complete_line strokefont render sans.skf --bg n)" "none"
 expect "encodings" "$(complete_line strokefont show sans.skf --encoding cp)" "cp1252 cp437"
+expect "plot fonts" "$(complete_line strokefont plot '')" "fonts sans.skf serif.skf"
+expect "plot options" "$(complete_line strokefont plot sans.skf --pen)" "--pen-down --pen-up --pen-width"
+expect "plot alignment" "$(complete_line strokefont plot sans.skf HI --align c)" "center"
+expect "plot formats" "$(complete_line strokefont plot sans.skf HI --format '')" "gcode hpgl svg"
+expect "plot text file" "$(complete_line strokefont plot sans.skf --text-file n)" "notes.txt"
+expect "plot height is free" "$(complete_line strokefont plot sans.skf --height '')" ""
 expect "skrib font" "$(complete_line skrib s)" "sans.skf serif.skf"
 expect "skrib output" "$(complete_line skrib sans.skf n)" "notes.txt"
 expect "compgen agrees" "$(compgen -W 'export export-svg' -- export-)" "export-svg"

@@ -35,7 +35,11 @@ TEST(LibraryCalls, TextPolylinesStandWhereTheLayoutPutsEachGlyph) {
   const std::vector<fontfile::Polyline> lines = draw::text_polylines(t);
   const std::vector<fontfile::Polyline> a = fontfile::glyph_lines(font.glyph('A')->strokes);
   ASSERT_EQ(lines.size(), 2 * a.size());  // the missing z gives no lines
-  const int second_x = t.lines[1].glyphs[1].x, second_y = t.lines[1].y;
+  // Without layout options every position is a whole number of grid units.
+  const int second_x = static_cast<int>(t.lines[1].glyphs[1].x);
+  const int second_y = static_cast<int>(t.lines[1].y);
+  EXPECT_EQ(second_x, t.lines[1].glyphs[1].x);
+  EXPECT_EQ(second_y, t.lines[1].y);
   EXPECT_GT(second_x, 0);
   EXPECT_LT(second_y, 0);
   for (size_t k = 0; k < a.size(); ++k) {

@@ -64,15 +64,15 @@ TEST(TextLayout, EachGlyphStandsAtTheSumOfTheWidthsBeforeIt) {
       fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
   const draw::TextLayout t = draw::layout_text(font, "ABCA\\nBxA");
   ASSERT_EQ(t.lines.size(), 2u);
-  std::vector<int> xs, codes;
+  std::vector<double> xs;
   for (const auto& g : t.lines[0].glyphs) xs.push_back(g.x);
-  EXPECT_EQ(xs, (std::vector<int>{0, 3, 10, 8}));
+  EXPECT_EQ(xs, (std::vector<double>{0, 3, 10, 8}));
   EXPECT_EQ(t.lines[0].y, 0);
   // The fixture header's cap 40 and descender -10: 50 from one to the other, lines 75 apart.
   EXPECT_EQ(t.lines[1].y, -75);
   xs.clear();
   for (const auto& g : t.lines[1].glyphs) xs.push_back(g.x);
-  EXPECT_EQ(xs, (std::vector<int>{0, 7, 7 + draw::missing_advance({40, 0, -10})}));
+  EXPECT_EQ(xs, (std::vector<double>{0, 7, 7.0 + draw::missing_advance({40, 0, -10})}));
   EXPECT_EQ(t.missing, std::vector<int>{'x'});
   EXPECT_EQ(t.lines[1].glyphs[1].glyph, nullptr);
 }

@@ -1,0 +1,50 @@
+// Machine files of pen-down runs in millimetres: an SVG drawing sized in millimetres, G-code and
+// HPGL. Each writer returns the whole file; the runs are drawn in the order given.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "draw/plot_order.h"
+
+namespace draw {
+
+// A number of millimetres with at most three decimals and no needless zeros: "0.5", "12", "-3.25".
+std::string format_mm(double mm);
+// The same, appended.
+void append_mm(std::string& out, double mm);
+
+struct SvgPlot {
+  double width = 0, height = 0;  // the page, mm
+  // Where the runs' (0, 0) lies on the page, mm from its top-left corner; the runs' Y is upward.
+  Vec2 origin;
+  double pen_width = 0.3;  // mm
+  std::string title;       // UTF-8
+};
+// One <path> to a run inside one group: no fill, round caps and joins, the viewBox in mm.
+std::string plot_svg(const Runs& runs, const SvgPlot& svg);
+
+struct GcodePlot {
+  std::vector<std::string> comments;  // written first, one line each
+  std::string pen_up = "G0 Z5";
+  std::string pen_down = "G1 Z-0.5 F300";
+  double feed = 1000;  // mm/min, for the drawing moves
+  Vec2 at;             // added to every point
+};
+// G21 and G90, then for each run: travel (G0) with the pen up, the pen down, drawing moves (G1);
+// at the end the pen up and back at X0 Y0.
+std::string plot_gcode(const Runs& runs, const GcodePlot& gcode);
+
+struct HpglPlot {
+  Vec2 at;  // added to every point
+};
+// IN;SP1; then PU to each run's start and PD through its points, in plotter units of 0.025 mm;
+// at the end back at 0,0 and PU;SP0;.
+std::string plot_hpgl(const Runs& runs, const HpglPlot& hpgl);
+
+// Text for a one-line comment or title: line ends and other control characters as spaces,
+// cut at `limit` characters (UTF-8 kept whole) with "..." after.
+std::string one_line(std::string_view text, size_t limit);
+
+}  // namespace draw

@@ -1,0 +1,491 @@
+// strokefont plot, from the built command: each machine file read back and its drawn segments
+// compared with the glyph lines where the layout rules put them, at the size asked.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/run.h"
+
+namespace {
+
+using fixture::Bytes;
+
+const std::string kStrokefont = STROKEFONT_BINARY;
+
+fixture::Run strokefont(const std::vector<std::string>& args) {
+  return fixture::run(kStrokefont, args);
+}
+
+std::string temp_text(const std::string& name, const std::string& text) {
+  return fixture::write_temp(name, Bytes(text.begin(), text.end()));
+}
+
+struct P {
+  double x = 0, y = 0;
+};
+using Polyline = std::vector<P>;
+
+// The test font's glyphs: its cap line 10 above the base line, the descender line 5 below.
+struct TestGlyph {
+  int width;
+  std::vector<Polyline> lines;
+  const char* strokes;
+};
+const std::map<char, TestGlyph> kGlyphs = {
+    {' ', {6, {}, ""}},
+    {'.', {4, {{{2, 0}, {2, 0}}}, "M2,0 L2,0"}},
+    {'A', {10, {{{0, 0}, {5, 10}, {10, 0}}, {{2, 4}, {8, 4}}}, "M0,0 L5,10 L10,0 M2,4 L8,4"}},
+    {'B', {8, {{{0, 0}, {0, 10}, {6, 10}, {6, 0}, {0, 0}}}, "M0,0 L0,10 L6,10 L6,0 L0,0"}},
+    {'I', {4, {{{2, 0}, {2, 10}}}, "M2,0 L2,10"}},
+    {'J', {6, {{{5, 10}, {5, -4}, {1, -5}}}, "M5,10 L5,-4 L1,-5"}},
+};
+constexpr double kCap = 10, kDec = -5;
+
+const std::string& test_font() {
+  static const std::string path = [] {
+    std::string json = R"({"header": {"cap": 10, "base": 0, "dec": -5}, "glyphs": [)";
+    bool first = true;
+    for (const auto& [c, g] : kGlyphs) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02x", c);
+      json += std::string(first ? "" : ",") + R"({"code": ")" + code + R"(", "width": )" +
+              std::to_string(g.width) + R"(, "strokes": ")" + g.strokes + "\"}";
+      first = false;
+    }
+    json += "]}";
+    const std::string font = fixture::temp_dir() + "/plot-test.skf";
+    EXPECT_EQ(strokefont({"compile", temp_text("plot-test.json", json), "-o", font}).status, 0);
+    return font;
+  }();
+  return path;
+}
+
+// A segment in whole units of the file's resolution, its ends in order, so that reversed runs
+// and any drawing order compare equal.
+using Segment = std::array<long long, 4>;
+
+Segment segment(P a, P b, double unit) {
+  const long long ax = std::llround(a.x / unit), ay = std::llround(a.y / unit);
+  const long long bx = std::llround(b.x / unit), by = std::llround(b.y / unit);
+  if (std::make_pair(bx, by) < std::make_pair(ax, ay)) return {bx, by, ax, ay};
+  return {ax, ay, bx, by};
+}
+
+std::vector<Segment> segments_of(const std::vector<Polyline>& runs, double unit) {
+  std::vector<Segment> out;
+  for (const Polyline& r : runs)
+    for (size_t k = 1; k < r.size(); ++k) out.push_back(segment(r[k - 1], r[k], unit));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct PlotCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;  // the lines the text must set as, by the rules
+  std::vector<std::string> args;
+  double scale;  // mm per grid unit: the cap height over 10
+  double width = 0, letter_spacing = 0;
+  double align = 0;  // 0 left, 0.5 center, 1 right
+  P at{};
+};
+
+// Every glyph line where the layout rules put it: the pen at x advances by width * scale plus
+// the letter spacing; line k's base line at -k * 1.5 * (cap - dec) * scale; each line's advance
+// (trailing spaces left out) placed within the width or the widest line; then the whole moved
+// so that the ink's lower-left corner lies at --at.
+struct Expected {
+  std::vector<Polyline> runs;
+  double ink_w = 0, ink_h = 0;
+};
+
+Expected expected(const PlotCase& c) {
+  auto advance = [&](const std::string& line) {
+    const size_t end = line.find_last_not_of(' ') + 1;
+    double w = 0;
+    for (size_t k = 0; k < end; ++k) w += kGlyphs.at(line[k]).width * c.scale + c.letter_spacing;
+    return w;
+  };
+  double box = c.width;
+  for (const std::string& line : c.lines) box = std::max(box, c.width > 0 ? box : advance(line));
+  Expected e;
+  for (size_t k = 0; k < c.lines.size(); ++k) {
+    const double y = -static_cast<double>(k) * 1.5 * (kCap - kDec) * c.scale;
+    double x = (box - advance(c.lines[k])) * c.align;
+    for (const char ch : c.lines[k]) {
+      const TestGlyph& g = kGlyphs.at(ch);
+      for (const Polyline& l : g.lines) {
+        e.runs.emplace_back();
+        for (const P& p : l) e.runs.back().push_back({x + p.x * c.scale, y + p.y * c.scale});
+      }
+      x += g.width * c.scale + c.letter_spacing;
+    }
+  }
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (const Polyline& r : e.runs)
+    for (const P& p : r) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+  for (Polyline& r : e.runs)
+    for (P& p : r) p = {p.x - x0 + c.at.x, p.y - y0 + c.at.y};
+  e.ink_w = x1 - x0;
+  e.ink_h = y1 - y0;
+  return e;
+}
+
+std::vector<double> numbers(const std::string& s) {
+  std::vector<double> out;
+  std::string cleaned = s;
+  for (char& ch : cleaned)
+    if (ch == ',') ch = ' ';
+  std::istringstream in(cleaned);
+  for (double v; in >> v;) out.push_back(v);
+  return out;
+}
+
+// ---- reading the files back --------------------------------------------------------------
+
+struct Svg {
+  std::string width, height, view_box;
+  std::vector<Polyline> runs;  // page millimetres, Y downward
+};
+
+Svg read_svg(const std::string& path) {
+  Svg svg;
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(path.c_str())) << path;
+  const pugi::xml_node root = doc.child("svg");
+  svg.width = root.attribute("width").value();
+  svg.height = root.attribute("height").value();
+  svg.view_box = root.attribute("viewBox").value();
+  const pugi::xml_node g = root.child("g");
+  EXPECT_STREQ(g.attribute("fill").value(), "none");
+  EXPECT_STREQ(g.attribute("stroke-linecap").value(), "round");
+  EXPECT_STREQ(g.attribute("stroke-linejoin").value(), "round");
+  for (const pugi::xml_node path_node : g.children("path")) {
+    std::string d = path_node.attribute("d").value();
+    EXPECT_EQ(d[0], 'M') << d;
+    for (char& ch : d)
+      if (ch == 'M' || ch == 'L') ch = ' ';
+    const std::vector<double> v = numbers(d);
+    svg.runs.emplace_back();
+    for (size_t k = 0; k + 1 < v.size(); k += 2) svg.runs.back().push_back({v[k], v[k + 1]});
+  }
+  return svg;
+}
+
+// The pen's lines from G-code: G1 moves with the pen down draw, G0 moves with it up travel.
+std::vector<Polyline> read_gcode(const std::string& text, const std::string& down,
+                                 const std::string& up, const std::string& feed = "F1000") {
+  std::vector<Polyline> runs;
+  std::istringstream in(text);
+  bool pen_down = false;
+  P at;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  size_t k = 0;
+  while (k < lines.size() && lines[k].starts_with(";")) ++k;
+  EXPECT_EQ(lines.at(k), "G21");
+  EXPECT_EQ(lines.at(k + 1), "G90");
+  for (k += 2; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (line == down) {
+      EXPECT_FALSE(pen_down) << "line " << k;
+      pen_down = true;
+      runs.push_back({at});
+      continue;
+    }
+    if (line == up) {
+      pen_down = false;
+      continue;
+    }
+    std::istringstream words(line);
+    std::string g, x, y, f;
+    words >> g >> x >> y >> f;
+    EXPECT_TRUE(x[0] == 'X' && y[0] == 'Y') << line;
+    at = {std::stod(x.substr(1)), std::stod(y.substr(1))};
+    if (g == "G1") {
+      EXPECT_TRUE(pen_down) << "a drawing move with the pen up: " << line;
+      EXPECT_EQ(f, feed) << line;
+      runs.back().push_back(at);
+    } else {
+      EXPECT_EQ(g, "G0") << line;
+      EXPECT_FALSE(pen_down) << "travel with the pen down: " << line;
+      EXPECT_EQ(f, "") << line;
+    }
+  }
+  EXPECT_FALSE(pen_down);
+  EXPECT_EQ(lines.back(), "G0 X0 Y0");
+  return runs;
+}
+
+// HPGL: PU moves, PD draws through its points; plotter units of 0.025 mm.
+std::vector<Polyline> read_hpgl(const std::string& text) {
+  EXPECT_TRUE(text.starts_with("IN;SP1;")) << text.substr(0, 20);
+  EXPECT_TRUE(text.ends_with("PU;SP0;\n"));
+  std::vector<Polyline> runs;
+  P at;
+  std::istringstream in(text);
+  for (std::string command; std::getline(in, command, ';');) {
+    command.erase(std::remove(command.begin(), command.end(), '\n'), command.end());
+    if (command.empty()) continue;
+    const std::string op = command.substr(0, 2);
+    const std::vector<double> v = numbers(command.substr(2));
+    if (op == "PU" && v.size() == 2) {
+      at = {v[0] * 0.025, v[1] * 0.025};
+    } else if (op == "PD") {
+      runs.push_back({at});
+      for (size_t k = 0; k + 1 < v.size(); k += 2)
+        runs.back().push_back({v[k] * 0.025, v[k + 1] * 0.025});
+      at = runs.back().back();
+    } else {
+      EXPECT_TRUE(op == "IN" || op == "SP" || op == "PU") << command;
+    }
+  }
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y, 0);
+  return runs;
+}
+
+// ---- every output, every layout ----------------------------------------------------------
+
+const PlotCase kCases[] = {
+    {"single_line", "AB.IJ", {"AB.IJ"}, {"--height", "10mm"}, 1},
+    {"lines_centred",
+     "AB\nI.I\\nJ",
+     {"AB", "I.I", "J"},
+     {"--height", "20", "--align", "center"},
+     2,
+     0,
+     0,
+     0.5},
+    // "AB IA" is exactly 38 wide: it fits.
+    {"wrapped_right",
+     "AB IA BIB",
+     {"AB IA", "BIB"},
+     {"--width", "38mm", "--align", "right", "--height", "1cm"},
+     1,
+     38,
+     0,
+     1},
+    {"word_broken_between_characters",
+     "AAAAA",
+     {"AA", "AA", "A"},
+     {"--width", "25mm", "--letter-spacing", "1mm"},
+     1,
+     25,
+     1},
+    {"leading_spaces_kept",
+     "  AB IA",
+     {"  AB", "IA"},
+     {"--width", "30", "--align", "center"},
+     1,
+     30,
+     0,
+     0.5},
+    // Trailing spaces take no width: right-aligned "AB   " ends where "I" does, within "AB".
+    {"right_within_the_widest_line", "AB   \nI", {"AB   ", "I"}, {"--align", "right"}, 1, 0, 0, 1},
+    {"inches_and_an_offset",
+     "AI",
+     {"AI"},
+     {"--height", "0.5in", "--at", "5,7"},
+     1.27,
+     0,
+     0,
+     0,
+     {5, 7}},
+    {"points_as_drawn", "BAB", {"BAB"}, {"--height", "36pt", "--order", "as-drawn"}, 1.27},
+};
+
+void PrintTo(const PlotCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlotOutputs : public testing::TestWithParam<PlotCase> {};
+
+TEST_P(PlotOutputs, SvgPathsAreTheLaidOutGlyphLines) {
+  const PlotCase& c = GetParam();
+  const std::string out = fixture::temp_dir() + "/" + c.name + ".svg";
+  std::vector<std::string> args = {"plot", test_font(), c.text, "-o", out};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const fixture::Run r = strokefont(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Svg svg = read_svg(out);
+  Expected e = expected(c);
+  // The page: the ink plus the 10 mm margin on every side; Y downward from its top.
+  char size[64];
+  std::snprintf(size, sizeof size, "%.3f", e.ink_w + 20);
+  EXPECT_DOUBLE_EQ(std::stod(svg.width), std::stod(size));
+  EXPECT_TRUE(svg.width.ends_with("mm") && svg.height.ends_with("mm"));
+  EXPECT_EQ(svg.view_box, "0 0 " + svg.width.substr(0, svg.width.size() - 2) + " " +
+                              svg.height.substr(0, svg.height.size() - 2));
+  for (Polyline& run : e.runs)
+    for (P& p : run) p = {10 + p.x - c.at.x, 10 + e.ink_h - (p.y - c.at.y)};
+  EXPECT_EQ(segments_of(svg.runs, 0.001), segments_of(e.runs, 0.001));
+}
+
+TEST_P(PlotOutputs, GcodeMovesAreTheLaidOutGlyphLines) {
+  const PlotCase& c = GetParam();
+  const std::string out = fixture::temp_dir() + "/" + c.name + ".gcode";
+  std::vector<std::string> args = {"plot", test_font(), c.text, "-o", out};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  ASSERT_EQ(strokefont(args).status, 0);
+  const auto runs = read_gcode(fixture::read_file(out), "G1 Z-0.5 F300", "G0 Z5");
+  EXPECT_EQ(segments_of(runs, 0.001), segments_of(expected(c).runs, 0.001));
+}
+
+TEST_P(PlotOutputs, HpglCommandsAreTheLaidOutGlyphLines) {
+  const PlotCase& c = GetParam();
+  const std::string out = fixture::temp_dir() + "/" + c.name + ".plt";
+  std::vector<std::string> args = {"plot", test_font(), c.text, "-o", out};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  ASSERT_EQ(strokefont(args).status, 0);
+  EXPECT_EQ(segments_of(read_hpgl(fixture::read_file(out)), 0.025),
+            segments_of(expected(c).runs, 0.025));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PlotOutputs, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Plot, LaserCommandsNumbersAndStandardOutput) {
+  const fixture::Run r =
+      strokefont({"plot", test_font(), "I.", "-o", "-", "--format", "gcode", "--pen-down",
+                  "M4 S1000", "--pen-up", "M5", "--height", "5mm", "--feed", "2500"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The dot lies 1 mm right of the I, both on the base line: I from 0,0 to 0,5 (half a unit a
+  // grid unit), the dot at 2,0.
+  EXPECT_NE(r.out.find("M4 S1000\nG1 X0 Y5 F2500\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("G1 X2 Y0 F2500\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("M5\nG0 X0 Y0\n")) << r.out;
+  EXPECT_EQ(r.out.find(".000"), std::string::npos) << "needless zeros";
+  const auto runs = read_gcode(r.out, "M4 S1000", "M5", "F2500");
+  EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST(Plot, APageHoldsTheTextAtItsMarginFromTheTopLeftCorner) {
+  const std::string out = fixture::temp_dir() + "/page.svg";
+  ASSERT_EQ(strokefont({"plot", test_font(), "AB", "-o", out, "--page", "A4", "--landscape",
+                        "--margin", "15mm", "--pen-width", "0.5mm"})
+                .status,
+            0);
+  const Svg svg = read_svg(out);
+  EXPECT_EQ(svg.width, "297mm");
+  EXPECT_EQ(svg.height, "210mm");
+  double x0 = 1e9, y0 = 1e9;
+  for (const Polyline& r : svg.runs)
+    for (const P& p : r) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+    }
+  EXPECT_DOUBLE_EQ(x0, 15);
+  EXPECT_DOUBLE_EQ(y0, 15);
+  EXPECT_NE(fixture::read_file(out).find("stroke-width=\"0.5\""), std::string::npos);
+}
+
+TEST(Plot, TextFromAFileAndStandardInput) {
+  const std::string text = temp_text("plot.txt", "AB\nIJ\n");
+  const std::string a = fixture::temp_dir() + "/from-file.hpgl";
+  ASSERT_EQ(strokefont({"plot", test_font(), "--text-file", text, "-o", a}).status, 0);
+  const fixture::Run b =
+      strokefont({"plot", test_font(), "AB\nIJ\n", "-o", "-", "--format", "hpgl"});
+  EXPECT_EQ(fixture::read_file(a), b.out);
+  // Standard output without --format is SVG.
+  EXPECT_TRUE(strokefont({"plot", test_font(), "AB", "-o", "-"}).out.starts_with("<?xml"));
+}
+
+TEST(Plot, StatsAndMissingCharacters) {
+  const std::string out = fixture::temp_dir() + "/stats.svg";
+  const fixture::Run r = strokefont({"plot", test_font(), "AzBz", "-o", out, "--stats"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("has no glyph for 'z' (0x7a); it draws nothing"), std::string::npos);
+  EXPECT_EQ(r.err.find("'z'"), r.err.rfind("'z'")) << "named once";
+  for (const char* line : {"characters: 4\n", "pen-down runs: 3\n", "pen up, as drawn: ",
+                           "pen up, ordered: ", "drawing time at 1000 mm/min: "})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+}
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string> args;  // after FONT; "-o OUT" is added when no OUT is given
+  std::string message;
+  const char* out = "bad.svg";  // OUT's name in the test's folder
+};
+
+TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
+  const BadCase cases[] = {
+      {"unknown_extension",
+       {"AB", "-o", "OUT"},
+       "or .plt files (or - for standard output), not .pdf",
+       "bad.pdf"},
+      {"zero_height", {"AB", "--height", "0"}, "--height: '0' is not a positive length"},
+      {"absurd_height", {"AB", "--height", "11m"}, "--height: '11m' is not a positive length"},
+      {"unitless_word", {"AB", "--height", "big"}, "--height: 'big'"},
+      {"negative_width", {"AB", "--width", "-5mm"}, "--width: '-5mm' is not a positive length"},
+      {"absurd_width", {"AB", "--width", "10001mm"}, "--width"},
+      {"bad_page", {"AB", "--page", "B7"}, "--page: 'B7'"},
+      {"page_too_small",
+       {"ABABABABABABABABABAB", "--height", "20mm", "--page", "A5"},
+       "--page: the text"},
+      {"bad_at", {"AB", "--at", "5"}, "--at: '5'"},
+      {"empty_text", {""}, "TEXT: is empty"},
+      {"nothing_drawn", {"   "}, "draws no line"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = fixture::temp_dir() + "/" + c.out;
+    std::vector<std::string> args = {"plot", test_font()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (std::find(args.begin(), args.end(), "-o") == args.end())
+      args.insert(args.end(), {"-o", "OUT"});
+    std::replace(args.begin(), args.end(), std::string("OUT"), out);
+    const fixture::Run r = strokefont(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fixture::file_exists(out));
+  }
+}
+
+TEST(Plot, AnOutputNamingAnInputIsRefused) {
+  // The font and the text file, each reached by another name: a hard link.
+  const std::string font_copy = fixture::temp_dir() + "/plot-input.skf";
+  const std::string text = temp_text("plot-input.txt", "AB");
+  const std::string text_link = fixture::temp_dir() + "/plot-input.svg";
+  const std::string font_link = fixture::temp_dir() + "/plot-input-font.svg";
+  ::unlink(font_copy.c_str());
+  ::unlink(text_link.c_str());
+  ::unlink(font_link.c_str());
+  ASSERT_EQ(strokefont({"compile",
+                        temp_text("plot-input.json",
+                                  R"({"glyphs": [{"code": "A", "strokes": "M0,0 L5,9"}]})"),
+                        "-o", font_copy})
+                .status,
+            0);
+  ASSERT_EQ(::link(font_copy.c_str(), font_link.c_str()), 0);
+  ASSERT_EQ(::link(text.c_str(), text_link.c_str()), 0);
+  const std::string font_bytes = fixture::read_file(font_copy);
+  fixture::Run r = strokefont({"plot", font_copy, "A", "-o", font_link});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is the input file " + font_copy), std::string::npos) << r.err;
+  r = strokefont({"plot", font_copy, "--text-file", text, "-o", text_link});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is the input file " + text), std::string::npos) << r.err;
+  EXPECT_EQ(fixture::read_file(font_copy), font_bytes);
+  EXPECT_EQ(fixture::read_file(text), "AB");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Plotting: numbers in machine files, lengths on the command line, runs joined and ordered, and
+// the travel the ordering saves on a real font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/plot.h"
+#include "draw/plot_order.h"
+#include "draw/plot_output.h"
+#include "fontfile/load.h"
+#include "fontfile/writer.h"
+#include "formats/hershey.h"
+#include "strokefont/lengths.h"
+
+namespace {
+
+using draw::Vec2;
+
+TEST(PlotNumbers, AtMostThreeDecimalsAndNoNeedlessZeros) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},           {0.5, "0.5"},         {12, "12"},      {-3.25, "-3.25"},
+      {1.2344, "1.234"},  {1.2346, "1.235"},    {0.0004, "0"},   {-0.0004, "0"},
+      {-0.001, "-0.001"}, {10000.1, "10000.1"}, {0.999999, "1"}, {-12.3, "-12.3"},
+  };
+  for (const auto& [v, want] : cases) EXPECT_EQ(draw::format_mm(v), want) << v;
+}
+
+TEST(PlotLengths, UnitsPagesAndPairs) {
+  const std::pair<const char*, double> lengths[] = {{"10mm", 10},   {"10", 10},  {"0.5in", 12.7},
+                                                    {"72pt", 25.4}, {"2cm", 20}, {"+3MM", 3},
+                                                    {"-4", -4},     {"1e1", 10}};
+  for (const auto& [text, mm] : lengths) {
+    ASSERT_TRUE(strokefont::parse_length(text)) << text;
+    EXPECT_DOUBLE_EQ(*strokefont::parse_length(text), mm) << text;
+  }
+  for (const char* bad : {"", "mm", "10 mm", "10km", "ten", "nan", "inf", "10mm5", "1,5"})
+    EXPECT_FALSE(strokefont::parse_length(bad)) << bad;
+
+  const std::tuple<const char*, double, double> pages[] = {
+      {"A4", 210, 297},         {"a3", 297, 420},        {"A5", 148, 210},
+      {"Letter", 215.9, 279.4}, {"100x150mm", 100, 150}, {"4inx6in", 101.6, 152.4},
+      {"10x15cm", 100, 150}};
+  for (const auto& [text, w, h] : pages) {
+    const auto p = strokefont::parse_page(text);
+    ASSERT_TRUE(p) << text;
+    EXPECT_DOUBLE_EQ(p->width, w) << text;
+    EXPECT_DOUBLE_EQ(p->height, h) << text;
+  }
+  for (const char* bad : {"A6", "100", "100x", "x100", "100xmm", "100x150km"})
+    EXPECT_FALSE(strokefont::parse_page(bad)) << bad;
+
+  const auto at = strokefont::parse_length_pair("5,1in");
+  ASSERT_TRUE(at);
+  EXPECT_DOUBLE_EQ(at->x, 5);
+  EXPECT_DOUBLE_EQ(at->y, 25.4);
+  EXPECT_FALSE(strokefont::parse_length_pair("5"));
+  EXPECT_FALSE(strokefont::parse_length_pair("5,"));
+}
+
+TEST(PlotRuns, RunsThatMeetWithinAThousandthAreJoined) {
+  draw::Runs runs;
+  const std::vector<Vec2> a = {{0, 0}, {1, 0}}, b = {{1.0009, 0}, {2, 0}},
+                          c = {{2.0011, 0}, {3, 0}};
+  runs.add_joined(a, draw::kJoinTolerance);
+  runs.add_joined(b, draw::kJoinTolerance);
+  runs.add_joined(c, draw::kJoinTolerance);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs.run(0).size(), 3u);  // the meeting point once
+  EXPECT_EQ(runs.last(0), (Vec2{2, 0}));
+  EXPECT_EQ(runs.first(1), (Vec2{2.0011, 0}));
+}
+
+// Short runs scattered by a fixed generator, each either way round.
+draw::Runs scattered_runs(size_t n, uint32_t seed) {
+  draw::Runs runs;
+  uint32_t s = seed;
+  auto next = [&] {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<double>(s >> 8) / (1 << 24);
+  };
+  for (size_t k = 0; k < n; ++k) {
+    const Vec2 p{next() * 200, next() * 100};
+    const std::vector<Vec2> run = {p, {p.x + next() * 4 - 2, p.y + next() * 4 - 2}};
+    runs.add(run);
+  }
+  return runs;
+}
+
+bool is_permutation_of_runs(const draw::Order& o, size_t n) {
+  std::vector<uint32_t> seen;
+  for (const draw::Step& s : o) seen.push_back(s.run);
+  std::sort(seen.begin(), seen.end());
+  for (size_t k = 0; k < seen.size(); ++k)
+    if (seen[k] != k) return false;
+  return seen.size() == n;
+}
+
+TEST(PlotOrder, EveryRunOnceLessTravelAndTheSameOrderOnAnyNumberOfThreads) {
+  for (const size_t n : {size_t{1}, size_t{2}, size_t{7}, size_t{3000}}) {
+    SCOPED_TRACE(n);
+    const draw::Runs runs = scattered_runs(n, 17);
+    const Vec2 start{-5, -5};
+    const draw::Order nn = draw::nearest_neighbour_order(runs, start);
+    draw::OrderEffort one, many;
+    one.threads = 1;
+    many.threads = 8;
+    const draw::Order a = draw::optimized_order(runs, start, one);
+    EXPECT_EQ(a, draw::optimized_order(runs, start, many));
+    EXPECT_TRUE(is_permutation_of_runs(nn, n));
+    EXPECT_TRUE(is_permutation_of_runs(a, n));
+    const double as_drawn = draw::pen_up_travel(runs, draw::as_drawn_order(runs), start);
+    EXPECT_LE(draw::pen_up_travel(runs, a, start), draw::pen_up_travel(runs, nn, start) + 1e-9);
+    EXPECT_LE(draw::pen_up_travel(runs, nn, start), as_drawn + 1e-9);
+    // Drawn as ordered, the runs draw the same length.
+    const draw::Runs drawn = draw::ordered_runs(runs, a, draw::kJoinTolerance);
+    EXPECT_NEAR(draw::pen_down_length(drawn), draw::pen_down_length(runs), 1e-6);
+  }
+}
+
+TEST(PlotOrder, ACombTurnedRoundIsDrawnWithoutGoingBack) {
+  // Ten teeth, each listed upward, from the right: the best order goes along the comb once from
+  // the left, up one tooth and down the next.
+  draw::Runs runs;
+  for (int k = 9; k >= 0; --k) {
+    const std::vector<Vec2> tooth = {{k * 2.0, 0}, {k * 2.0, 10}};
+    runs.add(tooth);
+  }
+  const draw::Order o = draw::optimized_order(runs, {0, 0});
+  // Up and down the teeth (100), 2 between each (18), and 18 back from the last foot.
+  EXPECT_NEAR(draw::pen_up_travel(runs, o, {0, 0}), 18 + 18, 1e-9);
+  EXPECT_EQ(o.front().run, 9u);
+}
+
+// Text from a fixed generator: words of a common length, sentences, paragraphs.
+std::string generated_text(size_t bytes) {
+  static const char* const kWords[] = {
+      "the",   "of",    "and",    "a",    "to",   "in",    "is",     "you",     "that",  "it",
+      "he",    "was",   "for",    "on",   "are",  "as",    "with",   "his",     "they",  "at",
+      "be",    "this",  "have",   "from", "or",   "one",   "had",    "by",      "word",  "but",
+      "not",   "what",  "all",    "were", "when", "your",  "can",    "said",    "there", "use",
+      "each",  "which", "she",    "do",   "how",  "their", "if",     "will",    "up",    "other",
+      "about", "out",   "many",   "then", "them", "these", "so",     "some",    "her",   "would",
+      "make",  "like",  "him",    "into", "time", "has",   "look",   "two",     "more",  "write",
+      "go",    "see",   "number", "no",   "way",  "could", "people", "my",      "than",  "first",
+      "water", "been",  "called", "who",  "oil",  "its",   "now",    "find",    "long",  "down",
+      "day",   "did",   "get",    "come", "made", "may",   "part",   "plotter", "pen"};
+  std::string text;
+  uint32_t s = 12345;
+  bool capital = true;
+  while (text.size() < bytes) {
+    s = s * 1664525u + 1013904223u;
+    std::string w = kWords[(s >> 8) % (sizeof kWords / sizeof *kWords)];
+    if (capital) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    text += w;
+    const uint32_t r = (s >> 20) % 64;
+    capital = r < 5;
+    text += r < 4 ? ". " : r == 4 ? ".\n" : r < 8 ? ", " : " ";
+  }
+  return text;
+}
+
+fontfile::LoadedFont hershey_font(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const auto def = formats::import_hershey(ss.str(), "futural.jhf");
+  EXPECT_TRUE(def.ok());
+  bytes = fontfile::write_font(def.value()).bytes;
+  return fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
+}
+
+// The ordering's worth on a page of text in a real single-line font, at the benchmark's size
+// and width: at most 0.6 of the reading order's travel, and at most 0.85 of nearest neighbour's.
+TEST(PlotOrder, TravelOnAPageOfHersheyText) {
+  std::vector<uint8_t> bytes;
+  const fontfile::LoadedFont font = hershey_font("/usr/share/hershey-fonts/futural.jhf", bytes);
+  draw::PlotSettings s;
+  s.height = 5;
+  s.width = 200;
+  const draw::PlotText p = draw::plot_text(font, generated_text(20000), s);
+  ASSERT_GT(p.layout.lines.size(), 300u);
+  const Vec2 origin{0, 0};
+  const double as_drawn = draw::pen_up_travel(p.runs, draw::as_drawn_order(p.runs), origin);
+  const double nn =
+      draw::pen_up_travel(p.runs, draw::nearest_neighbour_order(p.runs, origin), origin);
+  const double optimized =
+      draw::pen_up_travel(p.runs, draw::optimized_order(p.runs, origin), origin);
+  EXPECT_LE(optimized, 0.6 * as_drawn) << optimized / as_drawn;
+  EXPECT_LE(optimized, 0.85 * nn) << optimized / nn;
+  RecordProperty("of_as_drawn", std::to_string(optimized / as_drawn));
+  RecordProperty("of_nearest_neighbour", std::to_string(optimized / nn));
+}
+
+}  // namespace
