@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "fontfile/lines.h"
+#include "formats/encoding.h"
 #include "formats/glyph_names.h"
 #include "formats/metrics.h"
 #include "formats/outline_font.h"
@@ -26,11 +27,14 @@ namespace {
 
 // ---- characters and names ---------------------------------------------------------------------
 
-// The character a code stands for, as the text mapping of render and export-svg has it (code N
-// is U+00NN); codes below 0x20 and 0x7f are controls and stand for none.
-std::optional<uint32_t> character_of(int code) {
-  if (code < 0x20 || code == 0x7f) return std::nullopt;
-  return static_cast<uint32_t>(code);
+// The character a code stands for in the encoding; codes that stand for none of their own (the
+// controls below 0x20 and 0x7f in Latin-1 and cp1252, the holes of cp1252) get no glyph. Format 4
+// maps the Basic Multilingual Plane, where every character of the encodings lies.
+std::optional<uint32_t> character_of(int code, Encoding encoding) {
+  if (!has_character(code, encoding)) return std::nullopt;
+  const auto c = code_to_char(code, encoding);
+  if (!c || *c > 0xffff) return std::nullopt;
+  return static_cast<uint32_t>(*c);
 }
 
 std::string code_place(int code) {
@@ -298,24 +302,24 @@ void glyph_tables(const std::vector<OutlineGlyph>& glyphs, Table& glyf, Table& l
   loca.u32(static_cast<uint32_t>(glyf.size()));
 }
 
-// cmap: one format 4 subtable, for Unicode BMP (0, 3) and Windows Unicode BMP (3, 1). Glyphs come
-// in code order, so each run of consecutive characters is one segment with one delta.
+// cmap: one format 4 subtable, for Unicode BMP (0, 3) and Windows Unicode BMP (3, 1). Each run of
+// consecutive characters whose glyphs are consecutive too is one segment with one delta.
 Table cmap_table(const std::vector<OutlineGlyph>& glyphs) {
+  std::map<uint32_t, uint32_t> glyph_of;  // by character, ascending; the first code keeps one
+  for (size_t gid = 0; gid < glyphs.size(); ++gid)
+    if (glyphs[gid].character) glyph_of.emplace(*glyphs[gid].character, static_cast<uint32_t>(gid));
   struct Segment {
-    uint32_t start, end;
-    uint16_t first_glyph;
+    uint32_t start, end, first_glyph;
   };
   std::vector<Segment> segments;
-  for (size_t gid = 0; gid < glyphs.size(); ++gid) {
-    if (!glyphs[gid].character) continue;
-    const uint32_t c = *glyphs[gid].character;
+  for (const auto& [c, gid] : glyph_of) {
     if (!segments.empty() && segments.back().end + 1 == c &&
         segments.back().first_glyph + (c - segments.back().start) == gid)
       segments.back().end = c;
     else
-      segments.push_back({c, c, static_cast<uint16_t>(gid)});
+      segments.push_back({c, c, gid});
   }
-  segments.push_back({0xffff, 0xffff, 1});  // the closing segment; its delta gives glyph 0
+  segments.push_back({0xffff, 0xffff, 0});  // the closing segment, to .notdef
   const auto n = static_cast<uint32_t>(segments.size());
   uint32_t search = 1, selector = 0;
   while (search * 2 <= n) {
@@ -343,6 +347,39 @@ Table cmap_table(const std::vector<OutlineGlyph>& glyphs) {
   for (const Segment& s : segments) t.u16((s.first_glyph - s.start) & 0xffffu);
   for (size_t k = 0; k < segments.size(); ++k) t.u16(0);
   return t;
+}
+
+// The OS/2 Unicode ranges (bit, first, last) that the characters of the encodings fall in.
+struct UnicodeRange {
+  uint32_t bit, first, last;
+};
+constexpr UnicodeRange kUnicodeRanges[] = {
+    {0, 0x0000, 0x007f},   // Basic Latin
+    {1, 0x0080, 0x00ff},   // Latin-1 Supplement
+    {2, 0x0100, 0x017f},   // Latin Extended-A
+    {3, 0x0180, 0x024f},   // Latin Extended-B
+    {5, 0x02b0, 0x02ff},   // Spacing Modifier Letters
+    {7, 0x0370, 0x03ff},   // Greek
+    {31, 0x2000, 0x206f},  // General Punctuation
+    {33, 0x20a0, 0x20cf},  // Currency Symbols
+    {34, 0x2100, 0x214f},  // Letterlike Symbols
+    {37, 0x2190, 0x21ff},  // Arrows
+    {38, 0x2200, 0x22ff},  // Mathematical Operators
+    {39, 0x2300, 0x23ff},  // Miscellaneous Technical
+    {43, 0x2500, 0x257f},  // Box Drawing
+    {44, 0x2580, 0x259f},  // Block Elements
+    {45, 0x25a0, 0x25ff},  // Geometric Shapes
+    {46, 0x2600, 0x26ff},  // Miscellaneous Symbols
+};
+
+std::array<uint32_t, 4> unicode_ranges(const std::vector<OutlineGlyph>& glyphs) {
+  std::array<uint32_t, 4> bits{};
+  for (const OutlineGlyph& g : glyphs)
+    if (g.character)
+      for (const UnicodeRange& r : kUnicodeRanges)
+        if (*g.character >= r.first && *g.character <= r.last)
+          bits[r.bit / 32] |= 1u << (r.bit % 32);
+  return bits;
 }
 
 Table name_table(const std::vector<std::pair<uint16_t, std::u16string>>& names) {
@@ -524,7 +561,7 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
   std::vector<int> left_out;
   bool draws = false;
   for (const fontfile::Glyph& g : font.glyphs) {
-    const auto character = character_of(g.code);
+    const auto character = character_of(g.code, o.encoding);
     if (!character) {
       left_out.push_back(g.code);
       continue;
@@ -547,8 +584,11 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
   if (!left_out.empty()) {
     std::string codes;
     for (const int c : left_out) codes += (codes.empty() ? "" : ", ") + code_name(c);
-    result.warnings.push_back(
-        {"", "codes below 0x20 and 0x7f have no character in an outline font; left out: " + codes});
+    const std::string which = o.encoding == Encoding::Latin1
+                                  ? "codes below 0x20 and 0x7f have no character"
+                                  : std::string("codes without a character in ") +
+                                        encoding_name(o.encoding) + " have none";
+    result.warnings.push_back({"", which + " in an outline font; left out: " + codes});
   }
   if (!draws)
     return Error{"", "no glyph with a character draws anything; there is no outline to make"};
@@ -662,10 +702,7 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
     os2.i16(scaled(x_height(font, geo.m), geo.scale) / 2);
     os2.i16(0);                              // no family class
     for (int k = 0; k < 10; ++k) os2.u8(0);  // PANOSE: any
-    os2.u32(last >= 0x80 ? 3u : 1u);         // Basic Latin, Latin-1 Supplement
-    os2.u32(0);
-    os2.u32(0);
-    os2.u32(0);
+    for (const uint32_t bits : unicode_ranges(glyphs)) os2.u32(bits);
     os2.tag("NONE");
     os2.u16((style.italic ? 0x01u : 0u) | (bold ? 0x20u : 0u) |
             (!style.italic && !bold ? 0x40u : 0u) | 0x80u);  // and: use the typo metrics
@@ -676,8 +713,9 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
     os2.i16(line_gap);
     os2.u16(static_cast<uint32_t>(std::max(0, all.y1)));
     os2.u16(static_cast<uint32_t>(std::max(0, -all.y0)));
-    os2.u32(1);  // code page: Latin 1
-    os2.u32(0);
+    // The code page the font was made for: cp437 is bit 63, Latin 1 (1252) bit 0.
+    os2.u32(o.encoding == Encoding::Cp437 ? 0u : 1u);
+    os2.u32(o.encoding == Encoding::Cp437 ? 1u << 31 : 0u);
     os2.i16(scaled(x_height(font, geo.m), geo.scale));
     os2.i16(geo.cap);
     os2.u16(0);     // default character: .notdef

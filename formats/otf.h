@@ -4,8 +4,8 @@
 // Every glyph's drawn lines are widened by a round pen (formats/outline_font.h). The grid's
 // origin is font units (0, 0); a grid unit is units_per_em / (cap - dec) font units; an advance
 // is the width times that, rounded half up. Glyph 0 is .notdef, a box; then every code that has a
-// character, in code order, mapped by cmap (formats 4 for Unicode and Windows) and named in post
-// as export-svg names them.
+// character in the encoding, in code order, mapped by cmap (formats 4 for Unicode and Windows)
+// and named in post by its character, as export-svg names them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fontfile/load.h"
+#include "formats/encoding.h"
 #include "formats/result.h"
 
 namespace formats {
@@ -24,6 +25,7 @@ struct OutlineFontOptions {
   int units_per_em = 1000;        // 16 to 16384
   std::string family;             // UTF-8; empty: the prefix record's font name, else the header's
   std::string style = "Regular";  // its words give the weight class and the italic bit
+  Encoding encoding = Encoding::Latin1;  // which character each code stands for
   OutlineContainer container = OutlineContainer::Sfnt;
   int64_t created = 0;  // seconds since 1970 for head's dates, so that a build can be repeated
 };

@@ -10,6 +10,7 @@
 
 #include "formats/otf.h"
 #include "strokefont/common.h"
+#include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -103,12 +104,14 @@ Runner add_export_otf(CLI::App& app) {
   sub->add_option("--style", o->outline.style,
                   "the style name, whose words give the weight class and italic flag (default "
                   "Regular)");
+  add_encoding_option(sub, o->outline.encoding);
   sub->footer(
       "Example:\n  strokefont export-otf /usr/share/skrib/sans.skf -o SkribSans.ttf --weight 2 "
       "--family 'Skrib Sans'\n\n"
       "Each glyph's lines are widened by a round pen and united into outlines that do not "
-      "overlap; a dot becomes a disc. Codes below 0x20 and 0x7f have no character and are left "
-      "out. An advance is the width times units-per-em over the cap-to-descender distance, "
+      "overlap; a dot becomes a disc. Codes without a character (in Latin-1 those below 0x20 and "
+      "0x7f) are left out. An advance is the width times units-per-em over the cap-to-descender "
+      "distance, "
       "rounded.");
   return [o] { return run_export_otf(*o); };
 }

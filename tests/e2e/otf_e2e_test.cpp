@@ -328,6 +328,34 @@ TEST(ExportOtf, SaysWhatItMadeOfWhatTheFontCannotSay) {
   EXPECT_EQ(w.err, r.err);  // the WOFF2 library's own line stays out
 }
 
+TEST(ExportOtf, MapsTheCodesAsTheEncodingHasThem) {
+  const std::string out = fresh_dir("encoded") + "/edges-437.ttf";
+  const fixture::Run r =
+      strokefont({"export-otf", stroked_font("edges"), "-o", out, "--encoding", "cp437"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("left out"), std::string::npos) << r.err;  // cp437 draws 0x10 and 0x7f
+  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
+  const std::string bytes = fixture::read_file(out);
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                               static_cast<FT_Long>(bytes.size()), 0, &face),
+            0);
+  const std::pair<FT_ULong, bool> kMapped[] = {
+      {0x25ba, true},   // code 0x10
+      {0x2302, true},   // code 0x7f
+      {0x0398, true},   // code 0xe9
+      {0x00a0, true},   // code 0xff
+      {0x00e9, false},  // what 0xe9 is in Latin-1
+      {0x0010, false}, {0x0041, true},
+  };
+  for (const auto& [character, mapped] : kMapped)
+    EXPECT_EQ(FT_Get_Char_Index(face, character) != 0, mapped) << std::hex << character;
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+
 TEST(ExportOtf, FailsWithoutWritingAnything) {
   const std::string dir = fresh_dir("fails");
   const std::string nothing_drawn =
