@@ -538,9 +538,10 @@ StyleClass style_class(const std::string& style) {
 }
 
 Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
-  if (!(o.weight > 0) || o.weight > 64) return Error{"--weight", "must lie above 0 and at most 64"};
-  if (o.units_per_em < 16 || o.units_per_em > 16384)
-    return Error{"--units-per-em", "must lie in 16..16384"};
+  if (!(o.weight >= kMinOutlineWeight && o.weight <= kMaxOutlineWeight))
+    return Error{"--weight", std::to_string(o.weight) + " lies outside 0.01..64"};
+  if (o.units_per_em < kMinUnitsPerEm || o.units_per_em > kMaxUnitsPerEm)
+    return Error{"--units-per-em", std::to_string(o.units_per_em) + " lies outside 16..16384"};
   const std::string family = family_of(font, o);
   const auto family16 = utf16_of(family);
   if (!family16) return Error{"--family", "is not UTF-8"};

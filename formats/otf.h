@@ -20,11 +20,15 @@ namespace formats {
 
 enum class OutlineContainer { Sfnt, Woff2 };
 
+// The pen's width in grid units, and the font units from the descender line to the cap line.
+inline constexpr double kMinOutlineWeight = 0.01, kMaxOutlineWeight = 64;
+inline constexpr int kMinUnitsPerEm = 16, kMaxUnitsPerEm = 16384;
+
 struct OutlineFontOptions {
-  double weight = 1;              // the pen's width in grid units, > 0
-  int units_per_em = 1000;        // 16 to 16384
-  std::string family;             // UTF-8; empty: the prefix record's font name, else the header's
-  std::string style = "Regular";  // its words give the weight class and the italic bit
+  double weight = 1;        // the pen's width in grid units, kMinOutlineWeight..kMaxOutlineWeight
+  int units_per_em = 1000;  // kMinUnitsPerEm..kMaxUnitsPerEm
+  std::string family;       // UTF-8; empty: the prefix record's font name, else the header's
+  std::string style = "Regular";         // its words give the weight class and the italic bit
   Encoding encoding = Encoding::Latin1;  // which character each code stands for
   OutlineContainer container = OutlineContainer::Sfnt;
   int64_t created = 0;  // seconds since 1970 for head's dates, so that a build can be repeated

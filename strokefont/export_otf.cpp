@@ -1,14 +1,12 @@
 // strokefont export-otf FONT -o OUT.ttf|.otf|.woff2 [--weight W] [--units-per-em N] [--family NAME]
 // [--style NAME]: the font as an installable outline font, every line widened by a round pen.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <optional>
+#include <string_view>
 
 #include "formats/otf.h"
+#include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
@@ -22,23 +20,16 @@ struct ExportOtfOptions {
   formats::OutlineFontOptions outline;
 };
 
-bool ends_with(const std::string& s, std::string_view end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
+// TrueType outlines for .ttf and .otf (and for standard output, a pipe or a device), the same
+// compressed for .woff2.
+const OutputKinds kOutlineOutput = {{".ttf", true}, {".otf", true}, {".woff2", true}};
 
-// The container the output's name asks for; standard output gets TrueType.
-std::optional<formats::OutlineContainer> container_of(const std::string& out) {
-  if (out == "-" || ends_with(out, ".ttf") || ends_with(out, ".otf"))
-    return formats::OutlineContainer::Sfnt;
-  if (ends_with(out, ".woff2")) return formats::OutlineContainer::Woff2;
-  return std::nullopt;
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+formats::OutlineContainer container_of(const std::string& out) {
+  const std::string_view woff2 = ".woff2";
+  return out.size() > woff2.size() &&
+                 out.compare(out.size() - woff2.size(), woff2.size(), woff2) == 0
+             ? formats::OutlineContainer::Woff2
+             : formats::OutlineContainer::Sfnt;
 }
 
 // head's dates: SOURCE_DATE_EPOCH when set, so that builds can be repeated, else now.
@@ -52,24 +43,11 @@ int64_t creation_time() {
 }
 
 int run_export_otf(ExportOtfOptions o) {
-  const auto container = container_of(o.out);
-  if (!container) {
-    error(o.out, "cannot tell the kind of font to write from the name; use .ttf, .otf or .woff2");
-    return kStatusFailed;
-  }
-  if (o.out == "-" && ::isatty(STDOUT_FILENO)) {
-    error("standard output",
-          "is a terminal; an outline font is binary, send it to a file or a pipe");
-    return kStatusFailed;
-  }
-  if (o.out != "-" && same_file(o.font, o.out)) {
-    error(o.out, "is the input font; the output never replaces an input");
-    return kStatusFailed;
-  }
+  if (!output_allowed(o.out, kOutlineOutput, {o.font})) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  o.outline.container = *container;
+  o.outline.container = container_of(o.out);
   o.outline.created = creation_time();
   const auto made = formats::outline_font(*font, o.outline);
   if (!made.ok()) {
@@ -94,10 +72,10 @@ Runner add_export_otf(CLI::App& app) {
                   "compressed); - is standard output, as TrueType")
       ->required();
   sub->add_option("--weight", o->outline.weight, "the pen's width in grid units (default 1)")
-      ->check(CLI::Range(0.01, 64.0));
+      ->check(number_in(formats::kMinOutlineWeight, formats::kMaxOutlineWeight));
   sub->add_option("--units-per-em", o->outline.units_per_em,
                   "font units from the descender line to the cap line (default 1000)")
-      ->check(CLI::Range(16, 16384));
+      ->check(number_in(formats::kMinUnitsPerEm, formats::kMaxUnitsPerEm));
   sub->add_option("--family", o->outline.family,
                   "the family name (default: the font's name from the prefix record, else the "
                   "header's)");

@@ -377,7 +377,7 @@ TEST(ExportOtf, FailsWithoutWritingAnything) {
   const Case kCases[] = {
       {"unknown extension",
        {SAMPLE_FONT, "-o", dir + "/sans.png"},
-       "cannot tell the kind of font to write from the name; use .ttf, .otf or .woff2",
+       "export-otf writes .ttf, .otf or .woff2 files (or - for standard output), not .png",
        dir + "/sans.png"},
       {"nothing drawn",
        {nothing_drawn, "-o", dir + "/blank.ttf"},
@@ -385,7 +385,7 @@ TEST(ExportOtf, FailsWithoutWritingAnything) {
        dir + "/blank.ttf"},
       {"output is the input by another name",
        {same, "-o", dir + "/./same.ttf"},
-       "is the input font; the output never replaces an input",
+       "same.ttf: is the input file " + same + "; nothing was read or written",
        ""},
       {"no such font",
        {dir + "/none.skf", "-o", dir + "/none.ttf"},
@@ -422,7 +422,9 @@ TEST(ExportOtf, RefusesATerminalAndWritesAPipe) {
   const fixture::Run tty =
       fixture::run("/usr/bin/script",
                    {"-qec", kStrokefont + " export-otf " + SAMPLE_FONT + " -o -", "/dev/null"});
-  EXPECT_NE(tty.out.find("standard output: is a terminal"), std::string::npos) << tty.out;
+  EXPECT_NE(tty.out.find("standard output is a terminal; the output is TTF bytes"),
+            std::string::npos)
+      << tty.out;
   const fixture::RunOptions fixed_date{{"SOURCE_DATE_EPOCH=1700000000"}, "", false};
   const std::string file = fresh_dir("pipe") + "/sans.ttf";
   const fixture::Run to_file =
