@@ -115,7 +115,8 @@ inline constexpr const char* kSave =
     R"(Writes the font's bytes to path. They go to a new file beside it, renamed over it only
 when complete: a failure leaves no file and changes none. An existing file keeps its mode;
 a symbolic link is followed; a path that is not a regular file (a directory, a device, a
-pipe) is never replaced. Raises OSError (with errno and filename).)";
+pipe) is never replaced; a file with other hard links is replaced under this name alone,
+its other names keeping the old bytes. Raises OSError (with errno and filename).)";
 
 inline constexpr const char* kToJson =
     "The JSON form strokefont export writes (str): it compiles back to the same bytes.";
