@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
 #include "fontfile/lines.h"
+#include "formats/heights.h"
 #include "formats/text.h"
 
 namespace formats {
@@ -24,14 +24,30 @@ struct ImportError {
   std::string message;
 };
 
+// The file's lines, whichever of LF, CRLF or CR ends them.
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 std::vector<HersheyGlyph> read_records(const std::string& text) {
   std::vector<HersheyGlyph> out;
-  std::istringstream in(text);
-  std::string line;
-  int line_no = 0;
-  while (std::getline(in, line)) {
-    ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::vector<std::string> lines = split_lines(text);
+  for (size_t next = 0; next < lines.size();) {
+    const int line_no = static_cast<int>(next) + 1;
+    const std::string& line = lines[next++];
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     HersheyGlyph g;
     g.line = line_no;
@@ -46,16 +62,18 @@ std::vector<HersheyGlyph> read_records(const std::string& text) {
                         ": no glyph number and vertex count in columns 1 to 8"};
     }
     g.body = line.substr(8);
-    const auto want = static_cast<size_t>(2 * count);
-    while (g.body.size() < want && std::getline(in, line)) {
-      ++line_no;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      g.body += line;
-    }
+    const auto want = static_cast<size_t>(2 * std::max(count, 0));
+    while (g.body.size() < want && next < lines.size()) g.body += lines[next++];
     if (count < 1 || g.body.size() < want)
       throw ImportError{"line " + std::to_string(g.line) + ": glyph " + std::to_string(g.number) +
                         " has fewer vertices than its count of " + std::to_string(count)};
-    g.body.resize(want);
+    if (g.body.size() > want)
+      throw ImportError{
+          "line " + std::to_string(next) + ": glyph " + std::to_string(g.number) +
+          (static_cast<int>(next) == g.line ? std::string()
+                                            : " (begun on line " + std::to_string(g.line) + ")") +
+          " has " + std::to_string(g.body.size() - want) + " characters more than its count of " +
+          std::to_string(count) + " vertices takes"};
     out.push_back(std::move(g));
   }
   return out;
@@ -94,51 +112,26 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
   return g;
 }
 
-struct Extent {
-  bool any = false;
-  int lo = 0, hi = 0;
-};
-
-Extent extent(const fontfile::GlyphDef& g) {
-  Extent e;
-  for (const auto& line : fontfile::glyph_lines(g.strokes))
-    for (const auto& p : line) {
-      e.lo = e.any ? std::min(e.lo, p.y) : p.y;
-      e.hi = e.any ? std::max(e.hi, p.y) : p.y;
-      e.any = true;
-    }
-  return e;
-}
-
-int median(std::vector<int> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// cap: the median of the capitals' highest points; base: the median of their lowest points;
-// dec: the lowest point of the small letters. Without such letters, all glyphs count.
+// cap, base and dec measured on the drawn lines (see formats/heights.h); without capitals, the
+// median top of every glyph is the cap line and 0 the base line.
 void measure(const std::vector<fontfile::GlyphDef>& glyphs, fontfile::HEADER& h) {
-  std::vector<int> tops, bottoms, all_tops, all_bottoms, small_bottoms;
+  std::vector<GlyphReach> reach;
   for (const auto& g : glyphs) {
-    const Extent e = extent(g);
-    if (!e.any) continue;
-    all_tops.push_back(e.hi);
-    all_bottoms.push_back(e.lo);
-    if (g.code >= 'A' && g.code <= 'Z') {
-      tops.push_back(e.hi);
-      bottoms.push_back(e.lo);
-    }
-    if (g.code >= 'a' && g.code <= 'z') small_bottoms.push_back(e.lo);
+    bool any = false;
+    GlyphReach r{g.code, 0, 0};
+    for (const auto& line : fontfile::glyph_lines(g.strokes))
+      for (const auto& p : line) {
+        r.lowest = any ? std::min<double>(r.lowest, p.y) : p.y;
+        r.highest = any ? std::max<double>(r.highest, p.y) : p.y;
+        any = true;
+      }
+    if (any) reach.push_back(r);
   }
-  if (all_tops.empty()) return;
-  if (tops.empty()) {
-    tops = all_tops;
-    bottoms = {0};
-  }
-  if (small_bottoms.empty()) small_bottoms = all_bottoms;
-  h.org_to_cap = static_cast<int8_t>(median(tops));
-  h.org_to_base = static_cast<int8_t>(median(bottoms));
-  h.org_to_dec = static_cast<int8_t>(*std::min_element(small_bottoms.begin(), small_bottoms.end()));
+  if (reach.empty()) return;
+  const Heights m = measure_heights(reach);
+  h.org_to_cap = static_cast<int8_t>(m.cap.value_or(m.all_top));
+  h.org_to_base = static_cast<int8_t>(m.base);
+  h.org_to_dec = static_cast<int8_t>(m.dec);
 }
 
 fontfile::FontDef hershey_font(const std::string& text, const std::string& base) {

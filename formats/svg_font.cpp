@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
@@ -11,7 +13,9 @@
 #include "fontfile/lines.h"
 #include "formats/encoding.h"
 #include "formats/glyph_names.h"
+#include "formats/heights.h"
 #include "formats/metrics.h"
+#include "formats/path_fit.h"
 #include "formats/svg_path.h"
 #include "formats/text.h"
 
@@ -19,7 +23,10 @@ namespace formats {
 
 namespace {
 
-constexpr double kToleranceInGridUnits = 0.25;
+constexpr int kLargestCap = 63;
+// Points one glyph may flatten to before it is refused: far beyond what a glyph of the format
+// holds (32,767 strokes), small enough that no path costs much memory.
+constexpr size_t kMaxGlyphPoints = size_t{1} << 18;
 
 struct Failure {
   Error error;
@@ -31,64 +38,99 @@ std::string local_name(const pugi::xml_node& n) {
   return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
+// The first element of that name below `from`, in document order. Walked without recursion, so
+// that no depth of nesting can exhaust the stack.
 pugi::xml_node find_element(const pugi::xml_node& from, const char* name) {
-  for (pugi::xml_node n : from.children()) {
-    if (n.type() != pugi::node_element) continue;
-    if (local_name(n) == name) return n;
-    if (pugi::xml_node found = find_element(n, name)) return found;
+  pugi::xml_node n = from.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element && local_name(n) == name) return n;
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != from && !n.next_sibling()) n = n.parent();
+    if (!n || n == from) break;
+    n = n.next_sibling();
   }
   return {};
 }
 
-std::optional<double> number_attr(const pugi::xml_node& n, const char* name) {
+// A number attribute, with its text as given for messages.
+struct NumberAttr {
+  double value = 0;
+  std::string text;
+};
+
+std::optional<NumberAttr> number_attr(const pugi::xml_node& n, const char* name) {
   const pugi::xml_attribute a = n.attribute(name);
   if (!a) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(a.value(), &end);
   if (end == a.value() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return NumberAttr{v, a.value()};
+}
+
+std::string number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
 }
 
 struct SourceGlyph {
   int code = 0;
   std::string label;  // how messages name it
-  double advance = 0;
-  std::vector<Subpath> subpaths;
+  NumberAttr advance;
+  std::vector<SourceSubpath> subpaths;
+  std::vector<PathPoint> extremes;  // the points that bound it (see extreme_points)
+  bool draws = false;               // some subpath has a segment
 };
 
-// The glyph's points on the grid: rounded, consecutive duplicates dropped, and a subpath that
-// shrinks to one point kept as a dot.
+// Why a glyph does not fit at this scale; empty when it does. A value fits when it rounds into
+// the range; the test is made on the unrounded value, so that no size of number is cast.
+std::string outside(const SourceGlyph& g, double scale) {
+  const double w = g.advance.value * scale;
+  if (!(w > -128.5 && w < 127.5))
+    return "horiz-adv-x " + g.advance.text + " (grid " + number_text(w) +
+           ") lies outside -128..127";
+  for (const PathPoint& p : g.extremes) {
+    const double x = p.x * scale, y = p.y * scale;
+    if (!(x > -64.5 && x < 63.5 && y > -64.5 && y < 63.5))
+      return "point " + number_text(p.x) + "," + number_text(p.y) + " (grid " + number_text(x) +
+             "," + number_text(y) + ") lies outside -64..63";
+  }
+  return {};
+}
+
+bool fits(const SourceGlyph& g, double scale) {
+  return outside(g, scale).empty();
+}
+
+size_t flattened_points(const SourceGlyph& g, double scale) {
+  size_t n = 0;
+  for (const SourceSubpath& sp : g.subpaths) {
+    SourceSubpath grid{{sp.start.x * scale, sp.start.y * scale}, {}};
+    for (const PathSegment& s : sp.segments) grid.segments.push_back(s.scaled(scale));
+    n += flatten(grid, 0.25).size();
+    if (n > kMaxGlyphPoints) break;
+  }
+  return n;
+}
+
 fontfile::GlyphDef to_grid(const SourceGlyph& g, double scale) {
   fontfile::GlyphDef out;
   out.code = g.code;
-  for (const Subpath& sp : g.subpaths) {
-    if (sp.size() < 2) continue;  // a move-to alone draws nothing
-    std::vector<fontfile::Point> pts;
-    for (const PathPoint& p : sp) {
-      const fontfile::Point q{static_cast<int>(std::lround(p.x * scale)),
-                              static_cast<int>(std::lround(p.y * scale))};
-      if (pts.empty() || !(pts.back() == q)) pts.push_back(q);
-    }
-    if (pts.size() == 1) pts.push_back(pts[0]);
+  out.width = static_cast<int8_t>(std::lround(g.advance.value * scale));
+  for (const SourceSubpath& sp : g.subpaths) {
+    if (sp.segments.empty()) continue;  // a move-to alone draws nothing
+    SourceSubpath grid{{sp.start.x * scale, sp.start.y * scale}, {}};
+    for (const PathSegment& s : sp.segments) grid.segments.push_back(s.scaled(scale));
+    const std::vector<fontfile::Point> pts = fit_to_grid(grid);
     for (size_t k = 0; k < pts.size(); ++k)
       out.strokes.push_back({static_cast<int8_t>(k == 0 ? 2 : 3), static_cast<int16_t>(pts[k].x),
                              static_cast<int16_t>(pts[k].y)});
   }
   out.strokes.push_back({0, 0, 0});
   return out;
-}
-
-// What of a glyph lies outside the grid or the width range at this scale; empty when it fits.
-std::string outside(const SourceGlyph& g, double scale) {
-  const long w = std::lround(g.advance * scale);
-  if (w < -128 || w > 127) return "width " + std::to_string(w) + " lies outside -128..127";
-  for (const Subpath& sp : g.subpaths)
-    for (const PathPoint& p : sp) {
-      const long x = std::lround(p.x * scale), y = std::lround(p.y * scale);
-      if (x < -64 || x > 63 || y < -64 || y > 63)
-        return "point " + std::to_string(x) + "," + std::to_string(y) + " lies outside -64..63";
-    }
-  return {};
 }
 
 std::string family_name(const std::string& family) {
@@ -99,8 +141,139 @@ std::string family_name(const std::string& family) {
   return name;
 }
 
-fontfile::FontDef svg_font(const SvgImportOptions& o, std::string_view text,
-                           std::vector<std::string>& warnings) {
+// The cap line at `cap`; the base line (the capitals' median bottom) and the descender line
+// (the small letters' lowest point) measured on the grid, as the Hershey import measures them.
+void set_heights(fontfile::FontDef& def, int cap) {
+  std::vector<GlyphReach> reach;
+  for (const auto& g : def.glyphs) {
+    bool any = false;
+    GlyphReach r{g.code, 0, 0};
+    for (const auto& line : fontfile::glyph_lines(g.strokes))
+      for (const auto& p : line) {
+        r.lowest = any ? std::min<double>(r.lowest, p.y) : p.y;
+        r.highest = any ? std::max<double>(r.highest, p.y) : p.y;
+        any = true;
+      }
+    if (any) reach.push_back(r);
+  }
+  const Heights h = measure_heights(reach);
+  def.header.org_to_cap = static_cast<int8_t>(cap);
+  def.header.org_to_base = static_cast<int8_t>(h.base);
+  def.header.org_to_dec = static_cast<int8_t>(std::min(h.dec, 0.0));
+}
+
+pugi::xml_node font_element(const pugi::xml_document& doc) {
+  const pugi::xml_node font = find_element(doc, "font");
+  if (!font) throw Failure{{"", "no <font> element: not an SVG font"}};
+  return font;
+}
+
+// The glyphs to import, in code order: each a character of the encoding, of a chosen code, met
+// first for its code; the others are skipped.
+std::vector<SourceGlyph> read_glyphs(const pugi::xml_node& font, const SvgImportOptions& o,
+                                     std::vector<SkippedGlyph>& skipped) {
+  const NumberAttr font_advance = number_attr(font, "horiz-adv-x").value_or(NumberAttr{0, "0"});
+  std::vector<SourceGlyph> glyphs;
+  std::map<int, size_t> seen;
+  for (pugi::xml_node n : font.children()) {
+    if (local_name(n) != "glyph") continue;
+    const std::string unicode = n.attribute("unicode").value();
+    const std::string name = n.attribute("glyph-name").value();
+    const std::string label =
+        "glyph " + (name.empty() ? "" : "'" + name + "' ") + "(unicode \"" + unicode + "\")";
+    const std::optional<char32_t> cp = single_char(unicode);
+    if (!cp) {
+      skipped.push_back({label, "not one character"});
+      continue;
+    }
+    const std::optional<int> code = char_to_code(*cp, o.encoding);
+    if (!code) {
+      skipped.push_back({label, std::string("no code in ") + encoding_name(o.encoding)});
+      continue;
+    }
+    if (!o.codes.test(static_cast<size_t>(*code))) continue;
+    if (auto [it, fresh] = seen.emplace(*code, glyphs.size()); !fresh) {
+      skipped.push_back(
+          {label, "code " + code_name(*code) + " is already " + glyphs[it->second].label});
+      continue;
+    }
+    SourceGlyph g;
+    g.code = *code;
+    g.label = label;
+    g.advance = number_attr(n, "horiz-adv-x").value_or(font_advance);
+    PathData path = parse_path_data(n.attribute("d").value());
+    if (!path.ok()) throw Failure{{label, "path data: " + path.error}};
+    g.subpaths = std::move(path.subpaths);
+    for (const SourceSubpath& sp : g.subpaths) {
+      if (sp.segments.empty()) continue;
+      g.draws = true;
+      g.extremes.push_back(sp.start);
+      for (const PathSegment& s : sp.segments) extreme_points(s, g.extremes);
+    }
+    glyphs.push_back(std::move(g));
+  }
+  std::sort(glyphs.begin(), glyphs.end(), [](auto& a, auto& b) { return a.code < b.code; });
+  return glyphs;
+}
+
+// The height that becomes the cap height, in the font's units: the capitals' measured one, or
+// the declared cap-height (ascent, units-per-em) when there are no capitals, or the median top
+// of every glyph when nothing is declared.
+struct CapSource {
+  double height = 0;
+  std::string text;  // what it is, for messages
+};
+
+CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_node& face,
+                     std::vector<std::string>& notes) {
+  std::vector<GlyphReach> reach;
+  for (const SourceGlyph& g : glyphs) {
+    if (!g.draws) continue;
+    GlyphReach r{g.code, g.extremes[0].y, g.extremes[0].y};
+    for (const PathPoint& p : g.extremes) {
+      r.lowest = std::min(r.lowest, p.y);
+      r.highest = std::max(r.highest, p.y);
+    }
+    reach.push_back(r);
+  }
+  const Heights h = measure_heights(reach);
+  const std::optional<NumberAttr> declared = number_attr(face, "cap-height");
+  if (h.cap && *h.cap > 0) {
+    // As a ratio, so that no size of either overflows.
+    const double off = declared ? std::abs(declared->value / *h.cap - 1) : 0;
+    if (off > 0.1)
+      notes.push_back("the capitals stand " + number_text(*h.cap) +
+                      " units tall; the declared cap-height=\"" + declared->text + "\" is " +
+                      (off < 1e6 ? number_text(std::round(100 * off)) + " %" : "far") +
+                      " off, and the capitals' height is the one scaled to --cap");
+    return {*h.cap, "the capitals' height " + number_text(*h.cap)};
+  }
+  for (const char* name : {"cap-height", "ascent", "units-per-em"})
+    if (const auto a = number_attr(face, name); a && a->value > 0)
+      return {a->value, std::string(name) + "=\"" + a->text + "\""};
+  if (h.all_top > 0) return {h.all_top, "the glyphs' median top " + number_text(h.all_top)};
+  throw Failure{{"",
+                 "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by, "
+                 "and no glyph reaches above the base line"}};
+}
+
+// The largest cap height at which every glyph fits (those that fit at no cap height left out
+// when `ignore_hopeless`); 0 when there is none.
+int largest_fitting_cap(const std::vector<SourceGlyph>& glyphs, double cap_height,
+                        bool ignore_hopeless) {
+  for (int c = kLargestCap; c >= 1; --c) {
+    bool all = true;
+    for (const SourceGlyph& g : glyphs)
+      if (!fits(g, c / cap_height) && !(ignore_hopeless && !fits(g, 1 / cap_height))) {
+        all = false;
+        break;
+      }
+    if (all) return c;
+  }
+  return 0;
+}
+
+SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
   if (!parsed) {
@@ -109,73 +282,52 @@ fontfile::FontDef svg_font(const SvgImportOptions& o, std::string_view text,
       line += text[static_cast<size_t>(k)] == '\n';
     throw Failure{{"line " + std::to_string(line), parsed.description()}};
   }
-  const pugi::xml_node font = find_element(doc, "font");
-  if (!font) throw Failure{{"", "no <font> element: not an SVG font"}};
+  const pugi::xml_node font = font_element(doc);
   const pugi::xml_node face = find_element(font, "font-face");
-  std::optional<double> cap_height = number_attr(face, "cap-height");
-  if (!cap_height || *cap_height <= 0) cap_height = number_attr(face, "ascent");
-  if (!cap_height || *cap_height <= 0) cap_height = number_attr(face, "units-per-em");
-  if (!cap_height || *cap_height <= 0)
-    throw Failure{{"", "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by"}};
-  const double font_advance = number_attr(font, "horiz-adv-x").value_or(0);
-  const int lo = o.first, hi = o.last;
-  const double scale = o.cap / *cap_height;
+  SvgImport result;
+  std::vector<SourceGlyph> glyphs = read_glyphs(font, o, result.skipped);
+  if (glyphs.empty()) throw Failure{{"", "no glyph of the chosen codes to import"}};
+  const CapSource cap_height = cap_source(glyphs, face, result.notes);
+  if (const double unit = 1 / cap_height.height; !std::isfinite(unit) || unit <= 0)
+    throw Failure{{"", cap_height.text + " gives no finite scale"}};
 
-  std::vector<SourceGlyph> glyphs;
-  std::map<int, std::string> seen;
-  for (pugi::xml_node n : font.children()) {
-    if (local_name(n) != "glyph") continue;
-    const std::string unicode = n.attribute("unicode").value();
-    const std::string name = n.attribute("glyph-name").value();
-    const std::string label =
-        "glyph " + (name.empty() ? "" : "'" + name + "' ") + "(unicode \"" + unicode + "\")";
-    const auto bytes = utf8_to_bytes(unicode);
-    if (!bytes || bytes->size() != 1) {
-      warnings.push_back("skipped " + label + ": not one character of code 0 to 255");
+  result.cap = o.cap > 0 ? o.cap : largest_fitting_cap(glyphs, cap_height.height, o.skip_unfit);
+  if (result.cap == 0) {
+    for (const SourceGlyph& g : glyphs)
+      if (!fits(g, 1 / cap_height.height))
+        throw Failure{{g.label, outside(g, 1 / cap_height.height) +
+                                    " even at --cap 1; --skip-unfit leaves out what does not fit"}};
+  }
+  const double scale = result.cap / cap_height.height;
+
+  std::vector<SourceGlyph> kept;
+  for (SourceGlyph& g : glyphs) {
+    std::string why = outside(g, scale);
+    if (why.empty() && flattened_points(g, scale) > kMaxGlyphPoints)
+      why = "its path makes more than " + std::to_string(kMaxGlyphPoints) + " points";
+    if (why.empty()) {
+      kept.push_back(std::move(g));
       continue;
     }
-    const int code = static_cast<unsigned char>((*bytes)[0]);
-    if (code < lo || code > hi) continue;
-    if (auto [it, fresh] = seen.emplace(code, label); !fresh) {
-      warnings.push_back("skipped " + label + ": code " + code_name(code) + " is already " +
-                         it->second);
+    why += " at --cap " + std::to_string(result.cap);
+    if (o.skip_unfit) {
+      result.skipped.push_back({g.label, why, true});
       continue;
     }
-    SourceGlyph g;
-    g.code = code;
-    g.label = label;
-    g.advance = number_attr(n, "horiz-adv-x").value_or(font_advance);
-    const PathResult path = parse_path(n.attribute("d").value(), kToleranceInGridUnits / scale);
-    if (!path.ok()) throw Failure{{label, "path data: " + path.error}};
-    g.subpaths = path.subpaths;
-    glyphs.push_back(std::move(g));
+    const int best = largest_fitting_cap(glyphs, cap_height.height, false);
+    throw Failure{{g.label, why + "; " +
+                                (best ? "the largest --cap that fits is " + std::to_string(best)
+                                      : std::string("no --cap fits")) +
+                                ", or --skip-unfit leaves out what does not fit"}};
   }
-  if (glyphs.empty()) throw Failure{{"", "no glyph of code 0 to 255 to import"}};
-  std::sort(glyphs.begin(), glyphs.end(), [](auto& a, auto& b) { return a.code < b.code; });
-  if (glyphs.front().code > 0x7f)
-    throw Failure{{"", "the first code would be " + code_name(glyphs.front().code) +
-                           "; the format needs it to be 0x7f or below (see --first)"}};
-
-  for (const SourceGlyph& g : glyphs) {
-    const std::string why = outside(g, scale);
-    if (why.empty()) continue;
-    int fits = 0;
-    for (int c = o.cap - 1; c >= 1 && fits == 0; --c) {
-      bool all = true;
-      for (const SourceGlyph& h : glyphs) all = all && outside(h, c / *cap_height).empty();
-      if (all) fits = c;
-    }
-    throw Failure{{g.label, why + " at --cap " + std::to_string(o.cap) + "; " +
-                                (fits ? "the largest --cap that fits is " + std::to_string(fits)
-                                      : std::string("no --cap fits"))}};
-  }
+  if (kept.empty())
+    throw Failure{{"", "no glyph fits the grid at --cap " + std::to_string(result.cap)}};
+  if (kept.front().code > 0x7f)
+    throw Failure{{"", "the first code would be " + code_name(kept.front().code) +
+                           "; the format needs it to be 0x7f or below (see --codes)"}};
 
   std::vector<fontfile::GlyphDef> defs;
-  for (const SourceGlyph& g : glyphs) {
-    fontfile::GlyphDef d = to_grid(g, scale);
-    d.width = static_cast<int8_t>(std::lround(g.advance * scale));
-    defs.push_back(std::move(d));
-  }
+  for (const SourceGlyph& g : kept) defs.push_back(to_grid(g, scale));
   fontfile::FontDef def = font_of_glyphs(std::move(defs));
   std::string family = face.attribute("font-family").value();
   if (family.empty()) family = font.attribute("id").value();
@@ -184,26 +336,34 @@ fontfile::FontDef svg_font(const SvgImportOptions& o, std::string_view text,
   def.fields.font_major = 1;
   def.fields.min_major = 1;
   def.header.sig = '+';
-  def.header.org_to_cap = static_cast<int8_t>(o.cap);
-  const double descent = std::abs(number_attr(face, "descent").value_or(0)) * scale;
-  def.header.org_to_dec = static_cast<int8_t>(-std::min(128L, std::lround(descent)));
+  set_heights(def, result.cap);
   const std::string& base = o.source_name;
   std::string t =
       utf8_to_bytes("SVG font " + family + " from " + base).value_or("SVG font from " + base);
   std::replace(t.begin(), t.end(), '\x1a', '?');
   def.text = t.substr(0, fontfile::kLastTextEnd);
-  return def;
+  result.font = std::move(def);
+  return result;
 }
 
 }  // namespace
 
-Result<fontfile::FontDef> import_svg_font(std::string_view text, const SvgImportOptions& options,
-                                          std::vector<std::string>& warnings) {
+Result<SvgImport> import_svg(std::string_view text, const SvgImportOptions& options) {
   try {
-    return svg_font(options, text, warnings);
+    return svg_font(options, text);
   } catch (const Failure& f) {
     return f.error;
   }
+}
+
+Result<fontfile::FontDef> import_svg_font(std::string_view text, const SvgImportOptions& options,
+                                          std::vector<std::string>& warnings) {
+  Result<SvgImport> r = import_svg(text, options);
+  if (!r.ok()) return r.error();
+  for (const std::string& n : r.value().notes) warnings.push_back(n);
+  for (const SkippedGlyph& s : r.value().skipped)
+    warnings.push_back("skipped " + s.glyph + ": " + s.reason);
+  return std::move(r.value().font);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // units with Y upward.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,35 @@ inline constexpr int kMinSvgUnits = 1;
 inline constexpr int kMaxSvgUnits = 10000;
 
 struct SvgImportOptions {
-  int cap = 21;               // grid units the font's cap-height becomes
-  int first = 0, last = 255;  // the codes to import
-  std::string source_name;    // the file's name, for the prefix text
+  // Grid units the capitals' measured height becomes; 0 picks the largest (up to 63) at which
+  // every glyph imported fits the grid.
+  int cap = 21;
+  std::bitset<256> codes = std::bitset<256>().set();  // the codes to import
+  bool skip_unfit = false;               // leave out a glyph that does not fit rather than fail
+  Encoding encoding = Encoding::Latin1;  // how a glyph's unicode becomes a code
+  std::string source_name;               // the file's name, for the prefix text
 };
 
-// A font from an SVG font's text. Glyphs that cannot be imported but do not stop the import
-// are named in `warnings`, in the order met.
+// A glyph of the source not imported, and why.
+struct SkippedGlyph {
+  std::string glyph;   // "glyph 'semicolon' (unicode ";")"
+  std::string reason;  // "point 4006,120 (grid 120.2,3.6) lies outside -64..63 at --cap 21"
+  bool unfit = false;  // left out by skip_unfit: the glyph does not fit the grid
+};
+
+struct SvgImport {
+  fontfile::FontDef font;
+  int cap = 0;                        // the cap height used, in grid units
+  std::vector<SkippedGlyph> skipped;  // in the order met
+  std::vector<std::string> notes;     // said once: what was measured against what was declared
+};
+
+// A font from an SVG font's text. The cap, base and descender lines are measured from the
+// glyphs (the median top and bottom of A-Z, the lowest point of a-z); the declared cap-height
+// is used only when there are no capitals.
+Result<SvgImport> import_svg(std::string_view text, const SvgImportOptions& options);
+
+// The same, with the skipped glyphs and the notes as lines of text in `warnings`.
 Result<fontfile::FontDef> import_svg_font(std::string_view text, const SvgImportOptions& options,
                                           std::vector<std::string>& warnings);
 

@@ -1,9 +1,11 @@
 #include "formats/svg_path.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace formats {
@@ -60,6 +62,13 @@ class Scanner {
     pos_ = p;
     return true;
   }
+  // An arc's flag: one character, 0 or 1, that needs no separator after it.
+  bool flag(double& out) {
+    skip_separators();
+    if (pos_ >= s_.size() || (s_[pos_] != '0' && s_[pos_] != '1')) return false;
+    out = s_[pos_++] == '1' ? 1 : 0;
+    return true;
+  }
   size_t position() const { return pos_ + 1; }  // counted from 1, for messages
 
  private:
@@ -67,31 +76,212 @@ class Scanner {
   size_t pos_ = 0;
 };
 
-// Lines along a curve: n pieces, n chosen from the bound on the second derivative, so that no
-// piece strays more than the tolerance from the curve between its ends.
-template <typename Curve>
-void flatten(Subpath& out, double second_derivative_bound, double tolerance, Curve at) {
-  const double n = std::ceil(std::sqrt(second_derivative_bound / (8 * tolerance)));
-  const int pieces = static_cast<int>(std::clamp(n, 1.0, 4096.0));
-  for (int k = 1; k <= pieces; ++k) out.push_back(at(static_cast<double>(k) / pieces));
+PathSegment line_segment(PathPoint from, PathPoint to) {
+  PathSegment s;
+  s.from = from;
+  s.to = to;
+  return s;
+}
+
+bool finite(PathPoint p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 double norm(double x, double y) {
   return std::hypot(x, y);
 }
 
-void flatten_quadratic(Subpath& out, PathPoint p0, PathPoint p1, PathPoint p2, double tolerance) {
-  flatten(out, 2 * norm(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y), tolerance, [&](double t) {
-    const double u = 1 - t;
-    return PathPoint{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
-                     u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
-  });
+double distance(PathPoint a, PathPoint b) {
+  return norm(a.x - b.x, a.y - b.y);
+}
+
+double angle_between(double ux, double uy, double vx, double vy) {
+  return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+}
+
+// An arc from its endpoints, radii, rotation (degrees) and flags, as centre and angles: the
+// conversion SVG's own notes give, with radii too small to reach scaled up until they do. A
+// zero radius makes a line; equal ends make nothing (false).
+bool make_arc(PathSegment& s, double rx, double ry, double rotation_degrees, bool large,
+              bool sweep) {
+  const PathPoint a = s.from, b = s.to;
+  if (a == b) return false;
+  rx = std::abs(rx);
+  ry = std::abs(ry);
+  const double chord = distance(a, b);
+  // A radius so large that the arc cannot be told from its chord is its chord (and keeps the
+  // centre, far away, from costing the points their precision).
+  if (rx == 0 || ry == 0 || (!large && std::min(rx, ry) > 1e7 * chord)) {
+    s.kind = PathSegment::Kind::Line;
+    return true;
+  }
+  const double phi = std::fmod(rotation_degrees, 360.0) * std::numbers::pi / 180;
+  const double cp = std::cos(phi), sp = std::sin(phi);
+  const double dx = (a.x - b.x) / 2, dy = (a.y - b.y) / 2;
+  const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;
+  // Written over the radii so that nothing is squared that could overflow.
+  double lambda = (x1 / rx) * (x1 / rx) + (y1 / ry) * (y1 / ry);
+  if (lambda > 1) {
+    const double grow = std::sqrt(lambda);
+    rx *= grow;
+    ry *= grow;
+    lambda = 1;
+  }
+  const double coef = (large == sweep ? -1 : 1) *
+                      (lambda > 0 ? std::sqrt(std::max(0.0, (1 - lambda) / lambda)) : 0);
+  const double cx1 = coef * rx * (y1 / ry), cy1 = -coef * ry * (x1 / rx);
+  s.centre = {cp * cx1 - sp * cy1 + (a.x + b.x) / 2, sp * cx1 + cp * cy1 + (a.y + b.y) / 2};
+  const double ux = (x1 - cx1) / rx, uy = (y1 - cy1) / ry;
+  const double vx = (-x1 - cx1) / rx, vy = (-y1 - cy1) / ry;
+  s.start_angle = std::atan2(uy, ux);
+  double d = angle_between(ux, uy, vx, vy);
+  if (!sweep && d > 0) d -= 2 * std::numbers::pi;
+  if (sweep && d < 0) d += 2 * std::numbers::pi;
+  s.kind = PathSegment::Kind::Arc;
+  s.rx = rx;
+  s.ry = ry;
+  s.rotation = phi;
+  s.sweep = d;
+  return finite(s.centre) && std::isfinite(s.sweep) && std::isfinite(s.rx) && std::isfinite(s.ry);
+}
+
+// Pieces enough that no chord strays more than the tolerance from the segment, and none on a
+// curve longer than the spacing.
+int pieces(const PathSegment& s, double tolerance, double spacing) {
+  double n = 1;
+  double length = 0;
+  switch (s.kind) {
+    case PathSegment::Kind::Line:
+      return 1;
+    case PathSegment::Kind::Quadratic: {
+      // The second derivative is constant: 2 (from - 2 c1 + to); a chord over a parameter step
+      // h strays at most |f''| h^2 / 8.
+      const double bound = 2 * norm(s.from.x - 2 * s.c1.x + s.to.x, s.from.y - 2 * s.c1.y + s.to.y);
+      n = std::sqrt(bound / (8 * tolerance));
+      length = distance(s.from, s.c1) + distance(s.c1, s.to);
+      break;
+    }
+    case PathSegment::Kind::Cubic: {
+      const double bound =
+          6 * std::max(norm(s.from.x - 2 * s.c1.x + s.c2.x, s.from.y - 2 * s.c1.y + s.c2.y),
+                       norm(s.c1.x - 2 * s.c2.x + s.to.x, s.c1.y - 2 * s.c2.y + s.to.y));
+      n = std::sqrt(bound / (8 * tolerance));
+      length = distance(s.from, s.c1) + distance(s.c1, s.c2) + distance(s.c2, s.to);
+      break;
+    }
+    case PathSegment::Kind::Arc: {
+      // A chord over an angle step h of an ellipse strays at most r (1 - cos(h / 2)).
+      const double r = std::max(s.rx, s.ry);
+      const double step = tolerance >= r ? std::numbers::pi / 2 : 2 * std::acos(1 - tolerance / r);
+      n = std::abs(s.sweep) / step;
+      length = r * std::abs(s.sweep);
+      break;
+    }
+  }
+  if (spacing > 0) n = std::max(n, length / spacing);
+  if (!std::isfinite(n)) n = 4096;
+  return static_cast<int>(std::clamp(std::ceil(n), 1.0, 4096.0));
 }
 
 }  // namespace
 
-PathResult parse_path(std::string_view d, double tolerance) {
-  PathResult r;
+PathPoint PathSegment::at(double t) const {
+  if (t >= 1) return to;
+  const double u = 1 - t;
+  switch (kind) {
+    case Kind::Line:
+      return {u * from.x + t * to.x, u * from.y + t * to.y};
+    case Kind::Quadratic:
+      return {u * u * from.x + 2 * u * t * c1.x + t * t * to.x,
+              u * u * from.y + 2 * u * t * c1.y + t * t * to.y};
+    case Kind::Cubic: {
+      const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+      return {b0 * from.x + b1 * c1.x + b2 * c2.x + b3 * to.x,
+              b0 * from.y + b1 * c1.y + b2 * c2.y + b3 * to.y};
+    }
+    case Kind::Arc: {
+      if (t <= 0) return from;
+      const double theta = start_angle + t * sweep;
+      const double ex = rx * std::cos(theta), ey = ry * std::sin(theta);
+      const double cr = std::cos(rotation), sr = std::sin(rotation);
+      return {centre.x + cr * ex - sr * ey, centre.y + sr * ex + cr * ey};
+    }
+  }
+  return to;
+}
+
+PathSegment PathSegment::scaled(double scale) const {
+  PathSegment s = *this;
+  for (PathPoint* p : {&s.from, &s.to, &s.c1, &s.c2, &s.centre}) {
+    p->x *= scale;
+    p->y *= scale;
+  }
+  s.rx *= scale;
+  s.ry *= scale;
+  return s;
+}
+
+void extreme_points(const PathSegment& s, std::vector<PathPoint>& out) {
+  auto add_at = [&](double t) {
+    if (t > 0 && t < 1) out.push_back(s.at(t));
+  };
+  switch (s.kind) {
+    case PathSegment::Kind::Line:
+      break;
+    case PathSegment::Kind::Quadratic:
+      // B'(t) = 2 ((c1 - from) + t (from - 2 c1 + to)): one root an axis.
+      for (const auto [p0, p1, p2] :
+           {std::array{s.from.x, s.c1.x, s.to.x}, std::array{s.from.y, s.c1.y, s.to.y}}) {
+        const double den = p0 - 2 * p1 + p2;
+        if (den != 0) add_at((p0 - p1) / den);
+      }
+      break;
+    case PathSegment::Kind::Cubic:
+      // B'(t) / 3 = a t^2 + b t + c, a quadratic an axis.
+      for (const auto [p0, p1, p2, p3] : {std::array{s.from.x, s.c1.x, s.c2.x, s.to.x},
+                                          std::array{s.from.y, s.c1.y, s.c2.y, s.to.y}}) {
+        const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+        if (std::abs(a) < 1e-12 * (std::abs(b) + std::abs(c))) {
+          if (b != 0) add_at(-c / b);
+          continue;
+        }
+        const double disc = b * b - 4 * a * c;
+        if (disc < 0) continue;
+        const double root = std::sqrt(disc);
+        add_at((-b + root) / (2 * a));
+        add_at((-b - root) / (2 * a));
+      }
+      break;
+    case PathSegment::Kind::Arc: {
+      // x' = 0 where tan(theta) = -ry sin(rot) / (rx cos(rot)); y' = 0 where tan(theta) =
+      // ry cos(rot) / (rx sin(rot)); each twice a turn, kept where the sweep passes.
+      const double cr = std::cos(s.rotation), sr = std::sin(s.rotation);
+      const double tx = std::atan2(-s.ry * sr, s.rx * cr), ty = std::atan2(s.ry * cr, s.rx * sr);
+      for (const double base : {tx, tx + std::numbers::pi, ty, ty + std::numbers::pi}) {
+        // Every angle base + 2 pi k that lies inside the sweep.
+        const double lo = std::min(s.start_angle, s.start_angle + s.sweep);
+        const double hi = std::max(s.start_angle, s.start_angle + s.sweep);
+        const double two_pi = 2 * std::numbers::pi;
+        for (double a = base + std::ceil((lo - base) / two_pi) * two_pi; a < hi; a += two_pi)
+          add_at((a - s.start_angle) / s.sweep);
+      }
+      break;
+    }
+  }
+  out.push_back(s.to);
+}
+
+Subpath flatten(const SourceSubpath& sp, double tolerance, double spacing) {
+  Subpath out{sp.start};
+  for (const PathSegment& s : sp.segments) {
+    const int n = pieces(s, tolerance, spacing);
+    for (int k = 1; k <= n; ++k) out.push_back(s.at(static_cast<double>(k) / n));
+  }
+  return out;
+}
+
+PathData parse_path_data(std::string_view d) {
+  PathData r;
   Scanner in(d);
   PathPoint pen, start, last_control;
   char previous = 0;
@@ -100,110 +290,140 @@ PathResult parse_path(std::string_view d, double tolerance) {
     r.error = what + " at character " + std::to_string(in.position());
     return r;
   };
-  auto current = [&]() -> Subpath& {
-    if (r.subpaths.empty()) r.subpaths.push_back({pen});
+  auto current = [&]() -> SourceSubpath& {
+    if (r.subpaths.empty()) r.subpaths.push_back({pen, {}});
     return r.subpaths.back();
   };
+  auto add = [&](PathSegment s) { current().segments.push_back(s); };
 
   while (!in.at_end()) {
     const char c = in.command();
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool rel = c != upper;
-    if (std::string_view("MLHVCSQTZ").find(upper) == std::string_view::npos)
+    if (std::string_view("MLHVCSQTAZ").find(upper) == std::string_view::npos)
       return fail(std::string("unknown path command '") + c + "'");
     if (previous == 0 && upper != 'M') return fail("a path must begin with a move-to");
     if (upper == 'Z') {
-      current().push_back(start);
+      add(line_segment(pen, start));
       pen = start;
+      last_control = pen;
       previous = upper;
       continue;
     }
     bool first_set = true;
     do {
       const PathPoint base = rel ? pen : PathPoint{};
-      auto read = [&](double& v) { return in.number(v); };
-      double a[6] = {};
+      double a[7] = {};
       const int want = upper == 'H' || upper == 'V'   ? 1
                        : upper == 'C'                 ? 6
+                       : upper == 'A'                 ? 7
                        : upper == 'S' || upper == 'Q' ? 4
                                                       : 2;
-      for (int k = 0; k < want; ++k)
-        if (!read(a[k]))
+      for (int k = 0; k < want; ++k) {
+        const bool is_flag = upper == 'A' && (k == 3 || k == 4);
+        if (!(is_flag ? in.flag(a[k]) : in.number(a[k])))
           return fail(std::string("command '") + c + "' needs " + std::to_string(want) +
-                      " numbers");
+                      (upper == 'A' ? " numbers (the flags 0 or 1)" : " numbers"));
+      }
+      auto point = [&](int k) { return PathPoint{base.x + a[k], base.y + a[k + 1]}; };
+      PathSegment s;
+      s.from = pen;
       switch (upper) {
         case 'M':
-          pen = {base.x + a[0], base.y + a[1]};
+          pen = point(0);
+          if (!finite(pen)) break;
           if (first_set) {
-            r.subpaths.push_back({pen});
+            r.subpaths.push_back({pen, {}});
             start = pen;
           } else {
-            current().push_back(pen);  // coordinates after a move-to are line-tos
+            add(line_segment(s.from, pen));
           }
-          last_control = pen;
           break;
         case 'L':
         case 'H':
         case 'V':
+          pen = upper == 'L'   ? point(0)
+                : upper == 'H' ? PathPoint{(rel ? pen.x : 0) + a[0], pen.y}
+                               : PathPoint{pen.x, (rel ? pen.y : 0) + a[0]};
+          s.to = pen;
+          add(s);
+          break;
+        case 'Q':
         case 'T':
-          if (upper == 'L') pen = {base.x + a[0], base.y + a[1]};
-          if (upper == 'H') pen.x = (rel ? pen.x : 0) + a[0];
-          if (upper == 'V') pen.y = (rel ? pen.y : 0) + a[0];
-          if (upper == 'T') {
-            const PathPoint p0 = pen;
-            const PathPoint p1 =
-                previous == 'Q' || previous == 'T'
-                    ? PathPoint{2 * pen.x - last_control.x, 2 * pen.y - last_control.y}
-                    : pen;
-            const PathPoint p2{base.x + a[0], base.y + a[1]};
-            flatten_quadratic(current(), p0, p1, p2, tolerance);
-            last_control = p1;
-            pen = p2;
-            break;
-          }
-          current().push_back(pen);
-          last_control = pen;
-          break;
-        case 'Q': {
-          const PathPoint p0 = pen, p1{base.x + a[0], base.y + a[1]},
-                          p2{base.x + a[2], base.y + a[3]};
-          flatten_quadratic(current(), p0, p1, p2, tolerance);
-          last_control = p1;
-          pen = p2;
-          break;
-        }
-        case 'C':
-        case 'S': {
-          const PathPoint p0 = pen;
-          PathPoint p1, p2, p3;
-          if (upper == 'C') {
-            p1 = {base.x + a[0], base.y + a[1]};
-            p2 = {base.x + a[2], base.y + a[3]};
-            p3 = {base.x + a[4], base.y + a[5]};
-          } else {
-            p1 = previous == 'C' || previous == 'S'
+          s.kind = PathSegment::Kind::Quadratic;
+          s.c1 = upper == 'Q' ? point(0)
+                 : previous == 'Q' || previous == 'T'
                      ? PathPoint{2 * pen.x - last_control.x, 2 * pen.y - last_control.y}
                      : pen;
-            p2 = {base.x + a[0], base.y + a[1]};
-            p3 = {base.x + a[2], base.y + a[3]};
-          }
-          const double bound = 6 * std::max(norm(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
-                                            norm(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
-          flatten(current(), bound, tolerance, [&](double t) {
-            const double u = 1 - t;
-            const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-            return PathPoint{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
-                             b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
-          });
-          last_control = p2;
-          pen = p3;
+          s.to = point(upper == 'Q' ? 2 : 0);
+          add(s);
           break;
-        }
+        case 'C':
+        case 'S':
+          s.kind = PathSegment::Kind::Cubic;
+          if (upper == 'C') {
+            s.c1 = point(0);
+          } else {
+            s.c1 = previous == 'C' || previous == 'S'
+                       ? PathPoint{2 * pen.x - last_control.x, 2 * pen.y - last_control.y}
+                       : pen;
+          }
+          s.c2 = point(upper == 'C' ? 2 : 0);
+          s.to = point(upper == 'C' ? 4 : 2);
+          add(s);
+          break;
+        case 'A':
+          s.to = point(5);
+          if (!finite(s.to)) break;
+          if (!make_arc(s, a[0], a[1], a[2], a[3] != 0, a[4] != 0)) {
+            if (s.kind == PathSegment::Kind::Arc)
+              return fail("the arc reaches beyond the range of numbers");
+            break;
+          }
+          if (s.kind == PathSegment::Kind::Arc) {
+            std::vector<PathPoint> bounds;
+            extreme_points(s, bounds);
+            for (const PathPoint& p : bounds)
+              if (!finite(p)) return fail("the arc reaches beyond the range of numbers");
+          }
+          add(s);
+          break;
       }
+      if (upper != 'M') {
+        pen = s.to;
+        last_control = s.kind == PathSegment::Kind::Cubic       ? s.c2
+                       : s.kind == PathSegment::Kind::Quadratic ? s.c1
+                                                                : pen;
+      } else {
+        last_control = pen;
+      }
+      if (!finite(pen) || !finite(s.c1) || !finite(s.c2))
+        return fail("a position lies beyond the range of numbers");
       previous = upper;
       first_set = false;
     } while (in.next_is_number());
   }
+  return r;
+}
+
+PathResult parse_path(std::string_view d, double tolerance) {
+  PathResult r;
+  PathData data = parse_path_data(d);
+  if (!data.ok()) {
+    r.error = data.error;
+    return r;
+  }
+  size_t points = 0;
+  for (const SourceSubpath& sp : data.subpaths) {
+    points += 1;
+    for (const PathSegment& s : sp.segments) points += static_cast<size_t>(pieces(s, tolerance, 0));
+    if (points > kMaxPathPoints) {
+      r.error = "the path makes more than " + std::to_string(kMaxPathPoints) +
+                " points at this tolerance";
+      return r;
+    }
+  }
+  for (const SourceSubpath& sp : data.subpaths) r.subpaths.push_back(flatten(sp, tolerance));
   return r;
 }
 

@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!r.ok() && !r.subpaths.empty()) std::abort();
   for (const auto& sp : r.subpaths)
     for (const auto& p : sp)
-      if (std::isnan(p.x) || std::isnan(p.y)) std::abort();
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) std::abort();
   return 0;
 }

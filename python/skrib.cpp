@@ -279,8 +279,9 @@ Font import_svg(const std::string& text, int cap, const py::object& first, const
                         " is not a code (a character or 0 to 255)");
     return *c;
   };
-  o.first = bound(first, "first", 0);
-  o.last = bound(last, "last", 255);
+  const int lo = bound(first, "first", 0), hi = bound(last, "last", 255);
+  o.codes.reset();
+  for (int c = lo; c <= hi; ++c) o.codes.set(static_cast<size_t>(c));
   std::vector<std::string> warnings;
   const auto r = formats::import_svg_font(text, o, warnings);
   for (const std::string& w : warnings) warn(w);

@@ -54,6 +54,8 @@ expect "export-otf output" "$(complete_line strokefont export-otf sans.skf -o n)
 expect "export-otf style" "$(complete_line strokefont export-otf sans.skf --style B)" "Black Bold"
 expect "export-otf family" "$(complete_line strokefont export-otf sans.skf --family '')" ""
 expect "background" "$(complete_line strokefont render sans.skf --bg n)" "none"
+expect "import-svg options" "$(complete_line strokefont import-svg plot.svg --s)" "--skip-unfit"
+expect "cap auto" "$(complete_line strokefont import-svg plot.svg --cap a)" "auto"
 expect "encodings" "$(complete_line strokefont show sans.skf --encoding cp)" "cp1252 cp437"
 expect "plot fonts" "$(complete_line strokefont plot '')" "fonts sans.skf serif.skf"
 expect "plot options" "$(complete_line strokefont plot sans.skf --pen)" "--pen-down --pen-up --pen-width"

@@ -395,6 +395,12 @@ TEST(Hershey, ErrorsNameTheGlyphAndWriteNothing) {
        "glyph 12345 (line 225) would be code 256, past 0xff: the file has 225 glyphs, a font "
        "holds 224 from 0x20"},
       {"short", "12345  5JZRR\n", "line 1: glyph 12345 has fewer vertices than its count of 5"},
+      // A count that says less than the data: the rest is not dropped in silence.
+      {"extra", "12345  2JZRRSSTT\n",
+       "line 1: glyph 12345 has 4 characters more than its count of 2 vertices takes"},
+      {"extra_later", "12345  1JZ\n12345  3JZRR\nSSTT\n",
+       "line 3: glyph 12345 (begun on line 2) has 2 characters more than its count of 3 vertices "
+       "takes"},
   };
   for (const auto& c : cases) {
     const std::string jhf = temp_text(std::string(c.name) + ".jhf", c.jhf);
@@ -403,6 +409,27 @@ TEST(Hershey, ErrorsNameTheGlyphAndWriteNothing) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err, "strokefont: " + jhf + ": " + c.message + "\n");
     EXPECT_FALSE(fixture::file_exists(out));
+  }
+}
+
+// LF, CRLF and CR line ends make the same font.
+TEST(Hershey, EveryKindOfLineEndReadsTheSame) {
+  const std::string lf = "12345  1JZ\n12345  9MWRFRT RRYQZR[SZRY\n12345  6JZNFNM R\nVFVM\n";
+  std::string crlf, cr;
+  for (const char c : lf) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  std::string first;
+  for (const auto& [name, text] : {std::pair{"1", lf}, {"2", crlf}, {"3", cr}}) {
+    const std::string jhf = temp_text(std::string("ends") + name + ".jhf", text);
+    const std::string font = fixture::temp_dir() + "/ends" + name + ".skf";
+    ASSERT_EQ(strokefont({"import-hershey", jhf, "-o", font}).status, 0) << name;
+    EXPECT_NE(fixture::run(kSkrib, {font}).out.find("Char 22 (\")"), std::string::npos) << name;
+    std::string bytes = fixture::read_file(font);
+    bytes[bytes.find(std::string("ends") + name) + 4] = '#';  // the prefix text names the file
+    if (first.empty()) first = bytes;
+    EXPECT_EQ(bytes, first) << name;
   }
 }
 

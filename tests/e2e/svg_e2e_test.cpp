@@ -172,20 +172,25 @@ TEST(ImportSvg, CurvesClosedShapesDotsAndSpaces) {
 <glyph unicode="D" horiz-adv-x="600" d="M0 0 L0 690 Q600 690 600 345 T0 0 z"/>
 <glyph unicode="i" d="M100 0 v420 M100 600 l5 5"/>
 <glyph unicode="fi" d="M0 0 L10 10"/>
-<glyph unicode="&#x3b1;" glyph-name="alpha" d="M0 0 L10 10"/>)"));
+<glyph unicode="&#x3b1;" glyph-name="alpha" d="M0 0 L10 10"/>
+<glyph unicode="p" d="M0 -200 L0 450"/>)"));
   const std::string out = fixture::temp_dir() + "/shapes.skf";
   const fixture::Run r = strokefont({"import-svg", svg, "-o", out});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "strokefont: " + svg +
-                       ": skipped glyph (unicode \"fi\"): not one character of code 0 to 255\n"
-                       "strokefont: " +
-                       svg +
-                       ": skipped glyph 'alpha' (unicode \"\xce\xb1\"): not one character of code "
-                       "0 to 255\n");
+  EXPECT_EQ(r.err, "strokefont: " + svg + ": imported 5 glyphs, skipped 2\n");
+  const fixture::Run verbose = strokefont({"import-svg", svg, "-o", out, "--verbose"});
+  EXPECT_EQ(verbose.err, "strokefont: " + svg +
+                             ": skipped glyph (unicode \"fi\"): not one character\n"
+                             "strokefont: " +
+                             svg +
+                             ": skipped glyph 'alpha' (unicode \"\xce\xb1\"): no code in latin1\n"
+                             "strokefont: " +
+                             svg + ": imported 5 glyphs, skipped 2\n");
   const fontfile::LoadedFont f = load(out);
   ASSERT_TRUE(f.within_limits()) << f.breaks.front().text;
   EXPECT_EQ(f.header.org_to_cap, 21);
-  EXPECT_EQ(f.header.org_to_dec, -6);  // 200 units of descent
+  EXPECT_EQ(f.header.org_to_base, 0);
+  EXPECT_EQ(f.header.org_to_dec, -6);  // the p's 200 units below the base line
 
   const fontfile::Glyph* space = f.glyph(' ');
   ASSERT_NE(space, nullptr);
@@ -228,13 +233,13 @@ TEST(ImportSvg, ErrorsNameTheGlyphAndWriteNothing) {
       {"too_large",
        svg_font(R"(<glyph unicode="W" glyph-name="W" horiz-adv-x="900" d="M0 0 L2500 700"/>)"),
        {},
-       "glyph 'W' (unicode \"W\"): point 75,21 lies outside -64..63 at --cap 21; the largest --cap "
-       "that fits is 17"},
+       "glyph 'W' (unicode \"W\"): point 2500,700 (grid 75,21) lies outside -64..63 at --cap 21; "
+       "the largest --cap that fits is 17, or --skip-unfit leaves out what does not fit"},
       {"too_wide",
-       svg_font(R"(<glyph unicode="W" horiz-adv-x="9000" d="M0 0 L10 10"/>)"),
+       svg_font(R"(<glyph unicode="W" horiz-adv-x="9000" d="M0 0 L10 700"/>)"),
        {},
-       "glyph (unicode \"W\"): width 270 lies outside -128..127 at --cap 21; the largest --cap "
-       "that fits is 9"},
+       "glyph (unicode \"W\"): horiz-adv-x 9000 (grid 270) lies outside -128..127 at --cap 21; the "
+       "largest --cap that fits is 9, or --skip-unfit leaves out what does not fit"},
       {"bad_path",
        svg_font(R"(<glyph unicode="A" glyph-name="A" d="M0 0 L10"/>)"),
        {},
@@ -242,18 +247,19 @@ TEST(ImportSvg, ErrorsNameTheGlyphAndWriteNothing) {
       {"not_xml", "<svg><font>", {}, "line 1: Start-end tags mismatch"},
       {"no_font", "<svg/>", {}, "no <font> element: not an SVG font"},
       {"no_scale",
-       svg_font(R"(<glyph unicode="A" d="M0 0 L10 10"/>)",
+       svg_font(R"(<glyph unicode="-" d="M0 0 L10 0"/>)",
                 R"(cap-height="0" ascent="0" units-per-em="0")"),
        {},
-       "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by"},
+       "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by, and no glyph "
+       "reaches above the base line"},
       {"high_first",
        svg_font(R"(<glyph unicode="&#xe9;" d="M0 0 L10 10"/>)"),
        {},
-       "the first code would be 0xe9; the format needs it to be 0x7f or below (see --first)"},
+       "the first code would be 0xe9; the format needs it to be 0x7f or below (see --codes)"},
       {"range_empty",
        svg_font(R"(<glyph unicode="A" d="M0 0 L10 10"/>)"),
        {"--first", "B"},
-       "no glyph of code 0 to 255 to import"},
+       "no glyph of the chosen codes to import"},
   };
   for (const auto& c : cases) {
     const std::string svg = temp_text(std::string(c.name) + ".svg", c.svg);
@@ -268,16 +274,236 @@ TEST(ImportSvg, ErrorsNameTheGlyphAndWriteNothing) {
 }
 
 TEST(ImportSvg, FirstAndLastChooseTheCodes) {
-  const std::string svg =
-      temp_text("range.svg",
-                svg_font(R"(<glyph unicode="A" d="M0 0 L30 30"/><glyph unicode="B" d="M0 0 L30 30"/>
-<glyph unicode="C" d="M0 0 L30 30"/><glyph unicode="D" d="M0 0 L30 30"/>)"));
+  const std::string svg = temp_text(
+      "range.svg",
+      svg_font(R"(<glyph unicode="A" d="M0 0 L30 700"/><glyph unicode="B" d="M0 0 L30 700"/>
+<glyph unicode="C" d="M0 0 L30 700"/><glyph unicode="D" d="M0 0 L30 700"/>)"));
   const std::string out = fixture::temp_dir() + "/range.skf";
   ASSERT_EQ(strokefont({"import-svg", svg, "-o", out, "--first", "B", "--last", "0x43"}).status, 0);
   const fontfile::LoadedFont f = load(out);
   ASSERT_EQ(f.glyphs.size(), 2u);
   EXPECT_EQ(f.glyphs[0].code, 'B');
   EXPECT_EQ(f.glyphs[1].code, 'C');
+}
+
+// Real SVG fonts declare a cap-height their capitals do not reach: the capitals are measured.
+TEST(ImportSvg, HeightsAreMeasuredFromTheGlyphs) {
+  const std::string glyphs = R"(<glyph unicode="H" d="M0 0 L0 700 M400 0 L400 700 M0 350 L400 350"/>
+<glyph unicode="O" d="M200 -10 C60 -10 0 150 0 350 C0 550 60 710 200 710 C340 710 400 550 400 350 C400 150 340 -10 200 -10 Z"/>
+<glyph unicode="T" d="M0 700 L400 700 M200 700 L200 0"/>
+<glyph unicode="g" d="M300 450 L300 -210 L0 -210"/>)";
+  const struct {
+    const char* name;
+    std::string face;
+    std::string note;
+  } cases[] = {
+      {"declared_low", R"(units-per-em="1000" cap-height="500" descent="-200")",
+       "the capitals stand 700 units tall; the declared cap-height=\"500\" is 29 % off, and the "
+       "capitals' height is the one scaled to --cap\n"},
+      {"declared_near", R"(units-per-em="1000" cap-height="680")", ""},
+      {"declared_huge", R"(units-per-em="1000" cap-height="1e300" descent="1e300")",
+       "the capitals stand 700 units tall; the declared cap-height=\"1e300\" is far off, and the "
+       "capitals' height is the one scaled to --cap\n"},
+      {"declared_tiny", R"(units-per-em="1000" cap-height="1e-320")",
+       "the capitals stand 700 units tall; the declared cap-height=\"1e-320\" is 100 % off, and "
+       "the "
+       "capitals' height is the one scaled to --cap\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string svg = temp_text(std::string(c.name) + ".svg", svg_font(glyphs, c.face));
+    const std::string out = fixture::temp_dir() + "/" + c.name + ".skf";
+    const fixture::Run r = strokefont({"import-svg", svg, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string note = c.note.empty() ? "" : "strokefont: " + svg + ": " + c.note;
+    EXPECT_EQ(r.err, note + "strokefont: " + svg + ": imported 4 glyphs, skipped 0\n");
+    const fontfile::LoadedFont f = load(out);
+    EXPECT_EQ(f.header.org_to_cap, 21);
+    EXPECT_EQ(f.header.org_to_base, 0);
+    EXPECT_EQ(f.header.org_to_dec, -6) << "the g's 210 units below the base line";
+    // H stands exactly as tall as the cap line.
+    int top = 0;
+    for (const auto& line : fontfile::glyph_lines(f.glyph('H')->strokes))
+      for (const auto& p : line) top = std::max(top, p.y);
+    EXPECT_EQ(top, 21);
+  }
+  // Without capitals the declared cap-height scales: 500 units become 21.
+  const std::string small = temp_text(
+      "small.svg", svg_font(R"(<glyph unicode="x" d="M0 0 L500 500"/>)", R"(cap-height="500")"));
+  const std::string out = fixture::temp_dir() + "/small.skf";
+  ASSERT_EQ(strokefont({"import-svg", small, "-o", out}).status, 0);
+  EXPECT_EQ(fontfile::glyph_lines(load(out).glyph('x')->strokes),
+            (std::vector<fontfile::Polyline>{{{0, 0}, {21, 21}}}));
+}
+
+// A font with one glyph far too wide and one stray subpath: the error says where in both
+// units and what to do; --skip-unfit keeps the rest; --cap auto finds the largest size.
+TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
+  const std::string svg =
+      temp_text("stray.svg", svg_font(R"(<glyph unicode="I" d="M100 0 L100 700"/>
+<glyph unicode="L" d="M100 700 L100 0 L500 0"/>
+<glyph unicode=";" glyph-name="semicolon" d="M100 0 L120 100 M4006 120 L4010 130"/>
+<glyph unicode="W" horiz-adv-x="2500" d="M0 700 L1250 0 L2500 700"/>)"));
+  const std::string out = fixture::temp_dir() + "/stray.skf";
+  const fixture::Run plain = strokefont({"import-svg", svg, "-o", out});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err, "strokefont: " + svg +
+                           ": glyph 'semicolon' (unicode \";\"): point 4006,120 (grid 120.18,3.6) "
+                           "lies outside -64..63 at --cap 21; the largest --cap that fits is 11, "
+                           "or --skip-unfit leaves out what does not fit\n");
+  EXPECT_FALSE(fixture::file_exists(out));
+
+  const fixture::Run skip = strokefont({"import-svg", svg, "-o", out, "--skip-unfit"});
+  EXPECT_EQ(skip.status, 2);
+  EXPECT_EQ(skip.err, "strokefont: " + svg +
+                          ": imported 2 glyphs, skipped 2; left out as not fitting the grid: "
+                          "glyph 'semicolon' (unicode \";\"), glyph (unicode \"W\")\n");
+  const fontfile::LoadedFont kept = load(out);
+  ASSERT_EQ(kept.glyphs.size(), 2u);
+  EXPECT_EQ(kept.glyphs[0].code, 'I');
+  EXPECT_EQ(kept.glyphs[1].code, 'L');
+
+  const fixture::Run verbose =
+      strokefont({"import-svg", svg, "-o", out, "--skip-unfit", "--verbose", "--cap", "12"});
+  EXPECT_EQ(verbose.status, 2);
+  EXPECT_EQ(verbose.err,
+            "strokefont: " + svg +
+                ": skipped glyph 'semicolon' (unicode \";\"): point 4006,120 (grid 68.67428571,"
+                "2.057142857) lies outside -64..63 at --cap 12\n"
+                "strokefont: " +
+                svg +
+                ": imported 3 glyphs, skipped 1; left out as not fitting the grid: glyph "
+                "'semicolon' (unicode \";\")\n");
+
+  const std::string fitting =
+      temp_text("fitting.svg",
+                svg_font(R"(<glyph unicode="W" horiz-adv-x="2500" d="M0 700 L1250 0 L2500 700"/>
+<glyph unicode="I" d="M100 0 L100 700"/>)"));
+  const fixture::Run autocap = strokefont({"import-svg", fitting, "-o", out, "--cap", "auto"});
+  EXPECT_EQ(autocap.status, 0) << autocap.err;
+  EXPECT_EQ(autocap.err, "strokefont: " + fitting + ": imported 2 glyphs at --cap 17, skipped 0\n");
+  EXPECT_EQ(load(out).header.org_to_cap, 17);
+  EXPECT_EQ(load(out).glyph('W')->width, 61);  // 2500 units at 17/700: 60.7
+  for (const char* bad : {"0", "64", "big", ""}) {
+    const fixture::Run r = strokefont({"import-svg", fitting, "-o", out + "2", "--cap", bad});
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_EQ(r.err, "strokefont import-svg: --cap " + std::string(bad) +
+                         " is not a cap height: give 1 to 63 or auto\n");
+  }
+}
+
+TEST(ImportSvg, CodesChooseByListsAndRangesInTheEncoding) {
+  const std::string svg = temp_text("codes.svg", svg_font(R"(<glyph unicode="A" d="M0 0 L0 700"/>
+<glyph unicode="B" d="M0 0 L0 700"/><glyph unicode="C" d="M0 0 L0 700"/>
+<glyph unicode="-" d="M0 300 L300 300"/><glyph unicode="," d="M0 0 L0 -100"/>
+<glyph unicode="&#xe9;" d="M0 0 L0 500"/><glyph unicode="&#x20ac;" d="M0 0 L0 700"/>
+<glyph unicode="&#x201c;" d="M0 700 L0 600"/><glyph unicode="&#x2014;" d="M0 300 L900 300"/>)"));
+  const struct {
+    std::vector<std::string> args;
+    std::vector<int> codes;  // empty: an error
+    std::string message;
+  } cases[] = {
+      {{}, {',', '-', 'A', 'B', 'C', 0xe9}, ""},
+      {{"--codes", "0x41-0x42,0xe9"}, {'A', 'B', 0xe9}, ""},
+      {{"--codes", "A-C,-"}, {'-', 'A', 'B', 'C'}, ""},
+      {{"--codes", ","}, {','}, ""},
+      {{"--codes", "-"}, {'-'}, ""},
+      {{"--codes", "\xc3\xa9,66"}, {'B', 0xe9}, ""},  // é is 0xe9 in Latin-1; 66 is B
+      {{"--first", "B", "--last", "0x43"}, {'B', 'C'}, ""},
+      {{"--first", "C", "--last", "\xc3\xa9"}, {'C', 0xe9}, ""},
+      // cp1252 has the euro, the quotes and the dashes Latin-1 lacks.
+      {{"--encoding", "cp1252"}, {',', '-', 'A', 'B', 'C', 0x80, 0x93, 0x97, 0xe9}, ""},
+      {{"--encoding", "cp1252", "--codes", "\xe2\x82\xac,A"}, {'A', 0x80}, ""},
+      {{"--codes", ""}, {}, "--codes is empty: give codes and ranges such as 0x20-0x7e,0xe9"},
+      {{"--codes", "Z-A"},
+       {},
+       "--codes Z-A: the range Z (0x5a) to A (0x41) is reversed: it holds no code; write A-Z"},
+      {{"--codes", "A,,B"}, {}, "--codes A,,B has an empty item"},
+      {{"--codes", "0x100"},
+       {},
+       "--codes 0x100: '0x100' is not a code (a character, 0xNN or 0 to 255)"},
+      {{"--codes", "\xe2\x82\xac"},
+       {},
+       "--codes \xe2\x82\xac: '\xe2\x82\xac' has no code in latin1"},
+      {{"--first", "Z", "--last", "A"},
+       {},
+       "--first Z (0x5a) lies above --last A (0x41): no code lies between them"},
+      {{"--first", "\xe2\x82\xac"}, {}, "--first '\xe2\x82\xac' has no code in latin1"},
+      {{"--codes", "A", "--first", "A"},
+       {},
+       "--codes takes the place of --first and --last; give one or the other"},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    const std::string out = fixture::temp_dir() + "/codes.skf";
+    std::remove(out.c_str());
+    std::vector<std::string> args = {"import-svg", svg, "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const fixture::Run r = strokefont(args);
+    if (c.codes.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "strokefont import-svg: " + c.message + "\n");
+      EXPECT_FALSE(fixture::file_exists(out));
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> codes;
+    for (const auto& g : load(out).glyphs) codes.push_back(g.code);
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+// Inputs made to break the import: each ends in a font or a message, never a fault.
+TEST(ImportSvg, HostileInputsEndInAResultOrAMessage) {
+  const std::string letter_a = R"(<glyph unicode="A" d="M 0 0 L 300 700 L 600 0"/>)";
+  std::string deep = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+  for (int k = 0; k < 50000; ++k) deep += "<g>";
+  deep += "<font><font-face cap-height=\"700\"/>" + letter_a + "</font>";
+  for (int k = 0; k < 50000; ++k) deep += "</g>";
+  deep += "</svg>";
+  std::string far_curves = "M 0 0 q";
+  for (int k = 0; k < 10000; ++k) far_curves += " 9e9 0 0 0";
+  std::string duplicates;
+  for (int k = 0; k < 100000; ++k) duplicates += R"(<glyph unicode="A" d="M 0 0 L 1 1"/>)";
+  const struct {
+    const char* name;
+    std::string svg;
+    int status;
+    std::string err;  // after "strokefont: FILE: "
+  } cases[] = {
+      // 50k nested elements: the search for <font> walks them without recursion.
+      {"deep", deep, 0, "imported 1 glyph, skipped 0"},
+      // Relative moves that add up past the largest number.
+      {"overflow", svg_font(R"(<glyph unicode="A" d="m 1e308 0 m 1e308 0 q 0 0 0 0"/>)"), 1,
+       "glyph (unicode \"A\"): path data: a position lies beyond the range of numbers at "
+       "character 20"},
+      // A cap-height that scales nothing to infinity, when there are no capitals to measure.
+      {"denormal", svg_font(R"(<glyph unicode="a" d="M 0 0 L 0 0"/>)", R"(cap-height="1e-320")"), 1,
+       "cap-height=\"1e-320\" gives no finite scale"},
+      // Control points at 9e9: refused from the curve's extent, before anything is flattened.
+      {"far", svg_font(R"(<glyph unicode="A" d=")" + far_curves + R"("/>)"), 1,
+       "glyph (unicode \"A\"): point 4500000000,0 (grid 135000000,0) lies outside -64..63 at "
+       "--cap 21; no --cap fits, or --skip-unfit leaves out what does not fit"},
+      // Huge numbers are given as they are, never as a cast's garbage.
+      {"huge",
+       svg_font(letter_a + R"(<glyph unicode="B" horiz-adv-x="1e300" d="M 0 0 L 1e300 -1e300"/>)"),
+       1,
+       "glyph (unicode \"B\"): horiz-adv-x 1e300 (grid 3e+298) lies outside -128..127 at --cap "
+       "21; no --cap fits, or --skip-unfit leaves out what does not fit"},
+      // 100k glyphs of one code: one line, not one a duplicate.
+      {"duplicates", svg_font(letter_a + duplicates), 0, "imported 1 glyph, skipped 100000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string svg = temp_text(std::string("hostile-") + c.name + ".svg", c.svg);
+    const std::string out = fixture::temp_dir() + "/hostile-" + c.name + ".skf";
+    const fixture::Run r = strokefont({"import-svg", svg, "-o", out});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "strokefont: " + svg + ": " + c.err + "\n");
+    EXPECT_EQ(fixture::file_exists(out), c.status == 0);
+  }
 }
 
 // ---- round trip --------------------------------------------------------------------------
