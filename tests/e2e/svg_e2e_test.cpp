@@ -385,7 +385,8 @@ TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
   EXPECT_EQ(load(out).header.org_to_cap, 17);
   EXPECT_EQ(load(out).glyph('W')->width, 61);  // 2500 units at 17/700: 60.7
   for (const char* bad : {"0", "64", "big", ""}) {
-    const fixture::Run r = strokefont({"import-svg", fitting, "-o", out + "2", "--cap", bad});
+    const fixture::Run r = strokefont(
+        {"import-svg", fitting, "-o", fixture::temp_dir() + "/bad-cap.skf", "--cap", bad});
     EXPECT_EQ(r.status, 1) << bad;
     EXPECT_EQ(r.err, "strokefont import-svg: --cap " + std::string(bad) +
                          " is not a cap height: give 1 to 63 or auto\n");
