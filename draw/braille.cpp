@@ -65,13 +65,31 @@ struct Item {
   int advance = 0;  // the space it takes on the row
 };
 
+// The dots a row reaches to the right: its advances, or a glyph's strokes beyond them.
+double row_extent(const std::vector<Item>& row, double scale) {
+  double x = 0, right = 0;
+  for (const Item& item : row) {
+    right = std::max(right, x + item.advance * scale);
+    if (item.glyph) {
+      const Box b = glyph_box(*item.glyph);
+      if (!b.empty) right = std::max(right, x + (b.x1 - item.x0) * scale);
+    }
+    x += item.advance * scale;
+  }
+  return right;
+}
+
 // A row of items, the vertical frame every row is drawn in, and the scale.
 void draw_rows(const std::vector<std::vector<Item>>& rows, const Box& frame, const Metrics& m,
                double scale, int columns, std::string& out) {
   const int h = static_cast<int>(std::ceil((frame.y1 - frame.y0) * scale)) + 1;
   const int height = (h + 3) / 4 * 4;
   for (const auto& row : rows) {
-    Dots dots(columns * 2, height);
+    // As wide as the row's drawing, and no wider than the terminal: an empty row costs nothing,
+    // however wide the terminal says it is.
+    const int width =
+        std::min(columns * 2, static_cast<int>(std::ceil(row_extent(row, scale))) + 2);
+    Dots dots(width, height);
     double x = 0;
     for (const Item& item : row) {
       const double ox = x - item.x0 * scale;
@@ -114,7 +132,8 @@ std::vector<std::vector<Item>> wrap(const std::vector<Item>& items, double scale
 
 }  // namespace
 
-std::string braille_preview(const fontfile::LoadedFont& font, const TextLayout* text, int columns) {
+std::string braille_preview(const fontfile::LoadedFont& font, const TextLayout* text, int columns,
+                            int rows) {
   const Metrics m = font_metrics(font);
   Box frame;
   frame.add(0, m.dec);
@@ -142,7 +161,10 @@ std::string braille_preview(const fontfile::LoadedFont& font, const TextLayout* 
   // As large as the widest line allows, but no smaller than legible; what is still too wide
   // is wrapped.
   double scale = kDotsHigh / (frame.y1 - frame.y0);
-  if (text) {
+  if (rows > 0) {
+    // 4 dots a row, less one and a half so that rounding up never adds a row.
+    scale = (rows * 4.0 - 1.5) / (frame.y1 - frame.y0);
+  } else if (text) {
     int widest = 1;
     for (const auto& line : lines) {
       int w = 0;
@@ -155,6 +177,8 @@ std::string braille_preview(const fontfile::LoadedFont& font, const TextLayout* 
   std::string out;
   for (const auto& line : lines)
     draw_rows(wrap(line, scale, columns), frame, m, scale, columns, out);
+  // One line end closes the last row; the blank rows below it are no part of the drawing.
+  while (out.size() > 1 && out.back() == '\n' && out[out.size() - 2] == '\n') out.pop_back();
   return out;
 }
 

@@ -119,18 +119,53 @@ std::string findings_text(const std::string& file, const std::vector<Finding>& a
   return text + file + ": " + summary(errors, all.size() - errors) + "\n";
 }
 
-std::string findings_json(const std::string& file, const std::vector<Finding>& all) {
+namespace {
+
+// A file name as JSON text can hold it: a name need not be UTF-8, a JSON string must.
+Json findings_value(const std::string& file, const std::vector<Finding>& all) {
   const size_t errors = error_count(all);
   Json list = Json::array();
   for (const Finding& f : all)
     list.push_back(
         {{"position", f.pos}, {"severity", f.is_error ? "error" : "warning"}, {"text", f.text}});
-  Json j = {{"file", file},
-            {"within_limits", errors == 0},
-            {"errors", errors},
-            {"warnings", all.size() - errors},
-            {"diagnostics", list}};
-  return j.dump(2) + "\n";
+  return {{"file", valid_utf8(file)},
+          {"within_limits", errors == 0},
+          {"errors", errors},
+          {"warnings", all.size() - errors},
+          {"diagnostics", list}};
+}
+
+}  // namespace
+
+std::string findings_json(const std::string& file, const std::vector<Finding>& all) {
+  return findings_value(file, all).dump(2) + "\n";
+}
+
+std::string findings_json(const std::vector<FileFindings>& files) {
+  Json list = Json::array();
+  for (const FileFindings& f : files)
+    list.push_back(f.findings ? findings_value(f.file, *f.findings)
+                              : Json{{"file", valid_utf8(f.file)}, {"error", valid_utf8(f.error)}});
+  return list.dump(2) + "\n";
+}
+
+std::string findings_total(const std::vector<FileFindings>& files) {
+  size_t within = 0, outside = 0, unread = 0, errors = 0, warnings = 0;
+  for (const FileFindings& f : files) {
+    if (!f.findings) {
+      ++unread;
+      continue;
+    }
+    const size_t e = error_count(*f.findings);
+    (e ? outside : within) += 1;
+    errors += e;
+    warnings += f.findings->size() - e;
+  }
+  std::string text = printf_text("%zu fonts: %zu within the format's limits, %zu outside them",
+                                 files.size(), within, outside);
+  if (unread) text += printf_text(", %zu not checked", unread);
+  return text + printf_text("; %zu %s, %zu %s\n", errors, errors == 1 ? "error" : "errors",
+                            warnings, warnings == 1 ? "warning" : "warnings");
 }
 
 }  // namespace formats

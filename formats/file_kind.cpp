@@ -78,7 +78,7 @@ FileKind file_kind(std::string_view bytes) {
 const char* file_kind_name(FileKind kind) {
   switch (kind) {
     case FileKind::StrokedFont:
-      return "a stroked font file";
+      return "a stroked font file (.skf)";
     case FileKind::Png:
       return "a PNG picture";
     case FileKind::Pdf:

@@ -195,10 +195,16 @@ bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::strin
       case 'L':
         op = 3;
         break;
-      default:
-        why = "unknown stroke letter '" + std::string(1, letter) + "' at character " +
-              std::to_string(at + 1) + " (M, L, S or E)";
+      default: {
+        // The whole character, which may take several bytes of UTF-8, and its place counted in
+        // characters, as an editor shows it.
+        const size_t n = std::max<size_t>(1, utf8_char_length(text.substr(at)));
+        const auto column = std::count_if(text.begin(), text.begin() + static_cast<long>(at),
+                                          [](char c) { return (c & 0xc0) != 0x80; });
+        why = "unknown stroke letter '" + valid_utf8(text.substr(at, n)) + "' at character " +
+              std::to_string(column + 1) + " (M, L, S or E)";
         return false;
+      }
     }
     if (ended) {
       why = "the end word \"E\" must be the last stroke";
@@ -233,6 +239,10 @@ bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::strin
 
 namespace {
 
+// The form as read: keys in sorted maps, so that an object of many keys is read in n log n,
+// not n squared as the ordered map of an export takes (no rule of the form depends on the order).
+using Parsed = nlohmann::json;
+
 struct Failure {
   Error error;
 };
@@ -246,8 +256,8 @@ std::string join(const std::string& path, const std::string& key) {
 }
 
 // An object whose keys must all be known ones.
-const Json& object_at(const Json& j, const std::string& path,
-                      std::initializer_list<const char*> known) {
+const Parsed& object_at(const Parsed& j, const std::string& path,
+                        std::initializer_list<const char*> known) {
   if (!j.is_object()) fail(path, "must be an object");
   for (const auto& item : j.items()) {
     const std::string& key = item.key();
@@ -257,18 +267,17 @@ const Json& object_at(const Json& j, const std::string& path,
   return j;
 }
 
-long long integer(const Json& j, const std::string& path, long long lo, long long hi) {
+long long integer(const Parsed& j, const std::string& path, long long lo, long long hi) {
   if (!j.is_number_integer()) fail(path, "must be an integer");
-  const long long v = j.is_number_unsigned() && j.get<unsigned long long>() > 1ull << 62
-                          ? hi + 1
-                          : j.get<long long>();
+  const bool huge = j.is_number_unsigned() && j.get<unsigned long long>() > 1ull << 62;
+  const long long v = huge ? hi + 1 : j.get<long long>();
+  // The value as the text gives it: one too large for a long long must not wrap in the message.
   if (v < lo || v > hi)
-    fail(path,
-         std::to_string(v) + " lies outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    fail(path, j.dump() + " lies outside " + std::to_string(lo) + ".." + std::to_string(hi));
   return v;
 }
 
-std::string bytes_string(const Json& j, const std::string& path) {
+std::string bytes_string(const Parsed& j, const std::string& path) {
   if (!j.is_string()) fail(path, "must be a string");
   auto bytes = utf8_to_bytes(j.get<std::string>());
   if (!bytes) fail(path, "holds a character above U+00FF; each character stands for one byte");
@@ -276,7 +285,7 @@ std::string bytes_string(const Json& j, const std::string& path) {
 }
 
 // A code: a one-character string, "0xNN", or an integer.
-int code_value(const Json& j, const std::string& path) {
+int code_value(const Parsed& j, const std::string& path) {
   if (j.is_number_integer()) return static_cast<int>(integer(j, path, 0, 255));
   if (!j.is_string()) fail(path, "must be a one-character string, \"0xNN\" or an integer");
   const std::string s = j.get<std::string>();
@@ -295,14 +304,14 @@ int code_value(const Json& j, const std::string& path) {
 }
 
 template <size_t N, typename Byte>
-void name_value(const Json& j, const std::string& path, std::array<Byte, N>& out) {
+void name_value(const Parsed& j, const std::string& path, std::array<Byte, N>& out) {
   const std::string s = bytes_string(j, path);
   if (s.size() > N) fail(path, "is longer than " + std::to_string(N) + " characters");
   out.fill(0);
   for (size_t k = 0; k < s.size(); ++k) out[k] = static_cast<Byte>(s[k]);
 }
 
-void version_value(const Json& j, const std::string& path, uint8_t& major, uint8_t& minor) {
+void version_value(const Parsed& j, const std::string& path, uint8_t& major, uint8_t& minor) {
   if (!j.is_string()) fail(path, "must be a string such as \"1.0\"");
   const std::string s = j.get<std::string>();
   unsigned a = 256, b = 256;
@@ -318,11 +327,11 @@ void version_value(const Json& j, const std::string& path, uint8_t& major, uint8
   minor = static_cast<uint8_t>(b);
 }
 
-int8_t byte_value(const Json& j, const std::string& path) {
+int8_t byte_value(const Parsed& j, const std::string& path) {
   return static_cast<int8_t>(integer(j, path, -128, 127));
 }
 
-std::vector<uint8_t> hex_value(const Json& j, const std::string& path) {
+std::vector<uint8_t> hex_value(const Parsed& j, const std::string& path) {
   if (!j.is_string()) fail(path, "must be a string of hexadecimal digit pairs");
   const std::string s = j.get<std::string>();
   if (s.size() % 2 != 0) fail(path, "has an odd number of hexadecimal digits");
@@ -341,7 +350,7 @@ struct Given {  // header fields the layout keeps or derives from
   std::optional<long long> first, nchrs, cdefs, font_size;
 };
 
-void read_prefix(const Json& j, fontfile::FontDef& def, Given& given) {
+void read_prefix(const Parsed& j, fontfile::FontDef& def, Given& given) {
   const std::string path = "prefix";
   object_at(j, path, {"name", "header_size", "font_size", "revision", "vrx"});
   fontfile::FHEADER& f = def.fields;
@@ -356,7 +365,7 @@ void read_prefix(const Json& j, fontfile::FontDef& def, Given& given) {
   if (j.contains("vrx")) version_value(j["vrx"], "prefix.vrx", f.min_major, f.min_minor);
 }
 
-void read_header(const Json& j, fontfile::FontDef& def, Given& given) {
+void read_header(const Parsed& j, fontfile::FontDef& def, Given& given) {
   object_at(j, "header",
             {"signature", "name", "scan", "cap", "base", "dec", "first", "nchrs", "cdefs",
              "mystery", "unused"});
@@ -366,7 +375,7 @@ void read_header(const Json& j, fontfile::FontDef& def, Given& given) {
         static_cast<int8_t>(static_cast<uint8_t>(code_value(j["signature"], "header.signature")));
   if (j.contains("name")) name_value(j["name"], "header.name", h.fntname);
   if (j.contains("scan")) {
-    const Json& s = j["scan"];
+    const Parsed& s = j["scan"];
     h.scan_flag =
         s.is_boolean() ? static_cast<int8_t>(s.get<bool>()) : byte_value(s, "header.scan");
   }
@@ -380,12 +389,12 @@ void read_header(const Json& j, fontfile::FontDef& def, Given& given) {
   if (j.contains("cdefs")) given.cdefs = integer(j["cdefs"], "header.cdefs", -32768, 0xffff);
 }
 
-void read_glyphs(const Json& j, fontfile::FontDef& def) {
+void read_glyphs(const Parsed& j, fontfile::FontDef& def) {
   if (!j.is_array()) fail("glyphs", "must be an array");
   std::map<int, std::string> seen;
   for (size_t k = 0; k < j.size(); ++k) {
     const std::string path = "glyphs[" + std::to_string(k) + "]";
-    const Json& g = object_at(j[k], path, {"code", "width", "strokes"});
+    const Parsed& g = object_at(j[k], path, {"code", "width", "strokes"});
     if (!g.contains("code")) fail(path, "has no code");
     if (!g.contains("strokes")) fail(path, "has no strokes");
     fontfile::GlyphDef def_g;
@@ -404,7 +413,7 @@ void read_glyphs(const Json& j, fontfile::FontDef& def) {
             [](const auto& a, const auto& b) { return a.code < b.code; });
 }
 
-void read_layout(const Json& j, fontfile::FontDef& def) {
+void read_layout(const Parsed& j, fontfile::FontDef& def) {
   object_at(j, "layout",
             {"area_length", "offsets", "checksums", "blank_widths", "loose", "prefix_tail",
              "file_length"});
@@ -420,15 +429,16 @@ void read_layout(const Json& j, fontfile::FontDef& def) {
   if (j.contains("prefix_tail"))
     def.prefix_tail = hex_value(j["prefix_tail"], "layout.prefix_tail");
   if (j.contains("blank_widths")) {
-    const Json& b = j["blank_widths"];
+    const Parsed& b = j["blank_widths"];
     if (!b.is_object()) fail("layout.blank_widths", "must be an object");
     for (const auto& [key, value] : b.items()) {
       const std::string path = "layout.blank_widths." + key;
-      def.blank_widths[static_cast<size_t>(code_value(Json(key), path))] = byte_value(value, path);
+      def.blank_widths[static_cast<size_t>(code_value(Parsed(key), path))] =
+          byte_value(value, path);
     }
   }
   if (j.contains("loose")) {
-    const Json& l = j["loose"];
+    const Parsed& l = j["loose"];
     if (!l.is_array()) fail("layout.loose", "must be an array");
     for (size_t k = 0; k < l.size(); ++k) {
       const std::string path = "layout.loose[" + std::to_string(k) + "]";
@@ -443,11 +453,11 @@ void read_layout(const Json& j, fontfile::FontDef& def) {
 }
 
 // The offsets object is read once the glyphs are known, so that each offset finds its glyph.
-void read_offsets(const Json& layout, fontfile::FontDef& def) {
+void read_offsets(const Parsed& layout, fontfile::FontDef& def) {
   if (!layout.contains("offsets")) return;
   for (const auto& [key, value] : layout["offsets"].items()) {
     const std::string path = "layout.offsets." + key;
-    const int code = code_value(Json(key), path);
+    const int code = code_value(Parsed(key), path);
     const auto offset = static_cast<uint16_t>(integer(value, path, 0, 0xffff));
     for (auto& g : def.glyphs)
       if (g.code == code) {
@@ -458,14 +468,14 @@ void read_offsets(const Json& layout, fontfile::FontDef& def) {
   if (!layout.contains("checksums")) return;
   for (const auto& [key, value] : layout["checksums"].items()) {
     const std::string path = "layout.checksums." + key;
-    const int code = code_value(Json(key), path);
+    const int code = code_value(Parsed(key), path);
     if (!value.is_string()) fail(path, "must be a string");
     for (auto& g : def.glyphs)
       if (g.code == code) g.unchanged = value.get<std::string>() == checksum(g.strokes);
   }
 }
 
-std::string text_value(const Json& j) {
+std::string text_value(const Parsed& j) {
   const std::string text = bytes_string(j, "text");
   if (text.find('\x1a') != std::string::npos)
     fail("text", "holds a 0x1a byte, which ends the prefix text");
@@ -508,7 +518,13 @@ void derive_fields(fontfile::FontDef& def, const Given& given, bool has_layout) 
   }
 }
 
-fontfile::FontDef read_form(const Json& root) {
+fontfile::FontDef read_form(const Parsed& root) {
+  if (!root.is_object())
+    fail("top level", std::string("must be an object of fields such as \"glyphs\", not ") +
+                          (root.is_array()    ? "an array"
+                           : root.is_string() ? "a string"
+                           : root.is_number() ? "a number"
+                                              : root.dump()));
   object_at(root, "", {"skrib_font", "text", "prefix", "header", "glyphs", "layout"});
   if (root.contains("skrib_font") && (!root["skrib_font"].is_number_integer() ||
                                       root["skrib_font"].get<long long>() != kFormVersion))
@@ -550,16 +566,16 @@ std::string export_json(const fontfile::LoadedFont& font) {
 }
 
 Result<fontfile::FontDef> json_to_font(std::string_view text) {
-  Json root;
+  Parsed root;
   try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+    root = Parsed::parse(text.begin(), text.end());
+  } catch (const Parsed::parse_error& e) {
     // The message names the byte; the position is given as a line and column instead.
     std::string what = e.what();
     if (const size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     const size_t at = e.byte > 0 ? e.byte - 1 : 0;
     return Error{line_and_column(text, at), what};
-  } catch (const Json::exception& e) {
+  } catch (const Parsed::exception& e) {
     // A number too large for any type, say: the parser names the text but not its place.
     std::string what = e.what();
     if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);

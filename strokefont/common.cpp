@@ -69,15 +69,22 @@ std::string read_failure(const std::string& path, int e) {
   return std::strerror(e);
 }
 
-std::optional<std::vector<uint8_t>> read_bytes(const std::string& path) {
+std::optional<std::vector<uint8_t>> read_bytes(const std::string& path,
+                                               std::string* why = nullptr) {
   auto bytes = fontfile::read_file(path);
-  if (!bytes) error(path, read_failure(path, errno));
+  if (!bytes) {
+    const std::string text = read_failure(path, errno);
+    error(path, text);
+    if (why) *why = text;
+  }
   return bytes;
 }
 
 // The subcommand that reads a kind of file, for the hint after a refusal.
 const char* reader_of(formats::FileKind kind) {
   switch (kind) {
+    case formats::FileKind::StrokedFont:
+      return "export";
     case formats::FileKind::Json:
       return "compile";
     case formats::FileKind::Svg:
@@ -91,21 +98,28 @@ const char* reader_of(formats::FileKind kind) {
 
 }  // namespace
 
-std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file) {
-  const auto bytes = read_bytes(path);
+std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file,
+                                                   std::string* why) {
+  const auto bytes = read_bytes(path, why);
   if (!bytes) return std::nullopt;
   const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
                               std::min<size_t>(bytes->size(), 512));
-  const formats::FileKind kind = formats::file_kind(head);
-  if (!any_file && kind != formats::FileKind::Unknown && kind != formats::FileKind::StrokedFont) {
-    std::string message =
-        std::string("is ") + formats::file_kind_name(kind) + ", not a stroked font file (.skf)";
-    if (const char* reader = reader_of(kind))
-      message += std::string("; 'strokefont ") + reader + "' makes a font of it";
-    error(path, message);
+  if (!any_file && !is_kind(path, head, formats::FileKind::StrokedFont)) {
+    if (why) *why = "not a stroked font file";
     return std::nullopt;
   }
   return fontfile::load_font(fontfile::ByteView(bytes->data(), bytes->size()));
+}
+
+bool is_kind(const std::string& path, std::string_view first_bytes, formats::FileKind wanted) {
+  const formats::FileKind kind = formats::file_kind(first_bytes);
+  if (kind == wanted || kind == formats::FileKind::Unknown) return true;
+  std::string text = "strokefont: " + path + " is " + formats::file_kind_name(kind) + ", not " +
+                     formats::file_kind_name(wanted);
+  if (const char* reader = reader_of(kind))
+    text += std::string("; 'strokefont ") + reader + "' reads it";
+  std::cerr << formats::valid_utf8(text) << '\n';
+  return false;
 }
 
 std::optional<std::string> read_text_file(const std::string& path) {

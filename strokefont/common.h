@@ -10,6 +10,7 @@
 
 #include "draw/picture.h"
 #include "fontfile/load.h"
+#include "formats/file_kind.h"
 
 namespace strokefont {
 
@@ -32,12 +33,17 @@ void warn_limits(std::string_view file, const fontfile::LoadedFont& font);
 
 // Reads and loads a font; on failure says why and returns std::nullopt. A file that is plainly
 // something else (a PNG picture, a JSON form, ...) is refused with a word on what reads it,
-// unless `any_file` is set (check reports on whatever it is given).
-std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file = false);
+// unless `any_file` is set (check reports on whatever it is given). `why`, when given, gets
+// the reason as well.
+std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file = false,
+                                                   std::string* why = nullptr);
 std::optional<std::string> read_text_file(const std::string& path);
 // All of standard input, up to kMaxInput bytes; on failure says why.
 inline constexpr size_t kMaxInput = size_t{64} << 20;
 std::optional<std::string> read_standard_input();
+// Whether a file's first bytes are of the kind a subcommand reads, or of no kind they show;
+// otherwise says "FILE is a PNG picture, not a JSON file; ..." with the subcommand that reads it.
+bool is_kind(const std::string& path, std::string_view first_bytes, formats::FileKind wanted);
 
 // ---- outputs --------------------------------------------------------------------------------
 

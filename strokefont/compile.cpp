@@ -18,6 +18,8 @@ int run_compile(const CompileOptions& o) {
   if (!output_allowed(o.out, kFontOutput, {o.json})) return kStatusFailed;
   const auto text = read_text_file(o.json);
   if (!text) return kStatusFailed;
+  if (!is_kind(o.json, std::string_view(*text).substr(0, 512), formats::FileKind::Json))
+    return kStatusFailed;
   const auto result = formats::compile_json(*text);
   if (!result.ok()) {
     error(o.json, result.error().where + ": " + result.error().message);

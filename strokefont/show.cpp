@@ -3,11 +3,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "draw/braille.h"
+#include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
 #include "strokefont/subcommands.h"
@@ -16,20 +18,25 @@ namespace strokefont {
 
 namespace {
 
+constexpr long kMaxColumns = 1000;
+
 int terminal_columns() {
   if (const char* c = std::getenv("COLUMNS")) {
     char* end = nullptr;
     const long v = std::strtol(c, &end, 10);
-    if (end != c && *end == 0 && v > 0 && v < 100000) return static_cast<int>(v);
+    // Bounded: the preview's canvas is this wide, and no terminal is wider.
+    if (end != c && *end == 0 && v > 0) return static_cast<int>(std::min(v, kMaxColumns));
   }
   winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+    return static_cast<int>(std::min<long>(ws.ws_col, kMaxColumns));
   return 80;
 }
 
 struct ShowOptions {
   std::string font;
   std::optional<std::string> text;
+  int rows = 0;  // 0: up to 6 rows, shrunk to fit the width down to 3
   formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
@@ -44,7 +51,8 @@ int run_show(const ShowOptions& o) {
     for (const int cp : t->missing)
       error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
   }
-  const std::string out = draw::braille_preview(*font, t ? &*t : nullptr, terminal_columns());
+  const std::string out =
+      draw::braille_preview(*font, t ? &*t : nullptr, terminal_columns(), o.rows);
   if (!write_output("-", out)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }
@@ -56,10 +64,15 @@ Runner add_show(CLI::App& app) {
   CLI::App* sub = app.add_subcommand("show", "Draw glyphs in the terminal with braille characters");
   sub->add_option("FONT", o->font, "the font file (.skf)")->required();
   sub->add_option("TEXT", o->text, "the text (default: every listed code)");
+  sub->add_option("--rows", o->rows,
+                  "text rows from the descender line to the cap line and the strokes beyond, 1 to "
+                  "100 (default: up to 6, fewer to fit the width)")
+      ->check(number_in(1, 100));
   add_encoding_option(sub, o->encoding);
   sub->footer(
-      "Example:\n  strokefont show samples/sans.skf 'HELLO'\n\n"
-      "The width is COLUMNS, else the terminal's, else 80; no line is wider.");
+      "Example:\n  strokefont show /usr/share/skrib/sans.skf 'HELLO'\n"
+      "  strokefont show futural.skf 'Hello' --rows 10\n\n"
+      "The width is COLUMNS (up to 1000), else the terminal's, else 80; no line is wider.");
   return [o] { return run_show(*o); };
 }
 
