@@ -37,7 +37,7 @@ Runner add_compile(CLI::App& app) {
   sub->add_option("-o,--output", o->out, "the font file to write; - is standard output")
       ->required();
   sub->footer(
-      "Example:\n  strokefont compile samples/sans.json -o sans.skf\n\n"
+      "Example:\n  strokefont compile /usr/share/skrib/sans.json -o sans.skf\n\n"
       "With the \"layout\" that export writes, an unedited export compiles back to the same "
       "bytes. Without it, definitions are laid out in code order and identical ones shared.");
   return [o] { return run_compile(*o); };

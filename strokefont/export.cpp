@@ -32,7 +32,7 @@ Runner add_export(CLI::App& app) {
   sub->add_option("FONT", o->font, "the font file (.skf)")->required();
   sub->add_option("-o,--output", o->out, "where the JSON goes; - is standard output (default)");
   sub->footer(
-      "Example:\n  strokefont export samples/sans.skf -o sans.json\n\n"
+      "Example:\n  strokefont export /usr/share/skrib/sans.skf -o sans.json\n\n"
       "A font outside the format's limits is exported as far as it can be read, with a "
       "warning for each limit it breaks, and the status is 2.");
   return [o] { return run_export(*o); };

@@ -44,7 +44,7 @@ Runner add_export_svg(CLI::App& app) {
       ->check(number_in(formats::kMinSvgUnits, formats::kMaxSvgUnits));
   add_encoding_option(sub, o->encoding);
   sub->footer(
-      "Example:\n  strokefont export-svg samples/sans.skf -o sans.svg\n\n"
+      "Example:\n  strokefont export-svg /usr/share/skrib/sans.skf -o sans.svg\n\n"
       "One <glyph> a defined code, its strokes as M and L commands; \"Do Scan\" draws nothing and "
       "is left out.");
   return [o] { return run_export_svg(*o); };

@@ -55,7 +55,8 @@ Runner add_render(CLI::App& app) {
   add_draw_options(sub, o->draw);
   add_encoding_option(sub, o->encoding);
   sub->footer(
-      "Example:\n  strokefont render samples/sans.skf 'HELLO, WORLD' -o hello.png --size 48 "
+      "Example:\n  strokefont render /usr/share/skrib/sans.skf 'HELLO, WORLD' -o hello.png --size "
+      "48 "
       "--guides\n\nA character the font lacks is drawn as an empty box and named on standard "
       "error.");
   return [o] { return run_render(*o); };

@@ -41,7 +41,7 @@ Runner add_sheet(CLI::App& app) {
   add_draw_options(sub, o->draw);
   add_encoding_option(sub, o->encoding);
   sub->footer(
-      "Example:\n  strokefont sheet samples/sans.skf -o sans-sheet.pdf\n\n"
+      "Example:\n  strokefont sheet /usr/share/skrib/sans.skf -o sans-sheet.pdf\n\n"
       "Each cell shows the code in hexadecimal (and as a character where printable), the base,\n"
       "cap and descender lines (blue), the origin (red dot) and the advance (red mark).");
   return [o] { return run_sheet(*o); };
