@@ -434,7 +434,8 @@ PYBIND11_MODULE(skrib, m) {
           [](const Glyph& g) {
             return formats::glyph_name(static_cast<char32_t>(g.code));  // Latin-1: U+00NN
           },
-          "The glyph's name as type designers write it: \"A\", \"comma\", \"eacute\", uniXXXX.")
+          "The glyph's name as type designers write it, its code read as Latin-1: \"A\", "
+          "\"comma\", \"eacute\", uniXXXX.")
       .def_property_readonly("strokes", &strokes_of, docs::kStrokes)
       .def_property_readonly(
           "lines", [](const Glyph& g) { return lines_of(fontfile::glyph_lines(g.strokes)); },

@@ -184,6 +184,20 @@ def test_glyph_draws_through_a_pen(sans):
         sans["A"].draw(object())
 
 
+def test_glyph_draws_through_the_pens_of_fonttools(sans):
+    pens = pytest.importorskip("fontTools.pens.recordingPen")
+    bounds = pytest.importorskip("fontTools.pens.boundsPen")
+    pen = pens.RecordingPen()
+    sans["A"].draw(pen)
+    assert pen.value == [
+        ("moveTo", ((0, 0),)), ("lineTo", ((5, 14),)), ("lineTo", ((10, 0),)), ("endPath", ()),
+        ("moveTo", ((2, 5),)), ("lineTo", ((8, 5),)), ("endPath", ()),
+    ]
+    box = bounds.ControlBoundsPen(None)
+    sans["O"].draw(box)
+    assert box.bounds == (0, 0, 10, 14)
+
+
 def test_what_the_command_warns_of_comes_as_font_warnings(sans):
     with_control = json.loads(sans.to_json())
     with_control["glyphs"].insert(0, {"code": "0x01", "width": 4, "strokes": "M0,0 L1,1"})
