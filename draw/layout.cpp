@@ -148,6 +148,7 @@ TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
     if (!p.glyph && std::find(t.missing.begin(), t.missing.end(), p.code) == t.missing.end())
       t.missing.push_back(p.code);
     paragraphs.back().push_back(p);
+    ++t.characters;
   }
 
   for (const auto& paragraph : paragraphs) {

@@ -36,6 +36,7 @@ struct TextLine {
 struct TextLayout {
   std::vector<TextLine> lines;
   std::vector<int> missing;  // code points the font lacks, each once, in order of appearance
+  size_t characters = 0;     // the text's characters, line ends not counted
 };
 
 enum class Align { kLeft, kCenter, kRight };

@@ -29,7 +29,6 @@ PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
   Vec2 hi{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
   std::vector<Vec2> points;
   for (const TextLine& line : p.layout.lines) {
-    p.characters += line.glyphs.size();
     for (const PlacedGlyph& g : line.glyphs) {
       if (!g.glyph) continue;
       for (const fontfile::Polyline& run : fontfile::glyph_lines(g.glyph->strokes)) {

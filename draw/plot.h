@@ -26,7 +26,6 @@ struct PlotText {
   Vec2 shift;        // mm added to every point to put the ink's corner at 0, 0
   Runs runs;         // every glyph's lines in reading order, runs that meet joined
   double ink_width = 0, ink_height = 0;  // mm; 0 when nothing is drawn
-  size_t characters = 0;                 // placed characters, line ends not counted
 };
 
 // Runs that meet within this (mm) are one.

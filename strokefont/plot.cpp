@@ -76,7 +76,7 @@ std::string stats_text(const draw::PlotText& p, const draw::Runs& drawn, double 
                 "characters: %zu\npen-down runs: %zu\npen down: %.1f mm\n"
                 "pen up, as drawn: %.1f mm\npen up, ordered: %.1f mm (%.3f of as drawn)\n"
                 "drawing time at %g mm/min: %.1f min\n",
-                p.characters, drawn.size(), down, as_drawn, ordered,
+                p.layout.characters, drawn.size(), down, as_drawn, ordered,
                 as_drawn > 0 ? ordered / as_drawn : 1.0, feed, (down + ordered) / feed);
   return buf;
 }
@@ -166,7 +166,7 @@ int run_plot(const PlotOptions& o) {
     return kStatusFailed;
   }
 
-  const draw::PlotText p = draw::plot_text(*font, *text, z->settings, o.encoding);
+  draw::PlotText p = draw::plot_text(*font, *text, z->settings, o.encoding);
   for (const int cp : p.layout.missing)
     error(o.font, "has no glyph for " + draw::character_name(cp) + "; it draws nothing");
   if (p.runs.empty()) {
@@ -190,6 +190,7 @@ int run_plot(const PlotOptions& o) {
         stats_text(p, drawn, as_drawn, draw::pen_up_travel(p.runs, order, start), o.feed).c_str(),
         stderr);
   }
+  p.runs = draw::Runs();  // drawn holds them now; the file is built without a second copy
   if (!write_output(o.out, machine_file(form_of(o), o, *z, p, drawn, *text))) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }

@@ -403,6 +403,11 @@ TEST(Plot, TextFromAFileAndStandardInput) {
   const fixture::Run b =
       strokefont({"plot", test_font(), "AB\nIJ\n", "-o", "-", "--format", "hpgl"});
   EXPECT_EQ(fixture::read_file(a), b.out);
+  const fixture::Run c =
+      fixture::run("/bin/sh", {"-c", "\"$0\" plot \"$1\" --text-file - -o - --format hpgl < \"$2\"",
+                               kStrokefont, test_font(), text});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, b.out);
   // Standard output without --format is SVG.
   EXPECT_TRUE(strokefont({"plot", test_font(), "AB", "-o", "-"}).out.starts_with("<?xml"));
 }
