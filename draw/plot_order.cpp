@@ -1,6 +1,7 @@
 #include "draw/plot_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -285,6 +286,12 @@ class Tour {
     for (int64_t k = first; k < first + len; ++k) place(k);
   }
 
+  // Positions from..to - 1 become middle..to - 1 followed by from..middle - 1.
+  void rotate(int64_t from, int64_t middle, int64_t to) {
+    std::rotate(entry_.begin() + from, entry_.begin() + middle, entry_.begin() + to);
+    for (int64_t k = from; k < to; ++k) place(k);
+  }
+
   Order order() const {
     Order o(entry_.size());
     for (size_t k = 0; k < entry_.size(); ++k) o[k] = {entry_[k] >> 1, (entry_[k] & 1) != 0};
@@ -313,38 +320,106 @@ class Improver {
  public:
   Improver(Tour& tour, const Neighbours& neighbours, const std::vector<Vec2>& ends,
            const OrderEffort& effort)
-      : tour_(tour), neighbours_(neighbours), ends_(ends), effort_(effort) {}
+      : tour_(tour),
+        neighbours_(neighbours),
+        ends_(ends),
+        effort_(effort),
+        queued_(static_cast<size_t>(tour.size()), 0),
+        queue_(static_cast<size_t>(tour.size())) {}
 
-  // Looks at runs from a queue, first in tour order; a run whose best move gains is changed,
-  // and the runs whose edges changed go back on the queue.
+  // Every run looked at, first in tour order; a run whose best move gains is changed, and the
+  // runs whose edges changed go back on the queue, until none gains or the effort is spent.
   void run() {
-    const auto n = static_cast<size_t>(tour_.size());
-    std::vector<uint8_t> queued(n, 1);
-    std::vector<uint32_t> queue(n);  // a ring
-    for (size_t k = 0; k < n; ++k) queue[k] = tour_.run_at(static_cast<int64_t>(k));
-    size_t head = 0, count = n;
-    uint64_t budget = uint64_t{effort_.visits_per_run} * n;
-    auto push = [&](uint32_t r) {
-      if (queued[r]) return;
-      queued[r] = 1;
-      queue[(head + count++) % n] = r;
+    budget_ = uint64_t{effort_.visits_per_run} * queue_.size();
+    for (int64_t k = 0; k < tour_.size(); ++k) push(tour_.run_at(k));
+    drain(nullptr);
+  }
+
+  // Then kicks: two neighbouring stretches of the tour swapped (a move the others cannot make),
+  // the runs around them improved again, and all of it undone unless the tour got shorter. The
+  // kicks' places and lengths come from a fixed sequence, so the result is the same every time.
+  void kick(uint64_t kicks) {
+    const int64_t n = tour_.size();
+    if (n < 4) return;
+    uint64_t state = 0x9e3779b97f4a7c15ULL;
+    auto next = [&](uint64_t below) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return (state >> 33) % below;
     };
-    while (count > 0 && budget > 0) {
-      --budget;
-      const uint32_t r = queue[head];
-      head = (head + 1) % n;
-      --count;
-      queued[r] = 0;
+    std::vector<Move> log;
+    for (uint64_t k = 0; k < kicks; ++k) {
+      const int64_t first = static_cast<int64_t>(next(static_cast<uint64_t>(n - 2))) - 1;
+      const int64_t room = n - 1 - first;  // positions first + 1 .. n - 1
+      const int64_t l1 =
+          1 + static_cast<int64_t>(next(std::min(kKickSpan, static_cast<uint64_t>(room - 1))));
+      const int64_t l2 =
+          1 + static_cast<int64_t>(next(std::min(kKickSpan, static_cast<uint64_t>(room - l1))));
+      const int64_t p1 = first + l1, p2 = p1 + l2;
+      double gain = swap_delta(first, p1, p2);
+      swap_stretches(first, p1, p2);
+      for (const int64_t q : {first, first + 1, first + l2, first + l2 + 1, p2, p2 + 1})
+        if (q >= 0 && q < n) push(tour_.run_at(q));
+      budget_ = kPopsAKick;
+      log.clear();
+      gain += drain(&log);
+      if (gain < -kGain) continue;
+      for (auto m = log.rbegin(); m != log.rend(); ++m) undo(*m);
+      swap_stretches(first, first + l2, p2);
+    }
+  }
+
+ private:
+  static constexpr double kGain = 1e-9;      // mm; smaller changes are rounding
+  static constexpr uint64_t kKickSpan = 30;  // the most runs in each swapped stretch
+  static constexpr uint64_t kPopsAKick = 60;
+
+  void push(uint32_t r) {
+    if (queued_[r]) return;
+    queued_[r] = 1;
+    queue_[(head_ + count_++) % queue_.size()] = r;
+  }
+
+  // Improves from the queued runs; the moves made go to `log` when there is one. Returns what
+  // they changed the travel by. The queue is left empty, even when the budget runs out.
+  double drain(std::vector<Move>* log) {
+    double sum = 0;
+    while (count_ > 0) {
+      const uint32_t r = queue_[head_];
+      head_ = (head_ + 1) % queue_.size();
+      --count_;
+      queued_[r] = 0;
+      if (budget_ == 0) continue;
+      --budget_;
       const Move m = best_move(r);
       if (m.kind == Move::kNone) continue;
       for (const int64_t k : touched_positions(m))
         if (k >= 0 && k < tour_.size()) push(tour_.run_at(k));
       apply(m);
+      sum += m.delta;
+      if (log) log->push_back(m);
     }
+    return sum;
   }
 
- private:
-  static constexpr double kGain = 1e-9;  // mm; smaller changes are rounding
+  // Swapping positions first + 1..p1 with p1 + 1..p2: the edges out of first, p1 and p2 change.
+  double swap_delta(int64_t first, int64_t p1, int64_t p2) const {
+    return distance(tour_.out(first), tour_.in(p1 + 1)) +
+           distance(tour_.out(p2), tour_.in(first + 1)) +
+           distance(tour_.out(p1), tour_.in(p2 + 1)) - tour_.edge(first) - tour_.edge(p1) -
+           tour_.edge(p2);
+  }
+  void swap_stretches(int64_t first, int64_t p1, int64_t p2) {
+    tour_.rotate(first + 1, p1 + 1, p2 + 1);
+  }
+
+  void undo(const Move& m) {
+    if (m.kind == Move::kTwoOpt) return tour_.reverse(m.a, m.b);
+    const int64_t len = m.b - m.a + 1;
+    if (m.g > m.b)
+      tour_.move(m.g - len + 1, m.g, m.a - 1, m.reversed);
+    else
+      tour_.move(m.g + 1, m.g + len, m.b, m.reversed);
+  }
 
   Move best_move(uint32_t r) const {
     Move best;
@@ -405,9 +480,9 @@ class Improver {
   }
 
   // The positions at the ends of every edge the move replaces: their runs may gain from a
-  // next move.
-  static std::vector<int64_t> touched_positions(const Move& m) {
-    if (m.kind == Move::kTwoOpt) return {m.a - 1, m.a, m.b, m.b + 1};
+  // next move. A 2-opt move replaces two edges, an or-opt move three.
+  static std::array<int64_t, 6> touched_positions(const Move& m) {
+    if (m.kind == Move::kTwoOpt) return {m.a - 1, m.a, m.b, m.b + 1, m.b, m.b};
     return {m.a - 1, m.a, m.b, m.b + 1, m.g, m.g + 1};
   }
 
@@ -422,6 +497,10 @@ class Improver {
   const Neighbours& neighbours_;
   const std::vector<Vec2>& ends_;
   const OrderEffort& effort_;
+  std::vector<uint8_t> queued_;
+  std::vector<uint32_t> queue_;  // a ring of runs to look at
+  size_t head_ = 0, count_ = 0;
+  uint64_t budget_ = 0;
 };
 
 }  // namespace
@@ -455,7 +534,9 @@ Order optimized_order(const Runs& runs, Vec2 start, const OrderEffort& effort) {
   const std::vector<Vec2> ends = end_points(runs);
   const Neighbours neighbours = neighbour_table(ends, effort.neighbours, effort.threads);
   Tour tour(ends, start, o);
-  Improver(tour, neighbours, ends, effort).run();
+  Improver improver(tour, neighbours, ends, effort);
+  improver.run();
+  improver.kick(std::min<uint64_t>(runs.size(), effort.most_kicks));
   return tour.order();
 }
 

@@ -68,11 +68,14 @@ struct OrderEffort {
   uint32_t neighbours = 10;      // nearest run ends tried from each run end
   uint32_t max_span = 50000;     // the most runs one move may shift or reverse
   uint32_t visits_per_run = 50;  // the most times, on average, a run is looked at
-  unsigned threads = 0;          // for the neighbour lists; 0: the machine's cores
+  // Then perturbations tried, one a run up to a most: each costs some tens of microseconds.
+  uint32_t most_kicks = 4000;
+  unsigned threads = 0;  // for the neighbour lists; 0: the machine's cores
 };
 // Nearest neighbour, then 2-opt and or-opt moves (segments of one to three runs moved, either
 // way round) between run ends that are spatial neighbours, until none gains or the effort is
-// spent.
+// spent; then kicks (two neighbouring stretches of the tour swapped, the moves run again around
+// them, all of it kept only when the travel is shorter), a bounded number.
 Order optimized_order(const Runs& runs, Vec2 start, const OrderEffort& effort = {});
 
 // The pen-up travel of drawing the runs in `order` from `start` and back to it.
