@@ -1,0 +1,164 @@
+#include "edit/server.h"
+
+#include <httplib.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+#include "edit/assets.h"
+
+namespace edit {
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+
+// Compares without stopping at the first difference, so that the time taken tells nothing
+// about how much of a guessed token was right.
+bool same_secret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t k = 0; k < a.size(); ++k)
+    diff = static_cast<unsigned char>(diff | (a[k] ^ b[k]));
+  return diff == 0;
+}
+
+void refuse(httplib::Response& res, int status, std::string_view why) {
+  res.status = status;
+  res.set_content("{\"error\": \"" + std::string(why) + "\"}", "application/json");
+}
+
+// What every answer carries: nothing cached (the font changes), no type guessing, and the page
+// may not be framed by another site nor load anything but its own files.
+void set_common_headers(httplib::Response& res) {
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Referrer-Policy", "no-referrer");
+  res.set_header("Content-Security-Policy",
+                 "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+                 "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+}
+
+}  // namespace
+
+std::string random_token() {
+  std::random_device device;  // getrandom(2) on Linux
+  std::array<uint32_t, 8> words{};
+  for (uint32_t& w : words) w = device();
+  std::string out;
+  char hex[9];
+  for (const uint32_t w : words) {
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(w));
+    out += hex;
+  }
+  return out;
+}
+
+struct Server::Impl {
+  std::string token;
+  Handlers handlers;
+  httplib::Server http;
+  uint16_t port = 0;
+
+  bool host_is_ours(const httplib::Request& req) const {
+    const std::string host = req.get_header_value("Host");
+    const std::string p = ":" + std::to_string(port);
+    return host == kLoopback + p || host == "localhost" + p;
+  }
+
+  bool origin_is_pages(const httplib::Request& req) const {
+    return req.has_header("Origin") &&
+           req.get_header_value("Origin") == "http://" + req.get_header_value("Host");
+  }
+
+  bool has_token(const httplib::Request& req) const {
+    const std::string auth = req.get_header_value("Authorization");
+    constexpr std::string_view kBearer = "Bearer ";
+    return auth.size() > kBearer.size() && auth.compare(0, kBearer.size(), kBearer) == 0 &&
+           same_secret(std::string_view(auth).substr(kBearer.size()), token);
+  }
+
+  // Runs before the body is read, so that a refused request is not read at all.
+  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
+    set_common_headers(res);
+    if (!host_is_ours(req)) {
+      refuse(res, 403, "the Host header does not name this server");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    const bool api = req.path.rfind("/api/", 0) == 0;
+    if (api && !has_token(req)) {
+      res.set_header("WWW-Authenticate", "Bearer");
+      refuse(res, 401, "no valid token: open the address the command printed");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.method != "GET" && req.method != "HEAD" && !origin_is_pages(req)) {
+      refuse(res, 403, "a write must come from the editor's own page");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }
+
+  static void send(httplib::Response& res, const Reply& r) {
+    res.status = r.status;
+    res.set_content(r.body, "application/json");
+  }
+
+  void add_routes() {
+    http.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+    http.set_payload_max_length(kMaxBody);
+    for (const Asset& a : page_assets()) {
+      const std::string path(a.path);
+      auto serve = [a](const httplib::Request&, httplib::Response& res) {
+        res.set_content(a.bytes.data(), a.bytes.size(), std::string(a.content_type).c_str());
+      };
+      http.Get(path, serve);
+      if (path == "/index.html") http.Get("/", serve);
+    }
+    http.Get("/api/font",
+             [this](const httplib::Request&, httplib::Response& res) { send(res, handlers.get_font()); });
+    http.Put("/api/font", [this](const httplib::Request& req, httplib::Response& res) {
+      send(res, handlers.put_font(req.body));
+    });
+    http.Get("/api/check",
+             [this](const httplib::Request&, httplib::Response& res) { send(res, handlers.get_check()); });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+      if (res.body.empty()) {
+        set_common_headers(res);
+        refuse(res, res.status, res.status == 413 ? "the request is too large" : "no such thing");
+      }
+    });
+  }
+};
+
+Server::Server(std::string token, Handlers handlers) : impl_(std::make_unique<Impl>()) {
+  impl_->token = std::move(token);
+  impl_->handlers = std::move(handlers);
+  impl_->add_routes();
+}
+
+Server::~Server() = default;
+
+std::optional<uint16_t> Server::bind(uint16_t port) {
+  if (port == 0) {
+    const int any = impl_->http.bind_to_any_port(kLoopback);
+    if (any <= 0 || any > 65535) return std::nullopt;
+    impl_->port = static_cast<uint16_t>(any);
+  } else {
+    if (!impl_->http.bind_to_port(kLoopback, port)) return std::nullopt;
+    impl_->port = port;
+  }
+  return impl_->port;
+}
+
+std::string Server::address() const {
+  return "http://" + std::string(kLoopback) + ":" + std::to_string(impl_->port) +
+         "/#token=" + impl_->token;
+}
+
+bool Server::run() { return impl_->http.listen_after_bind(); }
+
+void Server::stop() { impl_->http.stop(); }
+
+}  // namespace edit

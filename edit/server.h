@@ -1,0 +1,56 @@
+// The editor's HTTP server: the page, and an API over one font whose work is done by the
+// caller's handlers. It listens on 127.0.0.1 only and guards every request:
+//   - the Host header must name the server's own address (127.0.0.1:PORT or localhost:PORT),
+//     so that a page of another site that resolves its name to 127.0.0.1 is refused;
+//   - every /api/ request carries "Authorization: Bearer TOKEN" (401 otherwise);
+//   - a write's Origin must be the page's own (http:// and the Host);
+//   - a request body is bounded; no request names a file (the handlers know the one font).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace edit {
+
+struct Reply {
+  int status = 200;
+  std::string body;  // JSON
+};
+
+struct Handlers {
+  std::function<Reply()> get_font;                 // GET /api/font
+  std::function<Reply(std::string_view)> put_font;  // PUT /api/font, the body a JSON form
+  std::function<Reply()> get_check;                // GET /api/check
+};
+
+inline constexpr size_t kMaxBody = 4u << 20;  // far above the JSON form of the largest font
+
+// A token of 32 random bytes, as 64 hexadecimal digits.
+std::string random_token();
+
+class Server {
+ public:
+  Server(std::string token, Handlers handlers);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds 127.0.0.1:port, port 0 being a free one; returns the port, or std::nullopt.
+  std::optional<uint16_t> bind(uint16_t port);
+  // The page's address, with the token in the fragment (never sent to a server).
+  std::string address() const;
+  // Serves until stop(), from any thread. False if it could not listen.
+  bool run();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace edit

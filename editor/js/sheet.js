@@ -1,0 +1,133 @@
+// The sheet: every listed code in a cell, as strokefont sheet draws it (the glyph on a shared
+// frame, its base line, origin and advance, and the code under it). Each glyph's path is
+// defined once (#g-41) and used by its cell and by the preview, so that an edit shows in both
+// as soon as the one path changes.
+import { codeHex, codeLabel } from './font.js';
+import { pathData } from './strokes.js';
+import { svgElement } from './svg.js';
+
+export function glyphId(code) {
+  return `g-${code.toString(16)}`;
+}
+
+export class Sheet {
+  constructor(container, defs, onOpen) {
+    this.container = container;
+    this.defs = defs;
+    this.onOpen = onOpen;
+    this.cells = new Map();
+    this.paths = new Map();
+    container.addEventListener('click', (e) => {
+      const cell = e.target.closest('[data-code]');
+      if (cell) this.onOpen(parseInt(cell.dataset.code, 16));
+    });
+    container.addEventListener('keydown', (e) => this.key(e));
+  }
+
+  show(font) {
+    this.font = font;
+    this.defs.replaceChildren();
+    this.paths.clear();
+    this.cells.clear();
+    const f = font.frame();
+    const pad = 1;
+    const viewBox = `${f.x0 - pad} ${-f.y1 - pad} ${f.x1 - f.x0 + 2 * pad} ${f.y1 - f.y0 + 2 * pad}`;
+    const base = font.metrics().base;
+    let html = '';
+    for (const g of font.glyphs) {
+      const id = glyphId(g.code);
+      html +=
+        `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${codeHex(g.code)}"` +
+        ` title="${codeHex(g.code)}"><svg viewBox="${viewBox}" aria-hidden="true">` +
+        `<line class="guide" x1="${f.x0 - pad}" x2="${f.x1 + pad}" y1="${-base}" y2="${-base}"/>` +
+        `<line class="advance" x1="${g.width}" x2="${g.width}" y1="${-f.y1 - pad}" y2="${-f.y0 + pad}"/>` +
+        `<use href="#${id}" transform="scale(1,-1)"/></svg>` +
+        `<span class="label">${escapeHtml(codeLabel(g.code))}</span></button>`;
+    }
+    this.container.innerHTML = html;
+    for (const g of font.glyphs) {
+      this.paths.set(g.code, svgElement('path', { id: glyphId(g.code), class: 'glyph-path', d: pathData(g.ops) }, this.defs));
+    }
+    for (const cell of this.container.children) this.cells.set(parseInt(cell.dataset.code, 16), cell);
+    const first = this.container.firstElementChild;
+    if (first) first.tabIndex = 0;
+  }
+
+  // The glyph's path changed: its cell and every use in the preview follow.
+  update(glyph) {
+    this.paths.get(glyph.code)?.setAttribute('d', pathData(glyph.ops));
+    const advance = this.cells.get(glyph.code)?.querySelector('.advance');
+    if (advance) {
+      advance.setAttribute('x1', glyph.width);
+      advance.setAttribute('x2', glyph.width);
+    }
+  }
+
+  select(code) {
+    for (const cell of this.container.querySelectorAll('.selected')) {
+      cell.classList.remove('selected');
+      cell.removeAttribute('aria-selected');
+    }
+    const cell = this.cells.get(code);
+    if (!cell) return;
+    cell.classList.add('selected');
+    cell.setAttribute('aria-selected', 'true');
+    this.rove(cell);
+  }
+
+  mark(code, severity) {
+    const cell = this.cells.get(code);
+    if (!cell) return;
+    cell.classList.toggle('has-error', severity === 'error');
+    cell.classList.toggle('has-warning', severity === 'warning');
+  }
+
+  clearMarks() {
+    for (const cell of this.cells.values()) cell.classList.remove('has-error', 'has-warning');
+  }
+
+  focus() {
+    (this.container.querySelector('[tabindex="0"]') ?? this.container.firstElementChild)?.focus();
+  }
+
+  rove(cell) {
+    for (const c of this.container.querySelectorAll('[tabindex="0"]')) c.tabIndex = -1;
+    cell.tabIndex = 0;
+  }
+
+  // The cells in a row as the pane lays them out.
+  columns(cells) {
+    const top = cells[0]?.offsetTop;
+    let n = 0;
+    while (n < cells.length && cells[n].offsetTop === top) n++;
+    return Math.max(1, n);
+  }
+
+  // Arrow keys, Home and End move among the cells; Enter and Space (the button's own) open
+  // one; a typed character goes to its glyph.
+  key(e) {
+    const cell = e.target.closest('[data-code]');
+    if (!cell || e.ctrlKey || e.metaKey || e.altKey) return;
+    const cells = [...this.container.children];
+    const at = cells.indexOf(cell);
+    const columns = this.columns(cells);
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
+    let to = null;
+    if (e.key in moves) to = at + moves[e.key];
+    else if (e.key === 'Home') to = 0;
+    else if (e.key === 'End') to = cells.length - 1;
+    else if (e.key.length === 1 && e.key !== ' ') {
+      const target = this.cells.get(e.key.codePointAt(0));
+      if (target) to = cells.indexOf(target);
+    }
+    if (to === null) return;
+    e.preventDefault();
+    to = Math.max(0, Math.min(cells.length - 1, to));
+    this.rove(cells[to]);
+    cells[to].focus();
+  }
+}
+
+export function escapeHtml(s) {
+  return s.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}

@@ -1,0 +1,163 @@
+// strokefont edit FONT [--port N] [--open]: a glyph editor in the browser, served on 127.0.0.1
+// by this command until Ctrl+C. The page reads the font in its JSON form, and a save compiles
+// that form as compile does and writes FONT, the version before kept as FONT~.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "edit/server.h"
+#include "formats/check.h"
+#include "formats/json_form.h"
+#include "strokefont/common.h"
+#include "strokefont/subcommands.h"
+
+extern char** environ;
+
+namespace strokefont {
+
+namespace {
+
+struct EditOptions {
+  std::string font;
+  uint16_t port = 0;
+  bool open = false;
+};
+
+edit::Reply failure(int status, const std::string& where, const std::string& message) {
+  return {status, formats::error_json({where, message})};
+}
+
+// The API's work on the one font the command was given; no request names another file.
+class FontFile {
+ public:
+  explicit FontFile(std::string path) : path_(std::move(path)) {}
+
+  edit::Reply get_font() const {
+    std::lock_guard lock(mutex_);
+    const auto font = load();
+    if (!font) return failure(500, path_, std::strerror(errno));
+    return {200, formats::export_json(*font)};
+  }
+
+  edit::Reply get_check() const {
+    std::lock_guard lock(mutex_);
+    const auto font = load();
+    if (!font) return failure(500, path_, std::strerror(errno));
+    return {200, formats::findings_json(path_, formats::check_font(*font))};
+  }
+
+  // Compiles the form as compile does; only a font that compiles is written. The file on disk
+  // before the write becomes FONT~, and the answer is the new font's check.
+  edit::Reply put_font(std::string_view form) {
+    const auto compiled = formats::compile_json(form);
+    if (!compiled.ok()) return {422, formats::error_json(compiled.error())};
+    const std::vector<uint8_t>& bytes = compiled.value();
+    std::lock_guard lock(mutex_);
+    if (const auto old = fontfile::read_file(path_)) {
+      if (!write_output(path_ + "~", *old)) return failure(500, path_ + "~", std::strerror(errno));
+    }
+    if (!write_output(path_, bytes)) return failure(500, path_, std::strerror(errno));
+    std::cerr << "strokefont: " << path_ << ": saved, " << bytes.size() << " bytes\n";
+    const auto font = fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
+    return {200, formats::findings_json(path_, formats::check_font(font))};
+  }
+
+ private:
+  std::optional<fontfile::LoadedFont> load() const {
+    const auto bytes = fontfile::read_file(path_);
+    if (!bytes) return std::nullopt;
+    return fontfile::load_font(fontfile::ByteView(bytes->data(), bytes->size()));
+  }
+
+  std::string path_;
+  mutable std::mutex mutex_;
+};
+
+// Starts the desktop's browser and does not wait for it.
+void open_in_browser(const std::string& address) {
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+  pid_t pid = 0;
+  const int e = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (e != 0) {
+    error(program, std::string(std::strerror(e)) + "; open the address by hand");
+    return;
+  }
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+}
+
+int run_edit(const EditOptions& o) {
+  {
+    const auto font = load_font_file(o.font);
+    if (!font) return kStatusFailed;
+    warn_limits(o.font, *font);
+  }
+  auto file = std::make_shared<FontFile>(o.font);
+  edit::Server server(edit::random_token(),
+                      {[file] { return file->get_font(); },
+                       [file](std::string_view body) { return file->put_font(body); },
+                       [file] { return file->get_check(); }});
+  if (!server.bind(o.port)) {
+    error("127.0.0.1:" + std::to_string(o.port), std::strerror(errno));
+    return kStatusFailed;
+  }
+
+  // Ctrl+C and SIGTERM are taken by this thread alone, by sigtimedwait, and stop the server;
+  // the server's threads inherit the blocked mask.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  std::atomic<bool> served{false}, listening_failed{false};
+  std::thread listener([&] {
+    if (!server.run()) listening_failed = true;
+    served = true;
+  });
+  std::cout << server.address() << std::endl;
+  std::cerr << "strokefont: editing " << o.font << "; Ctrl+C stops\n";
+  if (o.open) open_in_browser(server.address());
+
+  const timespec tick{0, 200'000'000};
+  while (!served) {
+    if (sigtimedwait(&stops, nullptr, &tick) > 0) break;
+  }
+  server.stop();
+  listener.join();
+  if (listening_failed) {
+    error("127.0.0.1", "the server stopped listening");
+    return kStatusFailed;
+  }
+  return kStatusOk;
+}
+
+}  // namespace
+
+Runner add_edit(CLI::App& app) {
+  auto o = std::make_shared<EditOptions>();
+  CLI::App* sub = app.add_subcommand("edit", "Edit a font's glyphs in the browser");
+  sub->add_option("FONT", o->font, "the font file (.skf); saving writes it, keeping FONT~")
+      ->required();
+  sub->add_option("--port", o->port, "the port on 127.0.0.1 (default: a free one)");
+  sub->add_flag("--open", o->open, "start the desktop's browser on the page (xdg-open)");
+  sub->footer(
+      "Example:\n  cp /usr/share/skrib/sans.skf . && strokefont edit sans.skf --open\n\n"
+      "Prints the page's address, http://127.0.0.1:PORT/#token=...; only a browser given that\n"
+      "address (with its token) can read or write the font. Over SSH: ssh -L PORT:127.0.0.1:PORT,\n"
+      "then open the same address on your machine. Save (Ctrl+S) compiles the page's font as\n"
+      "compile does and, if it compiles, writes FONT, keeping the version before as FONT~.\n"
+      "Ctrl+C stops the server.");
+  return [o] { return run_edit(*o); };
+}
+
+}  // namespace strokefont
