@@ -19,8 +19,7 @@ constexpr const char* kLoopback = "127.0.0.1";
 bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
-  for (size_t k = 0; k < a.size(); ++k)
-    diff = static_cast<unsigned char>(diff | (a[k] ^ b[k]));
+  for (size_t k = 0; k < a.size(); ++k) diff = static_cast<unsigned char>(diff | (a[k] ^ b[k]));
   return diff == 0;
 }
 
@@ -61,15 +60,20 @@ struct Server::Impl {
   httplib::Server http;
   uint16_t port = 0;
 
+  // The two names of this server, "127.0.0.1:PORT" and "localhost:PORT", made once.
+  std::string own_host, own_name;
+
   bool host_is_ours(const httplib::Request& req) const {
     const std::string host = req.get_header_value("Host");
-    const std::string p = ":" + std::to_string(port);
-    return host == kLoopback + p || host == "localhost" + p;
+    return host == own_host || host == own_name;
   }
 
   bool origin_is_pages(const httplib::Request& req) const {
-    return req.has_header("Origin") &&
-           req.get_header_value("Origin") == "http://" + req.get_header_value("Host");
+    if (!req.has_header("Origin")) return false;
+    const std::string origin = req.get_header_value("Origin");
+    const std::string_view scheme = "http://";
+    return origin.size() > scheme.size() && origin.compare(0, scheme.size(), scheme) == 0 &&
+           std::string_view(origin).substr(scheme.size()) == req.get_header_value("Host");
   }
 
   bool has_token(const httplib::Request& req) const {
@@ -108,6 +112,8 @@ struct Server::Impl {
     http.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
     http.set_payload_max_length(kMaxBody);
+    // The page loads its modules over a few connections; five requests each would not do.
+    http.set_keep_alive_max_count(1000);
     for (const Asset& a : page_assets()) {
       const std::string path(a.path);
       auto serve = [a](const httplib::Request&, httplib::Response& res) {
@@ -116,13 +122,15 @@ struct Server::Impl {
       http.Get(path, serve);
       if (path == "/index.html") http.Get("/", serve);
     }
-    http.Get("/api/font",
-             [this](const httplib::Request&, httplib::Response& res) { send(res, handlers.get_font()); });
+    http.Get("/api/font", [this](const httplib::Request&, httplib::Response& res) {
+      send(res, handlers.get_font());
+    });
     http.Put("/api/font", [this](const httplib::Request& req, httplib::Response& res) {
       send(res, handlers.put_font(req.body));
     });
-    http.Get("/api/check",
-             [this](const httplib::Request&, httplib::Response& res) { send(res, handlers.get_check()); });
+    http.Get("/api/check", [this](const httplib::Request&, httplib::Response& res) {
+      send(res, handlers.get_check());
+    });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
       if (res.body.empty()) {
         set_common_headers(res);
@@ -149,16 +157,24 @@ std::optional<uint16_t> Server::bind(uint16_t port) {
     if (!impl_->http.bind_to_port(kLoopback, port)) return std::nullopt;
     impl_->port = port;
   }
+  char name[32];
+  std::snprintf(name, sizeof name, "%s:%u", kLoopback, unsigned{impl_->port});
+  impl_->own_host = name;
+  std::snprintf(name, sizeof name, "localhost:%u", unsigned{impl_->port});
+  impl_->own_name = name;
   return impl_->port;
 }
 
 std::string Server::address() const {
-  return "http://" + std::string(kLoopback) + ":" + std::to_string(impl_->port) +
-         "/#token=" + impl_->token;
+  return std::string("http://").append(impl_->own_host).append("/#token=").append(impl_->token);
 }
 
-bool Server::run() { return impl_->http.listen_after_bind(); }
+bool Server::run() {
+  return impl_->http.listen_after_bind();
+}
 
-void Server::stop() { impl_->http.stop(); }
+void Server::stop() {
+  impl_->http.stop();
+}
 
 }  // namespace edit

@@ -23,9 +23,9 @@ struct Reply {
 };
 
 struct Handlers {
-  std::function<Reply()> get_font;                 // GET /api/font
+  std::function<Reply()> get_font;                  // GET /api/font
   std::function<Reply(std::string_view)> put_font;  // PUT /api/font, the body a JSON form
-  std::function<Reply()> get_check;                // GET /api/check
+  std::function<Reply()> get_check;                 // GET /api/check
 };
 
 inline constexpr size_t kMaxBody = 4u << 20;  // far above the JSON form of the largest font

@@ -596,4 +596,8 @@ Result<std::vector<uint8_t>> compile_json(std::string_view text) {
   return std::move(r.bytes);
 }
 
+std::string error_json(const Error& error) {
+  return Json{{"where", error.where}, {"message", error.message}}.dump() + "\n";
+}
+
 }  // namespace formats

@@ -35,4 +35,7 @@ Result<fontfile::FontDef> json_to_font(std::string_view text);
 // Lays a font out; on an error, says where (the writer's errors name the glyphs).
 Result<std::vector<uint8_t>> compile_json(std::string_view text);
 
+// An error as a JSON object, {"where": ..., "message": ...}, for programs that pass it on.
+std::string error_json(const Error& error);
+
 }  // namespace formats

@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev clang clang
           hershey-fonts-data librsvg2-bin poppler-utils man-db fonts-dejavu-core dpkg-dev file
           bash-completion libpolyclipping-dev libharfbuzz-dev libwoff-dev libfreetype-dev
           opentype-sanitizer python3-fonttools python3-brotli libharfbuzz-bin fontconfig
-          pango1.0-tools pybind11-dev python3-dev python3-pytest)
+          pango1.0-tools pybind11-dev python3-dev python3-pytest libcpp-httplib-dev nodejs chromium
+          util-linux)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -29,6 +30,8 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
+# The browser tests install playwright-core with npm; Node.js from elsewhere may carry its own.
+command -v npm >/dev/null || install_missing npm
 # The sanitizer and fuzzer runtimes belong to the clang that is installed, whatever its version.
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
 if apt-cache show "libclang-rt-${clang_major}-dev" >/dev/null 2>&1; then

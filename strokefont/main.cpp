@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   add(strokefont::add_import_svg);
   add(strokefont::add_export_otf);
   add(strokefont::add_plot);
+  add(strokefont::add_edit);
 
   if (refuse_unknown_subcommand(app, argc, argv)) return strokefont::kStatusFailed;
   const auto parsed = [&]() -> CLI::App* {

@@ -86,9 +86,10 @@ export class GlyphCanvas {
     this.labels.replaceChildren();
     for (const [name, y] of [['cap', m.cap], ['base', m.base], ['descender', m.dec]]) {
       svgElement('line', { class: `guide ${name}`, x1: GRID_MIN, x2: GRID_MAX, y1: y, y2: y }, this.guides);
-      const label = svgElement('text', { class: 'guide-label', x: GRID_MIN + 0.5, y: -y - 0.3 }, this.labels);
+      const label = svgElement('text', { class: 'guide-label', y: -y - 0.3 }, this.labels);
       label.textContent = name;
     }
+    this.applyView();
   }
 
   redraw() {
@@ -162,6 +163,8 @@ export class GlyphCanvas {
     this.svg.setAttribute('viewBox', `${cx - vw / 2} ${-cy - vh / 2} ${vw} ${vh}`);
     this.svg.style.setProperty('--r', `${POINT_RADIUS_PX / ppu}px`);
     this.svg.style.setProperty('--label', `${12 / ppu}px`);
+    // The guide labels stay at the left edge of the view.
+    for (const label of this.labels.children) label.setAttribute('x', cx - vw / 2 + 4 / ppu);
     if (this.glyph) this.drawAdvance();
   }
 

@@ -208,7 +208,7 @@ $('width').addEventListener('change', (e) => canvas.setWidth(Number(e.target.val
 window.addEventListener('beforeunload', (e) => {
   if (!history.dirty()) return;
   e.preventDefault();
-  e.returnValue = '';
+  e.returnValue = 'There are unsaved changes.';
 });
 
 // ---- start -------------------------------------------------------------------------------

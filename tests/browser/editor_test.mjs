@@ -1,0 +1,134 @@
+// The editor in a real browser: strokefont edit on a copy of the sample font, driven in
+// headless chromium as a person would use it.
+//   node editor_test.mjs STROKEFONT SAMPLE_FONT OUT_DIR
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, run, startEditor } from './browser.mjs';
+
+const [strokefont, sample, outDir] = process.argv.slice(2);
+mkdirSync(outDir, { recursive: true });
+const work = mkdtempSync(join(tmpdir(), 'skrib-edit-'));
+let browser;
+
+before(async () => { browser = await launchBrowser(); });
+after(async () => {
+  await browser?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+const exportJson = (font) => JSON.parse(run(strokefont, ['export', font, '-o', '-']));
+
+// A fresh copy of the sample, its export, the server on it and a page open at its address.
+async function openEditor(name) {
+  const font = join(work, name);
+  copyFileSync(sample, font);
+  const server = await startEditor(strokefont, font);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 860 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  await page.goto(server.address);
+  await page.waitForSelector('html[data-ready="true"]');
+  return { font, server, page, errors, old: exportJson(font) };
+}
+
+async function stop(server) {
+  server.child.kill('SIGINT');
+  const r = await server.exited();
+  assert.equal(r.code, 0, `strokefont edit ended with ${r.code} ${r.signal}: ${r.stderr}`);
+}
+
+const hex = (code) => '0x' + (code.length === 1 ? code.charCodeAt(0) : parseInt(code, 16)).toString(16).padStart(2, '0');
+
+// The centre of a point on screen, and the screen size of one grid unit (from two points of
+// the glyph that lie a known distance apart).
+async function pointCentre(page, index) {
+  const box = await page.locator(`#canvas .pt[data-index="${index}"]`).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+}
+
+function within(ms, promise, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(what)), ms); });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+async function saveAndWait(page) {
+  await page.keyboard.press('Control+S');
+  await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+}
+
+test('open A, drag a point two grid units, preview, save: the file differs in that point only', async () => {
+  const { font, server, page, errors, old } = await openEditor('sans.skf');
+
+  // The sheet holds every glyph of the font, each cell drawing its glyph.
+  const codes = await page.$$eval('#sheet [data-code]', (cells) => cells.map((c) => c.dataset.code));
+  assert.deepEqual(codes, old.glyphs.map((g) => hex(g.code)));
+  const drawn = await page.$$eval('#defs path', (paths) => paths.filter((p) => p.getAttribute('d')).length);
+  assert.equal(drawn, old.glyphs.filter((g) => g.strokes).length);
+
+  await page.click('#sheet [data-code="0x41"]');
+  assert.match(await page.textContent('#glyph-title'), /^41 A/);
+  // A is "M0,0 L5,14 L10,0 M2,5 L8,5": points 0 and 2 lie 10 units apart on the base line.
+  const left = await pointCentre(page, 0);
+  const right = await pointCentre(page, 2);
+  const unit = (right.x - left.x) / 10;
+  assert.ok(unit > 4, `a grid unit is ${unit} pixels`);
+  const apex = await pointCentre(page, 1);
+  // Two units and a little: the point snaps to the grid.
+  await drag(page, apex, { x: apex.x + 2.3 * unit, y: apex.y + 0.2 * unit });
+  const ops = await page.evaluate(() => window.editorState().ops);
+  assert.deepEqual(ops[1], { op: 'L', x: 7, y: 14 });
+
+  // Undo and redo by keyboard.
+  await page.keyboard.press('Control+Z');
+  assert.deepEqual((await page.evaluate(() => window.editorState().ops))[1], { op: 'L', x: 5, y: 14 });
+  await page.keyboard.press('Control+Shift+Z');
+  assert.deepEqual((await page.evaluate(() => window.editorState().ops))[1], { op: 'L', x: 7, y: 14 });
+
+  // The preview sets the typed line in the edited font: one use a character, A's from its
+  // one path, which has the moved point.
+  await page.fill('#preview-text', '');
+  await page.click('#preview-text');
+  await page.keyboard.type('VAN AXE 42');
+  const uses = await page.$$eval('#preview use', (us) => us.map((u) => u.getAttribute('href')));
+  assert.deepEqual(uses, [...'VAN AXE 42'].map((c) => `#g-${c.charCodeAt(0).toString(16)}`));
+  assert.match(await page.getAttribute('#g-41', 'd'), /L7 14/);
+  await page.screenshot({ path: join(outDir, 'editor.png') });
+
+  assert.equal(await page.evaluate(() => window.editorState().dirty), true);
+  await saveAndWait(page);
+  assert.equal(await page.evaluate(() => window.editorState().dirty), false);
+
+  // An unsaved change asks before the page goes.
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowRight');
+  const dialog = new Promise((resolve) => page.once('dialog', (d) => { resolve(d.type()); d.dismiss(); }));
+  await page.goto('about:blank').catch(() => {});  // dismissed: the navigation is aborted
+  assert.equal(await within(5000, dialog, 'no warning before leaving'), 'beforeunload');
+  assert.match(page.url(), /^http:\/\/127\.0\.0\.1:/);
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+
+  // On disk: the export differs from the old one in A's moved point (and A's checksum) only;
+  // FONT~ is the old font.
+  const now = exportJson(font);
+  const expected = structuredClone(old);
+  const a = expected.glyphs.findIndex((g) => g.code === 'A');
+  expected.glyphs[a].strokes = 'M0,0 L7,14 L10,0 M2,5 L8,5';
+  expected.layout.checksums.A = now.layout.checksums.A;
+  assert.notEqual(now.layout.checksums.A, old.layout.checksums.A);
+  assert.deepEqual(now, expected);
+  assert.deepEqual(readFileSync(font + '~'), readFileSync(sample));
+});
