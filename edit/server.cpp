@@ -1,6 +1,7 @@
 #include "edit/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <cstdio>
@@ -112,6 +113,13 @@ struct Server::Impl {
     http.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
     http.set_payload_max_length(kMaxBody);
+    // The library's default also sets SO_REUSEPORT, with which a second server (of the same
+    // user) binds the same port and takes part of its connections. Only SO_REUSEADDR here, so
+    // that a port in use is refused and a port just left in TIME_WAIT is not.
+    http.set_socket_options([](socket_t sock) {
+      const int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     // The page loads its modules over a few connections; five requests each would not do.
     http.set_keep_alive_max_count(1000);
     for (const Asset& a : page_assets()) {
@@ -171,6 +179,10 @@ std::string Server::address() const {
 
 bool Server::run() {
   return impl_->http.listen_after_bind();
+}
+
+bool Server::running() const {
+  return impl_->http.is_running();
 }
 
 void Server::stop() {

@@ -46,6 +46,8 @@ class Server {
   std::string address() const;
   // Serves until stop(), from any thread. False if it could not listen.
   bool run();
+  // Whether run() is serving; a stop() before then would not reach it.
+  bool running() const;
   void stop();
 
  private:

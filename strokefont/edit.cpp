@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -124,6 +125,14 @@ int run_edit(const EditOptions& o) {
     if (!server.run()) listening_failed = true;
     served = true;
   });
+  // The address is printed once the server takes requests, so that whoever reads it (and a
+  // Ctrl+C right after it) finds the server serving.
+  while (!server.running() && !served) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (served) {
+    listener.join();
+    error("127.0.0.1:" + std::to_string(o.port), "could not listen");
+    return kStatusFailed;
+  }
   std::cout << server.address() << std::endl;
   std::cerr << "strokefont: editing " << o.font << "; Ctrl+C stops\n";
   if (o.open) open_in_browser(server.address());

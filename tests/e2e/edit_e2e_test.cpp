@@ -1,0 +1,311 @@
+// strokefont edit as a server: what it refuses (no token, a foreign Host, a write from another
+// origin, a body too large, a path of its own choosing), what its API gives and writes, and how
+// it stops.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/run.h"
+
+namespace {
+
+const std::string kStrokefont = STROKEFONT_BINARY;
+const std::string kSample = SAMPLE_FONT;
+constexpr size_t kMaxBody = 4u << 20;
+
+// strokefont edit FONT, running; its address read from the first line it prints.
+class Editor {
+ public:
+  explicit Editor(const std::string& font, const std::vector<std::string>& more = {}) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      std::vector<std::string> args = {kStrokefont, "edit", font};
+      args.insert(args.end(), more.begin(), more.end());
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(kStrokefont.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    fd_ = out[0];
+    address_ = read_line();
+    const auto colon = address_.find(':', 7);
+    const auto slash = address_.find('/', 7);
+    if (colon != std::string::npos && slash != std::string::npos) {
+      port_ = std::stoi(address_.substr(colon + 1, slash - colon - 1));
+      token_ = address_.substr(address_.find("#token=") + 7);
+    }
+  }
+  ~Editor() {
+    if (pid_ > 0 && !stopped_) stop(SIGKILL);
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The exit status after the signal, or -1 if it did not end within 10 s.
+  int stop(int signal = SIGINT) {
+    stopped_ = true;
+    ::kill(pid_, signal);
+    for (int k = 0; k < 1000; ++k) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ::usleep(10'000);
+    }
+    return -1;
+  }
+
+  const std::string& address() const { return address_; }
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(10);
+    return c;
+  }
+  httplib::Headers good(bool write = false) const {
+    httplib::Headers h = {{"Authorization", "Bearer " + token_}, {"Host", host()}};
+    if (write) h.emplace("Origin", "http://" + host());
+    return h;
+  }
+
+ private:
+  std::string read_line() {
+    std::string line;
+    char c = 0;
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, 10'000) > 0 && ::read(fd_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool stopped_ = false;
+  std::string address_, token_;
+  int port_ = 0;
+};
+
+std::string copy_of_sample(const std::string& name) {
+  const std::string bytes = fixture::read_file(kSample);
+  return fixture::write_temp(name, fixture::Bytes(bytes.begin(), bytes.end()));
+}
+
+int status_of(const httplib::Result& r) {
+  return r ? r->status : -1;
+}
+
+TEST(EditServer, PrintsItsAddressWithATokenAndStopsOnSigintAndSigterm) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    Editor editor(copy_of_sample("stop.skf"));
+    EXPECT_TRUE(editor.address().starts_with("http://127.0.0.1:")) << editor.address();
+    EXPECT_EQ(editor.token().size(), 64u);
+    EXPECT_GT(editor.port(), 0);
+    EXPECT_EQ(editor.stop(signal), 0);
+  }
+  // Two servers, two tokens.
+  Editor a(copy_of_sample("a.skf")), b(copy_of_sample("b.skf"));
+  EXPECT_NE(a.token(), b.token());
+  EXPECT_NE(a.port(), b.port());
+}
+
+TEST(EditServer, RefusesWithoutTheTokenAFromForeignHostAndAWriteFromAnotherOrigin) {
+  const std::string font = copy_of_sample("refused.skf");
+  const std::string before = fixture::read_file(font);
+  Editor editor(font);
+  const std::string host = editor.host();
+  const std::string bearer = "Bearer " + editor.token();
+  const std::string form = fixture::run(kStrokefont, {"export", font, "-o", "-"}).out;
+  const std::string page = "http://" + host;
+
+  struct Refusal {
+    const char* name;
+    const char* method;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::vector<Refusal> refusals = {
+      {"no token", "GET", "/api/font", {{"Host", host}}, 401},
+      {"wrong token", "GET", "/api/check", {{"Host", host}, {"Authorization", "Bearer 00"}}, 401},
+      {"token of another length",
+       "GET",
+       "/api/font",
+       {{"Host", host}, {"Authorization", bearer + "0"}},
+       401},
+      {"token not as Bearer",
+       "GET",
+       "/api/font",
+       {{"Host", host}, {"Authorization", editor.token()}},
+       401},
+      {"token in the query", "GET", "/api/font?token=" + editor.token(), {{"Host", host}}, 401},
+      {"write without the token", "PUT", "/api/font", {{"Host", host}, {"Origin", page}}, 401},
+      {"foreign Host, with the token",
+       "GET",
+       "/api/font",
+       {{"Host", "evil.example:" + std::to_string(editor.port())}, {"Authorization", bearer}},
+       403},
+      {"Host of another port",
+       "GET",
+       "/api/font",
+       {{"Host", "127.0.0.1:1"}, {"Authorization", bearer}},
+       403},
+      {"the page, for a foreign Host", "GET", "/", {{"Host", "evil.example"}}, 403},
+      {"write from a foreign Origin",
+       "PUT",
+       "/api/font",
+       {{"Host", host}, {"Authorization", bearer}, {"Origin", "http://evil.example"}},
+       403},
+      {"write from the other name of this server",
+       "PUT",
+       "/api/font",
+       {{"Host", host},
+        {"Authorization", bearer},
+        {"Origin", "http://localhost:" + std::to_string(editor.port())}},
+       403},
+      {"write over https",
+       "PUT",
+       "/api/font",
+       {{"Host", host}, {"Authorization", bearer}, {"Origin", "https://" + host}},
+       403},
+      {"write without an Origin",
+       "PUT",
+       "/api/font",
+       {{"Host", host}, {"Authorization", bearer}},
+       403},
+      {"a path that names a file", "GET", "/../../etc/passwd", {{"Host", host}}, 404},
+      {"an API that is not there",
+       "GET",
+       "/api/font/../../refused.skf",
+       {{"Host", host}, {"Authorization", bearer}},
+       404},
+  };
+  httplib::Client client = editor.client();
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const httplib::Result res = std::string(r.method) == "PUT"
+                                    ? client.Put(r.path, r.headers, form, "application/json")
+                                    : client.Get(r.path, r.headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, r.status);
+    EXPECT_EQ(res->body.find("\"glyphs\""), std::string::npos) << "the font was given away";
+  }
+
+  // A body beyond the bound is refused before it is read.
+  const std::string huge(kMaxBody + 1, ' ');
+  EXPECT_EQ(status_of(client.Put("/api/font", editor.good(true), huge, "application/json")), 413);
+
+  EXPECT_EQ(editor.stop(), 0);
+  EXPECT_EQ(fixture::read_file(font), before);
+  EXPECT_FALSE(fixture::file_exists(font + "~"));
+}
+
+TEST(EditServer, ServesThePageAndTheFontAsExportAndCheckGiveThem) {
+  const std::string font = copy_of_sample("served.skf");
+  Editor editor(font);
+  httplib::Client client = editor.client();
+
+  // Both names of the server serve the page; none of it comes from elsewhere.
+  for (const std::string& host : {editor.host(), "localhost:" + std::to_string(editor.port())}) {
+    const auto res = client.Get("/", {{"Host", host}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+              std::string::npos);
+    EXPECT_EQ(res->body.find("http"), std::string::npos) << "the page names another site";
+  }
+  const auto script = client.Get("/js/main.js", {{"Host", editor.host()}});
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+
+  const auto form = client.Get("/api/font", editor.good());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 200);
+  EXPECT_EQ(form->body, fixture::run(kStrokefont, {"export", font, "-o", "-"}).out);
+  const auto check = client.Get("/api/check", editor.good());
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->body, fixture::run(kStrokefont, {"check", font, "--json"}).out);
+  EXPECT_EQ(editor.stop(), 0);
+}
+
+TEST(EditServer, AWriteCompilesAsCompileDoesAndKeepsTheOldFontAsBackup) {
+  const std::string font = copy_of_sample("saved.skf");
+  const std::string old = fixture::read_file(font);
+  std::string form = fixture::run(kStrokefont, {"export", font, "-o", "-"}).out;
+  Editor editor(font);
+  httplib::Client client = editor.client();
+
+  // A form that does not compile: 422 with compile's message and its place, nothing written.
+  std::string bad = form;
+  const std::string a = "\"strokes\": \"M0,0 L5,14 L10,0 M2,5 L8,5\"";
+  const auto at = bad.find(a);
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, a.size(), "\"strokes\": \"M0,0 L70,14\"");
+  auto res = client.Put("/api/font", editor.good(true), bad, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 422);
+  EXPECT_NE(res->body.find("\"where\":\"glyphs["), std::string::npos) << res->body;
+  EXPECT_NE(res->body.find("coordinate 70 lies outside -64..63"), std::string::npos) << res->body;
+  EXPECT_EQ(fixture::read_file(font), old);
+  EXPECT_FALSE(fixture::file_exists(font + "~"));
+  res = client.Put("/api/font", editor.good(true), "{not json", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 422);
+  EXPECT_NE(res->body.find("line 1, column"), std::string::npos) << res->body;
+
+  // A form that compiles: the file is what compile makes of it, the old one is FONT~, and the
+  // answer is the new font's check.
+  std::string edited = form;
+  edited.replace(form.find(a), a.size(), "\"strokes\": \"M0,0 L7,14 L10,0 M2,5 L8,5\"");
+  res = client.Put("/api/font", editor.good(true), edited, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_NE(res->body.find("\"within_limits\": true"), std::string::npos) << res->body;
+  const std::string json =
+      fixture::write_temp("edited.json", fixture::Bytes(edited.begin(), edited.end()));
+  const std::string expected = fixture::temp_dir() + "/expected.skf";
+  ASSERT_EQ(fixture::run(kStrokefont, {"compile", json, "-o", expected}).status, 0);
+  EXPECT_EQ(fixture::read_file(font), fixture::read_file(expected));
+  EXPECT_EQ(fixture::read_file(font + "~"), old);
+
+  // A second save keeps the version before it, not the first one.
+  res = client.Put("/api/font", editor.good(true), form, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(fixture::read_file(font + "~"), fixture::read_file(expected));
+  EXPECT_EQ(editor.stop(), 0);
+}
+
+TEST(EditServer, FailsWithAMessageWhenItCannotStart) {
+  const auto missing = fixture::run(kStrokefont, {"edit", fixture::temp_dir() + "/none.skf"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.skf: No such file or directory"), std::string::npos)
+      << missing.err;
+
+  Editor first(copy_of_sample("first.skf"));
+  const auto taken = fixture::run(
+      kStrokefont, {"edit", copy_of_sample("second.skf"), "--port", std::to_string(first.port())});
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_NE(taken.err.find("127.0.0.1:" + std::to_string(first.port())), std::string::npos)
+      << taken.err;
+  EXPECT_EQ(taken.out, "");
+  EXPECT_EQ(first.stop(), 0);
+}
+
+}  // namespace
