@@ -38,12 +38,15 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile export export-otf export-svg import-hershey import-svg plot render sheet show"
+  "--help --version check compile edit export export-otf export-svg import-hershey import-svg plot render sheet show"
 expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
 expect "Hershey files" "$(complete_line strokefont import-hershey '')" "fonts futural.jhf"
 expect "SVG files" "$(complete_line strokefont import-svg '')" "fonts plot.svg"
+expect "fonts for edit" "$(complete_line strokefont edit '')" "fonts sans.skf serif.skf"
+expect "edit options" "$(complete_line strokefont edit sans.skf --)" "--help --open --port"
+expect "no files for a port" "$(complete_line strokefont edit sans.skf --port '')" ""
 expect "check options" "$(complete_line strokefont check --)" "--help --json"
 expect "check several fonts" "$(complete_line strokefont check sans.skf '')" "fonts sans.skf serif.skf"
 expect "show rows" "$(complete_line strokefont show sans.skf --r)" "--rows"
