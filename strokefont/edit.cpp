@@ -32,6 +32,8 @@ struct EditOptions {
   bool open = false;
 };
 
+constexpr const char* kNotWritten = "could not be written; the command's messages say why";
+
 edit::Reply failure(int status, const std::string& where, const std::string& message) {
   return {status, formats::error_json({where, message})};
 }
@@ -63,9 +65,9 @@ class FontFile {
     const std::vector<uint8_t>& bytes = compiled.value();
     std::lock_guard lock(mutex_);
     if (const auto old = fontfile::read_file(path_)) {
-      if (!write_output(path_ + "~", *old)) return failure(500, path_ + "~", std::strerror(errno));
+      if (!write_output(path_ + "~", *old)) return failure(500, path_ + "~", kNotWritten);
     }
-    if (!write_output(path_, bytes)) return failure(500, path_, std::strerror(errno));
+    if (!write_output(path_, bytes)) return failure(500, path_, kNotWritten);
     std::cerr << "strokefont: " << path_ << ": saved, " << bytes.size() << " bytes\n";
     const auto font = fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
     return {200, formats::findings_json(path_, formats::check_font(font))};
