@@ -574,12 +574,13 @@ Result<fontfile::FontDef> json_to_font(std::string_view text) {
     std::string what = e.what();
     if (const size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    return Error{line_and_column(text, at), what};
+    // The parser quotes what it last read, which may be a byte that is not UTF-8.
+    return Error{line_and_column(text, at), valid_utf8(what)};
   } catch (const Parsed::exception& e) {
     // A number too large for any type, say: the parser names the text but not its place.
     std::string what = e.what();
     if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-    return Error{"JSON text", what};
+    return Error{"JSON text", valid_utf8(what)};
   }
   try {
     return read_form(root);

@@ -8,12 +8,16 @@
 #include "fontfile/load.h"
 #include "formats/json_form.h"
 #include "formats/json_value.h"
+#include "formats/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto result = formats::compile_json(text);
   if (!result.ok()) {
-    if (result.error().where.empty() && result.error().message.empty()) std::abort();
+    const formats::Error& e = result.error();
+    if (e.where.empty() && e.message.empty()) std::abort();
+    // Messages reach terminals and JSON: they must be UTF-8 whatever the input's bytes.
+    if (formats::valid_utf8(e.text()) != e.text()) std::abort();
     return 0;
   }
   const auto& bytes = result.value();

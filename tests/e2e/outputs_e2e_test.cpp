@@ -183,6 +183,11 @@ TEST(Outputs, DevicesAndPipesAreWrittenInPlace) {
   const fixture::Run null = strokefont({"export", SAMPLE_FONT, "-o", "/dev/null"});
   EXPECT_EQ(null.status, 0) << null.err;
   EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
+  // A link to a device, as /dev/stdout is, writes the device and stays a link.
+  const std::string to_null = fixture::temp_dir() + "/to-null";
+  ASSERT_EQ(::symlink("/dev/null", to_null.c_str()), 0);
+  EXPECT_EQ(strokefont({"render", SAMPLE_FONT, "HI", "-o", to_null}).status, 0);
+  EXPECT_TRUE(is_symlink(to_null));
   const fixture::Run full = strokefont({"render", SAMPLE_FONT, "HI", "-o", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "strokefont: /dev/full: No space left on device\n");

@@ -9,6 +9,7 @@
 #include "fontfile/load.h"
 #include "formats/json_form.h"
 #include "formats/json_value.h"
+#include "formats/text.h"
 #include "support/dumped.h"
 #include "support/fixture.h"
 
@@ -293,3 +294,21 @@ TEST(StrokesText, ReadsWhatItWrites) {
 }
 
 }  // namespace
+
+// Messages and JSON carry file names and quoted input as valid UTF-8: each byte that is no part
+// of a well-formed character becomes U+FFFD, and well-formed text passes unchanged.
+TEST(ValidUtf8, ReplacesEachByteThatIsNoPartOfACharacter) {
+  const std::string r = "\xef\xbf\xbd";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain ascii", "plain ascii"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"font-\xff.skf", "font-" + r + ".skf"},
+      {"\xc3", r},                          // cut short at the end
+      {"\xc3(", r + "("},                   // a continuation byte missing
+      {"\xc0\xaf", r + r},                  // an overlong '/'
+      {"\xed\xa0\x80", r + r + r},          // a surrogate
+      {"\xf4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+      {"\x80\xbf", r + r},                  // continuation bytes alone
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(formats::valid_utf8(in), want) << in;
+}
