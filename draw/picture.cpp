@@ -152,8 +152,31 @@ void draw(cairo_surface_t* surface, const Picture& p) {
 
 }  // namespace
 
+namespace {
+
+// Coordinates and widths past this (or not numbers at all) draw nothing a person could see and
+// would send cairo's arcs and strokes into endless work: refused before drawing.
+constexpr double kFarthest = 1e7;
+
+bool within_reach(double v) {
+  return std::isfinite(v) && std::abs(v) <= kFarthest;
+}
+
+bool shapes_within_reach(const Picture& p) {
+  if (!within_reach(p.width) || !within_reach(p.height)) return false;
+  for (const Shape& s : p.shapes) {
+    if (!within_reach(s.width)) return false;
+    for (const XY& pt : s.points)
+      if (!within_reach(pt.x) || !within_reach(pt.y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string picture_bytes(const Picture& p, Format f) {
   std::string out;
+  if (!shapes_within_reach(p)) return out;
   const double w = std::max(1.0, std::ceil(p.width)), h = std::max(1.0, std::ceil(p.height));
   cairo_surface_t* surface = nullptr;
   switch (f) {
@@ -178,6 +201,9 @@ std::string picture_bytes(const Picture& p, Format f) {
 }
 
 std::string cannot_draw(const Picture& p, Format f) {
+  if (!shapes_within_reach(p))
+    return "the picture has a size, position or line width that is not a number or lies beyond "
+           "10^7 units; choose a smaller --size or --weight";
   // cairo's image surfaces stop at 32767 pixels a side; far below that, memory runs out first.
   if (f == Format::Png && (p.width > 32767 || p.height > 32767 || p.width * p.height > 2e8))
     return "the picture would be " + std::to_string(static_cast<long>(p.width)) + " x " +
