@@ -204,7 +204,8 @@ Runner add_plot(CLI::App& app) {
   sub->add_option("FONT", o->font, "the font file (.skf)")->required();
   auto* text = sub->add_option("TEXT", o->text, "the text, UTF-8; a line end or \\n starts a line");
   auto* file =
-      sub->add_option("--text-file", o->text_file, "the text from a file; - is standard input");
+      sub->add_option("--text-file", o->text_file, "the text from a file; - is standard input")
+          ->type_name("FILE");
   text->excludes(file);
   sub->add_option("-o,--output", o->out,
                   "the drawing: .svg, .gcode, .nc, .ngc, .hpgl or .plt; - is SVG (or --format) on "
@@ -213,11 +214,13 @@ Runner add_plot(CLI::App& app) {
   sub->add_option("--format", o->format, "svg, gcode or hpgl, whatever the output's name")
       ->check(CLI::IsMember({"svg", "gcode", "hpgl"}));
   sub->add_option("--height", o->height,
-                  "the cap height, base line to cap line: 10mm, 0.5in, 12pt (default 10mm)");
-  sub->add_option("--width", o->width, "wrap lines at spaces to this width (a length)");
+                  "the cap height, base line to cap line: 10mm, 0.5in, 12pt (default 10mm)")
+      ->type_name("LENGTH");
+  sub->add_option("--width", o->width, "wrap lines at spaces to this width")->type_name("LENGTH");
   sub->add_option("--align", o->align, "left, center or right, within --width or the widest line")
       ->check(CLI::IsMember({"left", "center", "right"}));
-  sub->add_option("--letter-spacing", o->letter_spacing, "a length added to every advance");
+  sub->add_option("--letter-spacing", o->letter_spacing, "added to every advance (default 0)")
+      ->type_name("LENGTH");
   sub->add_option("--line-spacing", o->line_spacing,
                   "base line to base line in descender-to-cap heights (default 1.5)")
       ->check(number_in(0.01, 100));
@@ -226,17 +229,23 @@ Runner add_plot(CLI::App& app) {
                   "neighbour only; as-drawn: reading order")
       ->check(CLI::IsMember({"optimized", "nearest", "as-drawn"}));
   sub->add_flag("--stats", o->stats, "print runs, lengths, travel and drawing time on stderr");
-  sub->add_option("--at", o->at, "X,Y of the ink's lower-left corner on the machine (default 0,0)");
-  sub->add_option("--pen-up", o->gcode.pen_up, "G-code that lifts the pen (default 'G0 Z5')");
+  sub->add_option("--at", o->at, "the ink's lower-left corner on the machine (default 0,0)")
+      ->type_name("X,Y");
+  sub->add_option("--pen-up", o->gcode.pen_up, "G-code that lifts the pen (default 'G0 Z5')")
+      ->type_name("GCODE");
   sub->add_option("--pen-down", o->gcode.pen_down,
-                  "G-code that lowers the pen (default 'G1 Z-0.5 F300')");
+                  "G-code that lowers the pen (default 'G1 Z-0.5 F300')")
+      ->type_name("GCODE");
   sub->add_option("--feed", o->feed, "drawing feed rate, mm/min (default 1000)")
       ->check(number_in(0.001, 1e6));
-  sub->add_option("--page", o->page, "SVG page: A4, A3, A5, letter or WxH with a unit");
+  sub->add_option("--page", o->page, "SVG page: A4, A3, A5, letter or WxH with a unit")
+      ->type_name("PAGE");
   sub->add_flag("--landscape", o->landscape, "turn the page sideways");
   sub->add_option("--margin", o->margin,
-                  "from the page's top-left corner to the text's (default 10mm)");
-  sub->add_option("--pen-width", o->pen_width, "the SVG's line width (default 0.3mm)");
+                  "from the page's top-left corner to the text's (default 10mm)")
+      ->type_name("LENGTH");
+  sub->add_option("--pen-width", o->pen_width, "the SVG's line width (default 0.3mm)")
+      ->type_name("LENGTH");
   add_encoding_option(sub, o->encoding);
   sub->footer(
       "Examples:\n"
