@@ -423,6 +423,47 @@ TEST(Plot, StatsAndMissingCharacters) {
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
 }
 
+// The pen-up travel of a G-code file: every G0 move, from X0 Y0 and back to it (G1 moves draw).
+double gcode_travel(const std::string& text) {
+  std::istringstream in(text);
+  P at;
+  double sum = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("G0 X") && !line.starts_with("G1 X")) continue;
+    std::istringstream words(line);
+    std::string g, x, y;
+    words >> g >> x >> y;
+    const P to{std::stod(x.substr(1)), std::stod(y.substr(1))};
+    if (g == "G0") sum += std::hypot(to.x - at.x, to.y - at.y);
+    at = to;
+  }
+  return sum;
+}
+
+double stat(const std::string& err, const std::string& name) {
+  const size_t at = err.find(name);
+  EXPECT_NE(at, std::string::npos) << name << "\n" << err;
+  return at == std::string::npos ? -1 : std::stod(err.substr(at + name.size()));
+}
+
+TEST(Plot, StatsAreTheTravelOfTheFileAndOrderingCutsIt) {
+  const std::string text = "AB IJ. BA JI\nI.AB JAB\n  .BIJ AAB";
+  double travel[2] = {};
+  for (const bool as_drawn : {true, false}) {
+    const std::string out = fixture::temp_dir() + "/travel.gcode";
+    std::vector<std::string> args = {"plot", test_font(), text,   "-o",
+                                     out,    "--stats",   "--at", "3,4"};
+    if (as_drawn) args.insert(args.end(), {"--order", "as-drawn"});
+    const fixture::Run r = strokefont(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    travel[as_drawn] = gcode_travel(fixture::read_file(out));
+    EXPECT_NEAR(stat(r.err, "pen up, ordered: "), travel[as_drawn], 0.06);
+    // The reading order's travel, the same in both runs: the as-drawn run comes first.
+    EXPECT_NEAR(stat(r.err, "pen up, as drawn: "), travel[1], 0.06);
+  }
+  EXPECT_LT(travel[0], 0.8 * travel[1]);
+}
+
 struct BadCase {
   const char* name;
   std::vector<std::string> args;  // after FONT; "-o OUT" is added when no OUT is given
