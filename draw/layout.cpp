@@ -52,6 +52,10 @@ std::vector<TextChar> code_points(std::string_view s) {
 
 }  // namespace
 
+Align align_named(std::string_view name) {
+  return name == "center" ? Align::kCenter : name == "right" ? Align::kRight : Align::kLeft;
+}
+
 namespace {
 
 bool is_space(const PlacedGlyph& g) {
@@ -167,13 +171,13 @@ TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
     }
   }
 
+  t.width = options.width;
+  if (t.width <= 0)
+    for (const TextLine& line : t.lines) t.width = std::max(t.width, line.width);
   if (options.align != Align::kLeft) {
-    double box = options.width;
-    if (box <= 0)
-      for (const TextLine& line : t.lines) box = std::max(box, line.width);
     const double share = options.align == Align::kCenter ? 0.5 : 1.0;
     for (TextLine& line : t.lines) {
-      const double shift = (box - line.width) * share;
+      const double shift = (t.width - line.width) * share;
       for (PlacedGlyph& p : line.glyphs) p.x += shift;
     }
   }

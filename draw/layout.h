@@ -37,9 +37,12 @@ struct TextLayout {
   std::vector<TextLine> lines;
   std::vector<int> missing;  // code points the font lacks, each once, in order of appearance
   size_t characters = 0;     // the text's characters, line ends not counted
+  double width = 0;          // what the lines are placed within: the width asked, or the widest
 };
 
 enum class Align { kLeft, kCenter, kRight };
+// "left", "center" or "right"; anything else is left.
+Align align_named(std::string_view name);
 
 struct LayoutOptions {
   // Lines wrap at spaces, first fit, so that no line's advance (trailing spaces left out)

@@ -23,12 +23,13 @@ struct Extent {
 };
 
 // The extent of the text in grid units: every advance box from the descender line to the cap
-// line, and every stroke, wherever it reaches.
+// line, the width the lines are placed within, and every stroke, wherever it reaches.
 Extent text_box(const TextLayout& t, const Metrics& m) {
   Extent b;
   for (const TextLine& line : t.lines) {
     b.add(0, line.y + m.dec);
     b.add(0, line.y + m.cap);
+    b.add(t.width, line.y + m.cap);
     for (const PlacedGlyph& p : line.glyphs) {
       b.add(p.x + p.advance, line.y + m.cap);
       if (!p.glyph) continue;

@@ -108,9 +108,7 @@ std::optional<Sizes> sizes_of(const PlotOptions& o) {
   z.settings.width = *width;
   z.settings.letter_spacing = *spacing;
   z.settings.line_spacing = o.line_spacing;
-  z.settings.align = o.align == "center"  ? draw::Align::kCenter
-                     : o.align == "right" ? draw::Align::kRight
-                                          : draw::Align::kLeft;
+  z.settings.align = draw::align_named(o.align);
   z.margin = *margin;
   z.pen_width = *pen_width;
   z.at = *at;

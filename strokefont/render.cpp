@@ -18,6 +18,8 @@ struct RenderOptions {
   draw::RenderSettings settings;
   DrawOptions draw;
   formats::Encoding encoding = formats::Encoding::Latin1;
+  double width = 0, letter_spacing = 0;  // picture units, as --size
+  std::string align = "left";
 };
 
 int run_render(const RenderOptions& o) {
@@ -27,7 +29,13 @@ int run_render(const RenderOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  const draw::TextLayout t = draw::layout_text(*font, o.text, o.encoding);
+  // The layout's options in grid units: the picture has size / height units to a grid unit.
+  const double per_unit = o.settings.size / draw::font_metrics(*font).height();
+  draw::LayoutOptions layout;
+  layout.width = o.width / per_unit;
+  layout.letter_spacing = o.letter_spacing / per_unit;
+  layout.align = draw::align_named(o.align);
+  const draw::TextLayout t = draw::layout_text(*font, o.text, o.encoding, layout);
   for (const int cp : t.missing)
     error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
   draw::RenderSettings settings = o.settings;
@@ -52,6 +60,14 @@ Runner add_render(CLI::App& app) {
       ->check(number_in(draw::kMinRenderSize, draw::kMaxRenderSize));
   sub->add_flag("--guides", o->settings.guides,
                 "draw the base, cap and descender lines and the advance boxes");
+  sub->add_option("--width", o->width,
+                  "wrap lines at spaces to this width, in the units of --size (default: no wrap)")
+      ->check(number_in(0, 1e6));
+  sub->add_option("--align", o->align, "left, center or right, within --width or the widest line")
+      ->check(CLI::IsMember({"left", "center", "right"}));
+  sub->add_option("--letter-spacing", o->letter_spacing,
+                  "added to every advance, in the units of --size (default 0)")
+      ->check(number_in(-1e4, 1e4));
   add_draw_options(sub, o->draw);
   add_encoding_option(sub, o->encoding);
   sub->footer(

@@ -464,6 +464,35 @@ TEST(Plot, StatsAreTheTravelOfTheFileAndOrderingCutsIt) {
   EXPECT_LT(travel[0], 0.8 * travel[1]);
 }
 
+// A PNG's size from its header.
+std::pair<int, int> png_size(const std::string& png) {
+  auto be32 = [&](size_t at) {
+    int v = 0;
+    for (size_t k = 0; k < 4; ++k) v = v * 256 + static_cast<unsigned char>(png.at(at + k));
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(Render, TakesTheLayoutOfPlotAndIsUnchangedWithout) {
+  // --size 15: a pixel a grid unit, the test font being 15 from descender to cap.
+  auto render = [](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"render", test_font(), "AB IA BIB", "-o", "-", "--size", "15"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const fixture::Run r = strokefont(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string plain = render({});
+  EXPECT_EQ(render({"--align", "left", "--letter-spacing", "0", "--width", "0"}), plain);
+  const auto [w, h] = png_size(plain);
+  const auto [ww, wh] = png_size(render({"--width", "38", "--align", "right"}));
+  EXPECT_LT(ww, w);  // "AB IA" over "BIB": 38 wide instead of 64
+  EXPECT_GT(wh, h);  // two lines
+  EXPECT_EQ(w - ww, 64 - 38);
+  EXPECT_EQ(png_size(render({"--letter-spacing", "2"})).first, w + 9 * 2);
+}
+
 struct BadCase {
   const char* name;
   std::vector<std::string> args;  // after FONT; "-o OUT" is added when no OUT is given
