@@ -221,9 +221,10 @@ Runner add_import_svg(CLI::App& app) {
   add_encoding_option(sub, o->encoding);
   sub->footer(
       "Examples:\n"
-      "  strokefont import-svg EMSReadability.svg -o ems.skf --cap auto\n"
-      "  strokefont import-svg EMSReadability.svg -o ems.skf --codes 0x20-0x7e,0xe9 "
-      "--encoding cp1252 --skip-unfit\n\n"
+      "  strokefont export-svg /usr/share/skrib/sans.skf -o sans.svg\n"
+      "  strokefont import-svg sans.svg -o sans-again.skf --cap auto\n"
+      "  strokefont import-svg sans.svg -o part.skf --codes 0x20-0x7e,0xe9 --encoding cp1252 "
+      "--skip-unfit\n\n"
       "The cap, base and descender lines are measured from the glyphs (the median top and\n"
       "bottom of A-Z, the lowest point of a-z); the declared cap-height counts only when there\n"
       "are no capitals. Curves and arcs are set on the grid points that follow them most\n"
