@@ -7,12 +7,15 @@
 #include <woff2/encode.h>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "fontfile/lines.h"
 #include "formats/encoding.h"
@@ -537,18 +540,9 @@ StyleClass style_class(const std::string& style) {
   return out;
 }
 
-Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
-  if (!(o.weight >= kMinOutlineWeight && o.weight <= kMaxOutlineWeight))
-    return Error{"--weight", std::to_string(o.weight) + " lies outside 0.01..64"};
-  if (o.units_per_em < kMinUnitsPerEm || o.units_per_em > kMaxUnitsPerEm)
-    return Error{"--units-per-em", std::to_string(o.units_per_em) + " lies outside 16..16384"};
-  const std::string family = family_of(font, o);
-  const auto family16 = utf16_of(family);
-  if (!family16) return Error{"--family", "is not UTF-8"};
-  const auto style16 = utf16_of(o.style);
-  if (!style16 || o.style.empty()) return Error{"--style", "is not UTF-8 text"};
+namespace {
 
-  OutlineFont result;
+Geometry geometry_of(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
   Geometry geo;
   geo.m = font_metrics(font);
   geo.scale = static_cast<double>(o.units_per_em) / geo.m.height();
@@ -556,11 +550,56 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
   geo.cap = scaled(geo.m.cap, geo.scale);
   geo.base = scaled(geo.m.base, geo.scale);
   geo.dec = scaled(geo.m.dec, geo.scale);
+  return geo;
+}
 
+// Widens every glyph's lines (SOURCES[k] is glyph k's definition, null for .notdef, which keeps
+// its box), on several threads when there is enough to do: a font of long definitions takes
+// seconds on one. Each glyph is its own job, its lines made only there, written to its own slot.
+void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
+                   const std::vector<const fontfile::Glyph*>& sources, const Geometry& geo) {
+  size_t strokes = 0;
+  for (const fontfile::Glyph* g : sources) strokes += g ? g->strokes.size() : 0;
+  constexpr size_t kStrokesForAThread = 20000, kMostThreads = 8;
+  const size_t wanted = std::min({strokes / kStrokesForAThread, glyphs.size(), kMostThreads,
+                                  size_t{std::thread::hardware_concurrency()}});
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < glyphs.size();)
+      if (sources[k])
+        glyphs[k].contours = stroke_outline(
+            pen_paths(fontfile::glyph_lines(sources[k]->strokes), geo.scale), geo.pen_width);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers, or none: this thread does the rest
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
+std::string left_out_warning(const std::vector<int>& codes, Encoding encoding) {
+  std::string list;
+  for (const int c : codes) list += (list.empty() ? "" : ", ") + code_name(c);
+  const std::string which =
+      encoding == Encoding::Latin1
+          ? "codes below 0x20 and 0x7f have no character"
+          : std::string("codes without a character in ") + encoding_name(encoding) + " have none";
+  return which + " in an outline font; left out: " + list;
+}
+
+// .notdef, then a glyph for every code that has a character, outlined.
+Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& font,
+                                                 const OutlineFontOptions& o, const Geometry& geo,
+                                                 std::vector<Error>& warnings) {
   std::vector<OutlineGlyph> glyphs;
-  glyphs.push_back(notdef_glyph(geo));
+  std::vector<const fontfile::Glyph*> sources = {nullptr};
   std::vector<int> left_out;
-  bool draws = false;
+  glyphs.push_back(notdef_glyph(geo));
   for (const fontfile::Glyph& g : font.glyphs) {
     const auto character = character_of(g.code, o.encoding);
     if (!character) {
@@ -571,211 +610,276 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
     out.name = glyph_name(*character);
     out.character = character;
     if (g.width < 0)
-      result.warnings.push_back(
+      warnings.push_back(
           {code_place(g.code), "width " + std::to_string(g.width) + " is negative; advance 0"});
     out.advance = scaled(std::max<int>(0, g.width), geo.scale);
-    out.contours =
-        stroke_outline(pen_paths(fontfile::glyph_lines(g.strokes), geo.scale), geo.pen_width);
-    measure(out);
-    if (const auto e = unfit(out, g.code)) return *e;
-    if (out.advance > 0xffff) return Error{code_place(g.code), "the advance does not fit 16 bits"};
-    draws = draws || !out.contours.empty();
+    if (out.advance > 0xffff)
+      return Error{code_place(g.code), "the advance " + std::to_string(out.advance) +
+                                           " does not fit 16 bits; a smaller --units-per-em fits"};
     glyphs.push_back(std::move(out));
+    sources.push_back(&g);
   }
-  if (!left_out.empty()) {
-    std::string codes;
-    for (const int c : left_out) codes += (codes.empty() ? "" : ", ") + code_name(c);
-    const std::string which = o.encoding == Encoding::Latin1
-                                  ? "codes below 0x20 and 0x7f have no character"
-                                  : std::string("codes without a character in ") +
-                                        encoding_name(o.encoding) + " have none";
-    result.warnings.push_back({"", which + " in an outline font; left out: " + codes});
+  if (!left_out.empty()) warnings.push_back({"", left_out_warning(left_out, o.encoding)});
+  if (glyphs.size() > 0xffff) return Error{"", "too many glyphs"};
+
+  stroke_glyphs(glyphs, sources, geo);
+  bool draws = false;
+  for (size_t k = 1; k < glyphs.size(); ++k) {
+    measure(glyphs[k]);
+    if (const auto e = unfit(glyphs[k], sources[k]->code)) return *e;
+    draws = draws || !glyphs[k].contours.empty();
   }
   if (!draws)
     return Error{"", "no glyph with a character draws anything; there is no outline to make"};
-  if (glyphs.size() > 0xffff) return Error{"", "too many glyphs"};
+  return glyphs;
+}
 
-  // Extents over every glyph, .notdef too.
+// What hhea, maxp, OS/2 and head say of all the glyphs together, .notdef too.
+struct Extents {
   Bounds all;
-  int32_t widest = 0, min_lsb = std::numeric_limits<int32_t>::max(), min_rsb = min_lsb,
-          max_extent = std::numeric_limits<int32_t>::min();
+  int32_t widest = 0, average = 0;
+  int32_t min_lsb = std::numeric_limits<int32_t>::max(), min_rsb = min_lsb;
+  int32_t max_extent = std::numeric_limits<int32_t>::min();
   size_t max_points = 0, max_contours = 0;
-  int64_t advance_sum = 0, advance_count = 0;
+  uint32_t first_char = 0xffff, last_char = 0;
+};
+
+Extents extents_of(const std::vector<OutlineGlyph>& glyphs) {
+  Extents e;
+  int64_t sum = 0, count = 0;
   for (const OutlineGlyph& g : glyphs) {
-    all.add(g.box);
-    widest = std::max(widest, g.advance);
+    e.all.add(g.box);
+    e.widest = std::max(e.widest, g.advance);
     if (g.advance > 0) {
-      advance_sum += g.advance;
-      ++advance_count;
+      sum += g.advance;
+      ++count;
     }
-    max_points = std::max(max_points, g.points);
-    max_contours = std::max(max_contours, g.contours.size());
+    e.max_points = std::max(e.max_points, g.points);
+    e.max_contours = std::max(e.max_contours, g.contours.size());
+    if (g.character) {
+      e.first_char = std::min(e.first_char, *g.character);
+      e.last_char = std::max(e.last_char, *g.character);
+    }
     if (g.box.empty) continue;
-    min_lsb = std::min(min_lsb, g.box.x0);
-    min_rsb = std::min(min_rsb, g.advance - g.box.x1);
-    max_extent = std::max(max_extent, g.box.x1);
+    e.min_lsb = std::min(e.min_lsb, g.box.x0);
+    e.min_rsb = std::min(e.min_rsb, g.advance - g.box.x1);
+    e.max_extent = std::max(e.max_extent, g.box.x1);
   }
-  const StyleClass style = style_class(o.style);
-  const bool bold = style.weight_class >= 700;
-  const int32_t line_gap = scaled((geo.m.height() + 1) / 2, geo.scale);
-  const int32_t ascender = std::max(geo.cap, all.y1), descender = std::min(geo.dec, all.y0);
-  const int32_t thickness = std::max<int32_t>(1, static_cast<int32_t>(std::lround(geo.pen_width)));
+  e.average = count ? static_cast<int32_t>((sum + count / 2) / count) : 0;
+  return e;
+}
 
-  Tables tables;
-  {
-    Table head;
-    head.u16(1);
-    head.u16(0);
-    head.u32(static_cast<uint32_t>(font.fields.font_major) << 16 |
-             static_cast<uint32_t>(std::lround(font.fields.font_minor * 65536.0 / 1000.0)));
-    head.u32(0);  // checkSumAdjustment: the face builder sets it
-    head.u32(0x5F0F3CF5);
-    head.u16(0x000B);  // base line at y 0, origin at x 0, integer scaling
-    head.u16(static_cast<uint32_t>(o.units_per_em));
-    constexpr int64_t k1904To1970 = 2082844800;
-    head.i64(o.created + k1904To1970);
-    head.i64(o.created + k1904To1970);
-    head.i16(all.x0);
-    head.i16(all.y0);
-    head.i16(all.x1);
-    head.i16(all.y1);
-    head.u16((bold ? 1u : 0u) | (style.italic ? 2u : 0u));
-    head.u16(8);  // smallest readable size in pixels
-    head.i16(2);  // left to right, with neutrals
-    head.i16(1);  // long loca offsets
-    head.i16(0);
-    tables.add("head", std::move(head));
-  }
-  {
-    Table hhea;
-    hhea.u16(1);
-    hhea.u16(0);
-    hhea.i16(ascender);
-    hhea.i16(descender);
-    hhea.i16(std::max(0, (geo.cap - geo.dec + line_gap) - (ascender - descender)));
-    hhea.u16(static_cast<uint32_t>(widest));
-    hhea.i16(min_lsb);
-    hhea.i16(min_rsb);
-    hhea.i16(max_extent);
-    hhea.i16(1);  // caret upright
-    hhea.i16(0);
-    hhea.i16(0);
-    for (int k = 0; k < 5; ++k) hhea.i16(0);  // reserved, then metricDataFormat
-    hhea.u16(static_cast<uint32_t>(glyphs.size()));
-    tables.add("hhea", std::move(hhea));
-  }
-  {
-    Table maxp;
-    maxp.u32(0x00010000);
-    maxp.u16(static_cast<uint32_t>(glyphs.size()));
-    maxp.u16(static_cast<uint32_t>(max_points));
-    maxp.u16(static_cast<uint32_t>(max_contours));
-    maxp.u16(0);  // no composite glyphs
-    maxp.u16(0);
-    maxp.u16(2);  // zones: no instructions use the twilight zone
-    for (int k = 0; k < 8; ++k) maxp.u16(0);
-    tables.add("maxp", std::move(maxp));
-  }
-  {
-    uint32_t first = 0xffff, last = 0;
-    for (const OutlineGlyph& g : glyphs)
-      if (g.character) {
-        first = std::min(first, *g.character);
-        last = std::max(last, *g.character);
-      }
-    const int32_t em = o.units_per_em;
-    Table os2;
-    os2.u16(4);
-    os2.i16(advance_count ? static_cast<int32_t>((advance_sum + advance_count / 2) / advance_count)
-                          : 0);
-    os2.u16(style.weight_class);
-    os2.u16(5);              // normal width
-    os2.u16(0);              // installable: no embedding restrictions
-    os2.i16(em * 65 / 100);  // subscript x and y size, x and y offset
-    os2.i16(em * 60 / 100);
-    os2.i16(0);
-    os2.i16(em * 7 / 100);
-    os2.i16(em * 65 / 100);  // superscript
-    os2.i16(em * 60 / 100);
-    os2.i16(0);
-    os2.i16(em * 35 / 100);
-    os2.i16(thickness);  // strikeout size and position
-    os2.i16(scaled(x_height(font, geo.m), geo.scale) / 2);
-    os2.i16(0);                              // no family class
-    for (int k = 0; k < 10; ++k) os2.u8(0);  // PANOSE: any
-    for (const uint32_t bits : unicode_ranges(glyphs)) os2.u32(bits);
-    os2.tag("NONE");
-    os2.u16((style.italic ? 0x01u : 0u) | (bold ? 0x20u : 0u) |
-            (!style.italic && !bold ? 0x40u : 0u) | 0x80u);  // and: use the typo metrics
-    os2.u16(first);
-    os2.u16(last);
-    os2.i16(geo.cap);
-    os2.i16(geo.dec);
-    os2.i16(line_gap);
-    os2.u16(static_cast<uint32_t>(std::max(0, all.y1)));
-    os2.u16(static_cast<uint32_t>(std::max(0, -all.y0)));
-    // The code page the font was made for: cp437 is bit 63, Latin 1 (1252) bit 0.
-    os2.u32(o.encoding == Encoding::Cp437 ? 0u : 1u);
-    os2.u32(o.encoding == Encoding::Cp437 ? 1u << 31 : 0u);
-    os2.i16(scaled(x_height(font, geo.m), geo.scale));
-    os2.i16(geo.cap);
-    os2.u16(0);     // default character: .notdef
-    os2.u16(0x20);  // break character: space
-    os2.u16(0);     // no contextual features
-    tables.add("OS/2", std::move(os2));
-  }
-  {
-    const bool ribbi = is_ribbi(o.style);
-    const std::string version = "Version " + std::to_string(font.fields.font_major) + "." +
-                                std::string(font.fields.font_minor < 10    ? "00"
-                                            : font.fields.font_minor < 100 ? "0"
-                                                                           : "") +
-                                std::to_string(font.fields.font_minor);
-    const std::string full = family + " " + o.style;
-    const std::string ps = postscript_name(family, o.style);
-    auto u16 = [](const std::string& s) { return utf16_of(s).value_or(u""); };
-    std::vector<std::pair<uint16_t, std::u16string>> names = {
-        {1, ribbi ? *family16 : u16(full)},
-        {2, ribbi ? *style16 : u"Regular"},
-        {3, u16(ps + ";" + version.substr(8) + ";strokefont")},
-        {4, u16(full)},
-        {5, u16(version)},
-        {6, u16(ps)},
-        {10, u16(bytes_to_utf8(font.text_bytes()))},
-    };
-    if (!ribbi) {
-      names.emplace_back(16, *family16);
-      names.emplace_back(17, *style16);
-    }
-    if (names[6].second.empty()) names.erase(names.begin() + 6);
-    tables.add("name", name_table(names));
-  }
-  tables.add("cmap", cmap_table(glyphs));
-  tables.add("post", post_table(glyphs, geo.dec < 0 ? geo.dec / 2 : -thickness, thickness));
-  {
-    Table hmtx;
-    for (const OutlineGlyph& g : glyphs) {
-      hmtx.u16(static_cast<uint32_t>(g.advance));
-      hmtx.i16(g.box.empty ? 0 : g.box.x0);
-    }
-    tables.add("hmtx", std::move(hmtx));
-  }
-  {
-    Table glyf, loca;
-    glyph_tables(glyphs, glyf, loca);
-    tables.add("glyf", std::move(glyf));
-    tables.add("loca", std::move(loca));
-  }
+// Everything the tables are made from.
+struct Plan {
+  const fontfile::LoadedFont& font;
+  const OutlineFontOptions& o;
+  Geometry geo;
+  std::vector<OutlineGlyph> glyphs;
+  Extents ext;
+  StyleClass style;
+  std::string family;
+  int32_t line_gap = 0;   // the half-height render leaves between lines
+  int32_t thickness = 1;  // the pen, for the underline and strikeout
+  int32_t x_height = 0;
 
-  auto sfnt = pack(tables);
+  bool bold() const { return style.weight_class >= 700; }
+  int32_t ascender() const { return std::max(geo.cap, ext.all.y1); }
+  int32_t descender() const { return std::min(geo.dec, ext.all.y0); }
+};
+
+Table head_table(const Plan& p) {
+  Table head;
+  head.u16(1);
+  head.u16(0);
+  // The revision M.m as the fixed-point number M + m/1000, as "Version M.mmm" says it.
+  head.u32(static_cast<uint32_t>(p.font.fields.font_major) << 16 |
+           static_cast<uint32_t>(std::lround(p.font.fields.font_minor * 65536.0 / 1000.0)));
+  head.u32(0);  // checkSumAdjustment: the face builder sets it
+  head.u32(0x5F0F3CF5);
+  head.u16(0x000B);  // base line at y 0, origin at x 0, integer scaling
+  head.u16(static_cast<uint32_t>(p.o.units_per_em));
+  constexpr int64_t k1904To1970 = 2082844800;
+  head.i64(p.o.created + k1904To1970);
+  head.i64(p.o.created + k1904To1970);
+  head.i16(p.ext.all.x0);
+  head.i16(p.ext.all.y0);
+  head.i16(p.ext.all.x1);
+  head.i16(p.ext.all.y1);
+  head.u16((p.bold() ? 1u : 0u) | (p.style.italic ? 2u : 0u));
+  head.u16(8);  // smallest readable size in pixels
+  head.i16(2);  // left to right, with neutrals
+  head.i16(1);  // long loca offsets
+  head.i16(0);
+  return head;
+}
+
+Table hhea_table(const Plan& p) {
+  Table hhea;
+  hhea.u16(1);
+  hhea.u16(0);
+  hhea.i16(p.ascender());
+  hhea.i16(p.descender());
+  // The same line distance as the typo metrics give.
+  hhea.i16(std::max(0, (p.geo.cap - p.geo.dec + p.line_gap) - (p.ascender() - p.descender())));
+  hhea.u16(static_cast<uint32_t>(p.ext.widest));
+  hhea.i16(p.ext.min_lsb);
+  hhea.i16(p.ext.min_rsb);
+  hhea.i16(p.ext.max_extent);
+  hhea.i16(1);  // caret upright
+  hhea.i16(0);
+  hhea.i16(0);
+  for (int k = 0; k < 5; ++k) hhea.i16(0);  // reserved, then metricDataFormat
+  hhea.u16(static_cast<uint32_t>(p.glyphs.size()));
+  return hhea;
+}
+
+Table maxp_table(const Plan& p) {
+  Table maxp;
+  maxp.u32(0x00010000);
+  maxp.u16(static_cast<uint32_t>(p.glyphs.size()));
+  maxp.u16(static_cast<uint32_t>(p.ext.max_points));
+  maxp.u16(static_cast<uint32_t>(p.ext.max_contours));
+  maxp.u16(0);  // no composite glyphs
+  maxp.u16(0);
+  maxp.u16(2);  // zones: no instructions use the twilight zone
+  for (int k = 0; k < 8; ++k) maxp.u16(0);
+  return maxp;
+}
+
+Table os2_table(const Plan& p) {
+  const int32_t em = p.o.units_per_em;
+  Table os2;
+  os2.u16(4);
+  os2.i16(p.ext.average);
+  os2.u16(p.style.weight_class);
+  os2.u16(5);              // normal width
+  os2.u16(0);              // installable: no embedding restrictions
+  os2.i16(em * 65 / 100);  // subscript x and y size, x and y offset
+  os2.i16(em * 60 / 100);
+  os2.i16(0);
+  os2.i16(em * 7 / 100);
+  os2.i16(em * 65 / 100);  // superscript
+  os2.i16(em * 60 / 100);
+  os2.i16(0);
+  os2.i16(em * 35 / 100);
+  os2.i16(p.thickness);  // strikeout size and position
+  os2.i16(p.x_height / 2);
+  os2.i16(0);                              // no family class
+  for (int k = 0; k < 10; ++k) os2.u8(0);  // PANOSE: any
+  for (const uint32_t bits : unicode_ranges(p.glyphs)) os2.u32(bits);
+  os2.tag("NONE");
+  os2.u16((p.style.italic ? 0x01u : 0u) | (p.bold() ? 0x20u : 0u) |
+          (!p.style.italic && !p.bold() ? 0x40u : 0u) | 0x80u);  // and: use the typo metrics
+  os2.u16(p.ext.first_char);
+  os2.u16(p.ext.last_char);
+  os2.i16(p.geo.cap);
+  os2.i16(p.geo.dec);
+  os2.i16(p.line_gap);
+  os2.u16(static_cast<uint32_t>(std::max(0, p.ext.all.y1)));
+  os2.u16(static_cast<uint32_t>(std::max(0, -p.ext.all.y0)));
+  // The code page the font was made for: cp437 is bit 63, Latin 1 (1252) bit 0.
+  os2.u32(p.o.encoding == Encoding::Cp437 ? 0u : 1u);
+  os2.u32(p.o.encoding == Encoding::Cp437 ? 1u << 31 : 0u);
+  os2.i16(p.x_height);
+  os2.i16(p.geo.cap);
+  os2.u16(0);     // default character: .notdef
+  os2.u16(0x20);  // break character: space
+  os2.u16(0);     // no contextual features
+  return os2;
+}
+
+// "Version 1.000" for revision 1.0, "Version 2.012" for 2.12.
+std::string version_text(const fontfile::FHEADER& f) {
+  const std::string minor = std::to_string(f.font_minor);
+  return "Version " + std::to_string(f.font_major) + "." +
+         std::string(3 - std::min<size_t>(3, minor.size()), '0') + minor;
+}
+
+// Windows names in UTF-16: a style other than Regular, Bold, Italic and Bold Italic joins the
+// family, with the typographic family and style (16, 17) beside.
+std::vector<std::pair<uint16_t, std::u16string>> names_of(const Plan& p) {
+  const bool ribbi = is_ribbi(p.o.style);
+  const std::string version = version_text(p.font.fields);
+  const std::string full = p.family + " " + p.o.style;
+  const std::string ps = postscript_name(p.family, p.o.style);
+  auto u16 = [](const std::string& s) { return utf16_of(s).value_or(u""); };
+  std::vector<std::pair<uint16_t, std::u16string>> names = {
+      {1, u16(ribbi ? p.family : full)},
+      {2, ribbi ? u16(p.o.style) : u"Regular"},
+      {3, u16(ps + ";" + version.substr(8) + ";strokefont")},
+      {4, u16(full)},
+      {5, u16(version)},
+      {6, u16(ps)},
+  };
+  if (const std::u16string text = u16(bytes_to_utf8(p.font.text_bytes())); !text.empty())
+    names.emplace_back(10, text);
+  if (!ribbi) {
+    names.emplace_back(16, u16(p.family));
+    names.emplace_back(17, u16(p.o.style));
+  }
+  return names;
+}
+
+Table hmtx_table(const std::vector<OutlineGlyph>& glyphs) {
+  Table hmtx;
+  for (const OutlineGlyph& g : glyphs) {
+    hmtx.u16(static_cast<uint32_t>(g.advance));
+    hmtx.i16(g.box.empty ? 0 : g.box.x0);
+  }
+  return hmtx;
+}
+
+Tables tables_of(const Plan& p) {
+  Tables t;
+  t.add("head", head_table(p));
+  t.add("hhea", hhea_table(p));
+  t.add("maxp", maxp_table(p));
+  t.add("OS/2", os2_table(p));
+  t.add("name", name_table(names_of(p)));
+  t.add("cmap", cmap_table(p.glyphs));
+  t.add("post", post_table(p.glyphs, p.geo.dec < 0 ? p.geo.dec / 2 : -p.thickness, p.thickness));
+  t.add("hmtx", hmtx_table(p.glyphs));
+  Table glyf, loca;
+  glyph_tables(p.glyphs, glyf, loca);
+  t.add("glyf", std::move(glyf));
+  t.add("loca", std::move(loca));
+  return t;
+}
+
+std::optional<Error> bad_options(const OutlineFontOptions& o, const std::string& family) {
+  if (!(o.weight >= kMinOutlineWeight && o.weight <= kMaxOutlineWeight))
+    return Error{"--weight", std::to_string(o.weight) + " lies outside 0.01..64"};
+  if (o.units_per_em < kMinUnitsPerEm || o.units_per_em > kMaxUnitsPerEm)
+    return Error{"--units-per-em", std::to_string(o.units_per_em) + " lies outside 16..16384"};
+  if (!utf16_of(family)) return Error{"--family", "is not UTF-8"};
+  if (o.style.empty() || !utf16_of(o.style)) return Error{"--style", "is not UTF-8 text"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
+  const std::string family = family_of(font, o);
+  if (const auto e = bad_options(o, family)) return *e;
+  OutlineFont result;
+  Plan p{font, o, geometry_of(font, o), {}, {}, style_class(o.style), family};
+  auto glyphs = outline_glyphs(font, o, p.geo, result.warnings);
+  if (!glyphs.ok()) return glyphs.error();
+  p.glyphs = std::move(glyphs).value();
+  p.ext = extents_of(p.glyphs);
+  p.line_gap = scaled((p.geo.m.height() + 1) / 2, p.geo.scale);
+  p.thickness = std::max<int32_t>(1, static_cast<int32_t>(std::lround(p.geo.pen_width)));
+  p.x_height = scaled(x_height(font, p.geo.m), p.geo.scale);
+
+  auto sfnt = pack(tables_of(p));
   if (!sfnt.ok()) return sfnt.error();
   if (o.container == OutlineContainer::Sfnt) {
-    result.bytes = std::move(sfnt.value());
+    result.bytes = std::move(sfnt).value();
     return result;
   }
   auto woff2 = woff2_of(sfnt.value());
   if (!woff2.ok()) return woff2.error();
-  result.bytes = std::move(woff2.value());
+  result.bytes = std::move(woff2).value();
   return result;
 }
 

@@ -397,7 +397,7 @@ TEST(ExportOtf, FailsWithoutWritingAnything) {
        dir + "/w.ttf"},
       {"beyond 16-bit font units",
        {stroked_font("edges"), "-o", dir + "/big.ttf", "--units-per-em", "16384"},
-       "edges.skf: glyph w: the outline reaches beyond the 16-bit range of font units",
+       "edges.skf: glyph w: the advance 160059 does not fit 16 bits; a smaller --units-per-em fits",
        dir + "/big.ttf"},
       {"units per em too small",
        {SAMPLE_FONT, "-o", dir + "/u.ttf", "--units-per-em", "8"},
