@@ -22,7 +22,7 @@ if ! dpkg-query -W -f='${Status}' python3-fontforge 2>/dev/null | grep -q 'insta
     python3-fontforge >&2
 fi
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target strokefont >/dev/null
+cmake --build --preset bench --target strokefont mkworst >/dev/null
 sf=$PWD/build-bench/strokefont
 dir=$(mktemp -d /tmp/skrib-otf.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
@@ -77,3 +77,8 @@ printf '%-44s %10s ms\n' "FontForge script: stroke, remove overlap, TTF" "$(ms "
 printf '%-44s %10s\n' "ratio (FontForge / strokefont, TrueType)" \
   "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", b / a }')"
 ls -l "$dir/a.ttf" "$dir/a.woff2" "$dir/b.ttf" | awk '{ print $5, $9 }' | sed "s|$dir/||"
+
+# The costliest font the format allows: its glyphs are outlined on several threads.
+$PWD/build-bench/bench/mkworst "$dir/worst.skf"
+w=$( { /usr/bin/time -f '%e s, %M KB' $sf export-otf "$dir/worst.skf" -o "$dir/w.ttf" 2>&1 >/dev/null; } | tail -1)
+printf '%-44s %13s\n' "costliest font the format allows" "$w"
