@@ -560,7 +560,7 @@ void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
                    const std::vector<const fontfile::Glyph*>& sources, const Geometry& geo) {
   size_t strokes = 0;
   for (const fontfile::Glyph* g : sources) strokes += g ? g->strokes.size() : 0;
-  constexpr size_t kStrokesForAThread = 20000, kMostThreads = 8;
+  constexpr size_t kStrokesForAThread = 8000, kMostThreads = 8;  // some 8 ms of work each
   const size_t wanted = std::min({strokes / kStrokesForAThread, glyphs.size(), kMostThreads,
                                   size_t{std::thread::hardware_concurrency()}});
   std::atomic<size_t> next{0};

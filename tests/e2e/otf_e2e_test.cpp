@@ -303,6 +303,41 @@ TEST(EveryFontList, HasTheSampleTheEdgesAndAll32HersheyFonts) {
 
 // ---- the command ------------------------------------------------------------------------------
 
+std::string compiled(const std::string& name, const std::string& json);
+
+// Glyphs of long random walks, enough strokes that the glyphs are outlined on several threads:
+// the font still passes the sanitizer and every glyph still draws its lines.
+TEST(ExportOtf, LongDefinitionsOutlinedOnThreadsDrawTheirLines) {
+  std::string json = R"({"header": {"cap": 12, "base": 0, "dec": -4}, "glyphs": [)";
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int g = 0; g < 6; ++g) {
+    std::string strokes = "M0,0";
+    int x = 0, y = 0;
+    for (int k = 0; k < 5000; ++k) {
+      x = std::clamp(x + next(5) - 2, -12, 12);
+      y = std::clamp(y + next(5) - 2, -4, 12);
+      strokes += " L" + std::to_string(x) + "," + std::to_string(y);
+    }
+    json += std::string(g ? "," : "") + R"({"code": ")" +
+            std::string(1, static_cast<char>('A' + g)) + R"(", "width": 14, "strokes": ")" +
+            strokes + "\"}";
+  }
+  json += "]}";
+  const std::string skf = compiled("walks", json);
+  const std::string out = fresh_dir("walks") + "/walks.ttf";
+  const fixture::Run r = strokefont({"export-otf", skf, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
+  const FontReport rep = check_outlines(load(skf), fixture::read_file(out), 1.0, out);
+  EXPECT_EQ(rep.glyphs, 6u);
+  EXPECT_GE(rep.mean_iou, 0.97);
+  EXPECT_GE(rep.worst_iou, 0.90);
+}
+
 std::string compiled(const std::string& name, const std::string& json) {
   const std::string dir = fresh_dir("compiled");
   const std::string src = fixture::write_temp(name + ".json", Bytes(json.begin(), json.end()));
