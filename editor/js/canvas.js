@@ -48,23 +48,28 @@ export class GlyphCanvas {
     new ResizeObserver(() => this.applyView()).observe(svg);
   }
 
+  // Two layers: beneath, what a drag never changes (the grid, the guides, the origin), so that
+  // a frame of a drag redraws only the glyph's own layer.
   build() {
-    const flip = svgElement('g', { class: 'flip', transform: 'scale(1,-1)' }, this.svg);
-    this.flip = flip;
+    this.grid = this.svg.previousElementSibling;
+    const under = svgElement('g', { transform: 'scale(1,-1)' }, this.grid);
     svgElement('rect', {
       class: 'grid-area', x: GRID_MIN, y: GRID_MIN, width: GRID_MAX - GRID_MIN, height: GRID_MAX - GRID_MIN,
-    }, flip);
-    svgElement('path', { class: 'grid-minor', d: gridLines(1) }, flip);
-    svgElement('path', { class: 'grid-major', d: gridLines(8) }, flip);
-    this.guides = svgElement('g', { class: 'guides' }, flip);
-    svgElement('path', { class: 'origin', d: 'M-2 0H2M0 -2V2' }, flip);
+    }, under);
+    svgElement('path', { class: 'grid-minor', d: gridLines(1) }, under);
+    svgElement('path', { class: 'grid-major', d: gridLines(8) }, under);
+    this.guides = svgElement('g', { class: 'guides' }, under);
+    svgElement('path', { class: 'origin', d: 'M-2 0H2M0 -2V2' }, under);
+    this.labels = svgElement('g', { class: 'labels' }, this.grid);
+    const flip = svgElement('g', { class: 'flip', transform: 'scale(1,-1)' }, this.svg);
+    this.flip = flip;
     this.advance = svgElement('line', { class: 'advance' }, flip);
     this.advanceHandle = svgElement('path', { class: 'advance-handle', 'data-handle': 'advance' }, flip);
     this.path = svgElement('path', { class: 'edit-path' }, flip);
     this.rubber = svgElement('path', { class: 'rubber' }, flip);
     this.points = svgElement('g', { class: 'points' }, flip);
+    this.ghost = svgElement('path', { class: 'ghost' }, flip);
     this.cursorMark = svgElement('path', { class: 'cursor' }, flip);
-    this.labels = svgElement('g', { class: 'labels' }, this.svg);
   }
 
   show(font, glyph) {
@@ -140,6 +145,24 @@ export class GlyphCanvas {
     this.rubber.setAttribute('d', rubber);
   }
 
+  // While a point is dragged the others stand still: they are drawn as one path instead of an
+  // element each, so that a frame lays out and paints the glyph, not hundreds of points.
+  showGhost(dragged) {
+    const r = POINT_RADIUS_PX / this.view.ppu;
+    let d = '';
+    this.glyph.ops.forEach((o, i) => {
+      if (i !== dragged && isPoint(o)) d += `M${o.x - r} ${o.y}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0`;
+    });
+    this.ghost.setAttribute('d', d);
+    this.svg.classList.add('dragging');
+  }
+
+  hideGhost() {
+    if (!this.svg.classList.contains('dragging')) return;
+    this.svg.classList.remove('dragging');
+    this.ghost.setAttribute('d', '');
+  }
+
   // Coalesces the changes of one frame into one redraw.
   requestFrame(draw) {
     this.pendingDraw = draw;
@@ -157,12 +180,15 @@ export class GlyphCanvas {
   applyView() {
     const w = this.svg.clientWidth || 1;
     const h = this.svg.clientHeight || 1;
+    this.box = null;
     const { cx, cy, ppu } = this.view;
     const vw = w / ppu;
     const vh = h / ppu;
-    this.svg.setAttribute('viewBox', `${cx - vw / 2} ${-cy - vh / 2} ${vw} ${vh}`);
+    const viewBox = `${cx - vw / 2} ${-cy - vh / 2} ${vw} ${vh}`;
+    this.svg.setAttribute('viewBox', viewBox);
+    this.grid.setAttribute('viewBox', viewBox);
     this.svg.style.setProperty('--r', `${POINT_RADIUS_PX / ppu}px`);
-    this.svg.style.setProperty('--label', `${12 / ppu}px`);
+    this.grid.style.setProperty('--label', `${12 / ppu}px`);
     // The guide labels stay at the left edge of the view.
     for (const label of this.labels.children) label.setAttribute('x', cx - vw / 2 + 4 / ppu);
     if (this.glyph) this.drawAdvance();
@@ -206,10 +232,22 @@ export class GlyphCanvas {
     this.applyView();
   }
 
-  // The pointer's place in font units, unrounded.
+  // The pointer's place in font units, unrounded. The view's scale is the same both ways, so
+  // this is arithmetic on the canvas's box, taken when the view or the layout may have changed
+  // (not at every move, where reading the layout would force it).
   fontPoint(e) {
-    const p = new DOMPoint(e.clientX, e.clientY).matrixTransform(this.flip.getScreenCTM().inverse());
-    return { x: p.x, y: p.y };
+    const r = this.box ?? this.measure();
+    const { cx, cy, ppu } = this.view;
+    return { x: cx + (e.clientX - r.left - r.width / 2) / ppu, y: cy - (e.clientY - r.top - r.height / 2) / ppu };
+  }
+
+  measure() {
+    const r = this.svg.getBoundingClientRect();
+    // The content box: the viewBox fills it, inside the border.
+    const bx = this.svg.clientLeft;
+    const by = this.svg.clientTop;
+    this.box = { left: r.left + bx, top: r.top + by, width: this.svg.clientWidth, height: this.svg.clientHeight };
+    return this.box;
   }
 
   gridPoint(e) {
@@ -222,6 +260,7 @@ export class GlyphCanvas {
   pointerDown(e) {
     if (!this.glyph) return;
     this.svg.focus({ preventScroll: true });
+    this.measure();
     const point = e.target.closest('.pt');
     const handle = e.target.closest('[data-handle="advance"]');
     if (e.button === 1 || (e.button === 0 && e.shiftKey && this.adding === null)) {
@@ -246,6 +285,7 @@ export class GlyphCanvas {
 
   startDrag(e, drag) {
     this.drag = drag;
+    if (drag.kind === 'point') this.showGhost(drag.index);
     this.svg.setPointerCapture(e.pointerId);
   }
 
@@ -284,6 +324,7 @@ export class GlyphCanvas {
     const d = this.drag;
     if (!d) return;
     this.drag = null;
+    this.hideGhost();
     if (this.svg.hasPointerCapture(e.pointerId)) this.svg.releasePointerCapture(e.pointerId);
     if (d.kind === 'point' && d.moved) {
       this.commit('move a point', { ops: d.before }, { ops: copyOps(this.glyph.ops) });

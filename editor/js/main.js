@@ -4,6 +4,7 @@ import * as api from './api.js';
 import { GlyphCanvas } from './canvas.js';
 import { Font, codeHex, codeLabel } from './font.js';
 import { History } from './history.js';
+import { loading } from './load.js';
 import { Messages } from './messages.js';
 import { Preview } from './preview.js';
 import { Sheet } from './sheet.js';
@@ -20,10 +21,14 @@ const sheet = new Sheet($('sheet'), $('defs'), (code) => openGlyph(code, true));
 const preview = new Preview($('preview-text'), $('preview'));
 const messages = new Messages($('messages'), $('glyph-messages'), (code) => openGlyph(code, true));
 const canvas = new GlyphCanvas($('canvas'), {
+  // A moved point reaches the sheet and the preview through the glyph's one path; only a new
+  // width sets the preview's line again.
   onLive: (glyph) => {
     sheet.update(glyph);
-    preview.set();
-    if (glyph === current) $('width').value = glyph.width;
+    if (glyph === current && Number($('width').value) !== glyph.width) {
+      $('width').value = glyph.width;
+      preview.set();
+    }
   },
   onCommit: ({ label, glyph, before, after }) => {
     history.push({
@@ -218,7 +223,7 @@ async function start() {
     status('No token: open the address strokefont edit printed, with its #token=…', 'error');
     return;
   }
-  const [res, check] = await Promise.all([api.getFont(), api.getCheck()]);
+  const [res, check] = await loading;
   if (!res.ok) {
     status(`Cannot read the font: ${res.json?.message ?? res.json?.error ?? `status ${res.status}`}`, 'error');
     return;
@@ -236,6 +241,7 @@ async function start() {
   status(`${font.glyphs.length} glyphs`);
   document.documentElement.dataset.ready = 'true';
   performance.mark('editor-ready');
+  document.dispatchEvent(new Event('editor-ready'));
 }
 
 start().catch((err) => status(`The editor failed to start: ${err.message}`, 'error'));
