@@ -132,3 +132,103 @@ test('open A, drag a point two grid units, preview, save: the file differs in th
   assert.deepEqual(now, expected);
   assert.deepEqual(readFileSync(font + '~'), readFileSync(sample));
 });
+
+test('keys and pointer: pick, move, add, delete, width, header; messages beside their glyph', async () => {
+  const { font, server, page, errors, old } = await openEditor('edits.skf');
+  const ops = async () => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
+
+  // The sheet by keyboard: a typed character goes to its cell, Enter opens it.
+  await page.focus('#sheet [data-code]:first-child');
+  await page.keyboard.press('L');
+  await page.keyboard.press('Enter');
+  assert.match(await page.textContent('#glyph-title'), /^4C L/);
+  assert.equal(await ops(), 'M0,14 L0,0 L10,0');
+
+  // Arrow keys move the whole glyph.
+  await page.focus('#canvas');
+  for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp']) await page.keyboard.press(key);
+  assert.equal(await ops(), 'M2,15 L2,1 L12,1');
+
+  // A line by keyboard: L, the cross from the last point, Space adds, Enter ends.
+  await page.keyboard.press('l');
+  for (const key of ['ArrowUp', 'ArrowUp', 'ArrowUp', 'Space', 'ArrowLeft', 'ArrowLeft', 'Space', 'Enter']) {
+    await page.keyboard.press(key);
+  }
+  assert.equal(await ops(), 'M2,15 L2,1 L12,1 M12,4 L10,4');
+
+  // A line by pointer: the button, two clicks (snapped), Escape ends.
+  const p1 = await pointCentre(page, 1);  // 2,1
+  const p2 = await pointCentre(page, 2);  // 12,1
+  const unit = (p2.x - p1.x) / 10;
+  const at = (x, y) => ({ x: p1.x + (x - 2) * unit, y: p1.y - (y - 1) * unit });
+  await page.click('#add-line');
+  for (const [x, y] of [[4.2, 7.9], [5.8, 8.3]]) await page.mouse.click(at(x, y).x, at(x, y).y);
+  await page.keyboard.press('Escape');
+  assert.equal(await ops(), 'M2,15 L2,1 L12,1 M12,4 L10,4 M4,8 L6,8');
+
+  // Delete a point (the first: its line now starts at the next) and a line (by its point).
+  await page.keyboard.press(']');
+  await page.keyboard.press('Delete');
+  assert.equal(await ops(), 'M2,1 L12,1 M12,4 L10,4 M4,8 L6,8');
+  await page.mouse.click(at(12, 4).x, at(12, 4).y);
+  await page.keyboard.press('Shift+Delete');
+  assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
+
+  // The advance dragged from 12 to 10, past the strokes (check warns of that after the save);
+  // > and undo, redo.
+  const handle = await page.locator('#canvas .advance-handle').boundingBox();
+  const hx = handle.x + handle.width / 2;
+  const hy = handle.y + handle.height / 2;
+  await drag(page, { x: hx, y: hy }, { x: hx - 2 * unit, y: hy });
+  assert.equal(await page.inputValue('#width'), '10');
+  await page.focus('#canvas');
+  await page.keyboard.press('>');
+  assert.equal(await page.inputValue('#width'), '11');
+  await page.keyboard.press('Control+Z');
+  assert.equal(await page.inputValue('#width'), '10');
+
+  // A header field.
+  await page.fill('#header-form [name="header.cap"]', '15');
+  await page.press('#header-form [name="header.cap"]', 'Tab');
+
+  await page.click('#save');
+  await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+  assert.match(await page.textContent('#glyph-messages'), /code 0x4c \(L\): the strokes reach X 2\.\.12, outside the width 10/);
+  assert.equal(await page.getAttribute('#sheet [data-code="0x4c"]', 'class'), 'cell selected has-warning');
+
+  const saved = exportJson(font);
+  const expected = structuredClone(old);
+  const l = expected.glyphs.find((g) => g.code === 'L');
+  l.strokes = 'M2,1 L12,1 M4,8 L6,8';
+  l.width = 10;
+  expected.header.cap = 15;
+  assert.deepEqual(stripLayout(saved), stripLayout(expected));
+  assert.deepEqual(readFileSync(font + '~'), readFileSync(sample));
+
+  // A form the command cannot compile (here made so on its way): the message from compile is
+  // shown beside the glyph it names, and nothing is written.
+  await page.route('**/api/font', (route) => {
+    const req = route.request();
+    if (req.method() !== 'PUT') return route.continue();
+    return route.continue({ postData: req.postData().replace('"M2,1 L12,1 M4,8 L6,8"', '"M2,1 L99,1"') });
+  });
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Control+S');
+  await page.waitForFunction(() => /^Not saved/.test(document.getElementById('status').textContent));
+  assert.match(await page.textContent('#glyph-messages'), /glyphs\[\d+\]\.strokes: .*coordinate 99 lies outside -64\.\.63/);
+  assert.equal(await page.getAttribute('#sheet [data-code="0x4c"]', 'class'), 'cell selected has-error');
+  assert.deepEqual(exportJson(font), saved);
+  await page.screenshot({ path: join(outDir, 'editor-messages.png') });
+
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors.filter((e) => !/status of 422/.test(e)), []);
+});
+
+// The layout's offsets and checksums follow the edits; the rest must be as expected.
+function stripLayout(form) {
+  const { layout, ...rest } = form;
+  rest.prefix = { ...rest.prefix, font_size: undefined };
+  rest.header = { ...rest.header, cdefs: undefined };
+  return rest;
+}
