@@ -164,8 +164,9 @@ Runner add_edit(CLI::App& app) {
   sub->footer(
       "Example:\n  cp /usr/share/skrib/sans.skf . && strokefont edit sans.skf --open\n\n"
       "Prints the page's address, http://127.0.0.1:PORT/#token=...; only a browser given that\n"
-      "address (with its token) can read or write the font. Over SSH: ssh -L PORT:127.0.0.1:PORT,\n"
-      "then open the same address on your machine. Save (Ctrl+S) compiles the page's font as\n"
+      "address (with its token) can read or write the font. Over SSH, forward the same port\n"
+      "(ssh -L PORT:127.0.0.1:PORT HOST) and open the same address on your machine.\n"
+      "Save (Ctrl+S) compiles the page's font as\n"
       "compile does and, if it compiles, writes FONT, keeping the version before as FONT~.\n"
       "Ctrl+C stops the server.");
   return [o] { return run_edit(*o); };
