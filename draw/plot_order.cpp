@@ -8,11 +8,6 @@
 
 namespace draw {
 
-double distance(Vec2 a, Vec2 b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 void Runs::add(std::span<const Vec2> points) {
   if (points.empty()) return;
   points_.insert(points_.end(), points.begin(), points.end());
@@ -109,7 +104,7 @@ class EndGrid {
   End nearest(Vec2 p) const {
     End best = kNoEnd;
     double best_d = std::numeric_limits<double>::infinity();
-    visit_rings(p, [&](End e, double d) {
+    visit_rings(p, [&](End e, double d) {  // d squared, which orders the same
       if (d < best_d || (d == best_d && e < best)) {
         best_d = d;
         best = e;
@@ -148,9 +143,10 @@ class EndGrid {
   }
   size_t cell_index(Vec2 p) const { return static_cast<size_t>(row_of(p.y) * cols_ + col_of(p.x)); }
 
-  // Calls visit(end, distance) for the live ends ring by ring around p's cell; visit returns
-  // the distance beyond which nothing more is wanted. Every end in ring r + 1 or further lies
-  // at least r cells from p, so the rings stop once that bound passes it.
+  // Calls visit(end, squared distance) for the live ends ring by ring around p's cell; visit
+  // returns the squared distance beyond which nothing more is wanted. The rings stop once no
+  // cell outside them can hold anything nearer: each lies beyond the block of cells looked at,
+  // on a side where the grid goes on.
   template <class Visit>
   void visit_rings(Vec2 p, Visit&& visit) const {
     if (remaining_ == 0) return;
@@ -159,8 +155,21 @@ class EndGrid {
     double wanted = std::numeric_limits<double>::infinity();
     auto scan = [&](int64_t x, int64_t y) {
       const auto c = static_cast<size_t>(y * cols_ + x);
-      for (size_t at = begin_[c], end = at + live_[c]; at < end; ++at)
-        wanted = visit(items_[at], distance(p, points_[at]));
+      for (size_t at = begin_[c], end = at + live_[c]; at < end; ++at) {
+        const double dx = p.x - points_[at].x, dy = p.y - points_[at].y;
+        wanted = visit(items_[at], dx * dx + dy * dy);
+      }
+    };
+    // How far p lies inside the block of rings 0..r on each side the grid goes on past it.
+    auto beyond = [&](int64_t r) {
+      double d = std::numeric_limits<double>::infinity();
+      if (cx - r > 0) d = std::min(d, p.x - (origin_.x + static_cast<double>(cx - r) * cell_));
+      if (cx + r < cols_ - 1)
+        d = std::min(d, origin_.x + static_cast<double>(cx + r + 1) * cell_ - p.x);
+      if (cy - r > 0) d = std::min(d, p.y - (origin_.y + static_cast<double>(cy - r) * cell_));
+      if (cy + r < rows_ - 1)
+        d = std::min(d, origin_.y + static_cast<double>(cy + r + 1) * cell_ - p.y);
+      return std::max(d, 0.0);
     };
     for (int64_t r = 0; r <= last_ring; ++r) {
       const int64_t x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
@@ -173,7 +182,8 @@ class EndGrid {
         if (x0 >= 0) scan(x0, y);
         if (r > 0 && x1 < cols_) scan(x1, y);
       }
-      if (wanted < static_cast<double>(r) * cell_) return;
+      const double reach = beyond(r);
+      if (wanted < reach * reach) return;
     }
   }
 

@@ -6,6 +6,7 @@
 // order, whatever the number of threads.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,7 +20,11 @@ struct Vec2 {
   friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
-double distance(Vec2 a, Vec2 b);
+// Inline: the ordering computes little else, hundreds of millions of times on a page.
+inline double distance(Vec2 a, Vec2 b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // Pen-down runs stored flat: run k is points()[starts()[k]] up to points()[starts()[k + 1]].
 // A run has at least one point; a run of two equal points is a dot.
