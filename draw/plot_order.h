@@ -73,7 +73,8 @@ struct OrderEffort {
   uint32_t neighbours = 10;      // nearest run ends tried from each run end
   uint32_t max_span = 50000;     // the most runs one move may shift or reverse
   uint32_t visits_per_run = 50;  // the most times, on average, a run is looked at
-  // Then perturbations tried, one a run up to a most: each costs some tens of microseconds.
+  // Kicks tried afterwards: one a run, at most this many (each takes some tens of
+  // microseconds).
   uint32_t most_kicks = 4000;
   unsigned threads = 0;  // for the neighbour lists; 0: the machine's cores
 };
