@@ -39,8 +39,9 @@ PathPoint minus(PathPoint a, PathPoint b) {
   return {a.x - b.x, a.y - b.y};
 }
 
+// Grid units are small: no square here can overflow, and sqrt is much cheaper than hypot.
 double length(PathPoint v) {
-  return std::hypot(v.x, v.y);
+  return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
 // The direction a segment leaves its start and reaches its end.
@@ -117,7 +118,7 @@ Fine fine_lines(const SourceSubpath& source) {
     for (size_t k = 0; k + 1 < f.pts.size(); ++k) {
       if (f.anchor[k] && k > 0) return f;  // a corner somewhere: it is the better start
       const double d =
-          std::hypot(f.pts[k].x - std::round(f.pts[k].x), f.pts[k].y - std::round(f.pts[k].y));
+          length({f.pts[k].x - std::round(f.pts[k].x), f.pts[k].y - std::round(f.pts[k].y)});
       if (d < best_d - 1e-12) best_d = d, best = k;
     }
     std::vector<PathPoint> loop(f.pts.begin(), f.pts.end() - 1);
@@ -135,7 +136,7 @@ double distance_to_segment(PathPoint p, PathPoint a, PathPoint b) {
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
   const double t =
       len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  return length({p.x - (a.x + t * dx), p.y - (a.y + t * dy)});
 }
 
 struct Node {
@@ -509,6 +510,10 @@ std::vector<fontfile::Point> symmetric(std::vector<fontfile::Point> loop, const 
 }
 
 }  // namespace
+
+size_t fit_points(const SourceSubpath& subpath) {
+  return flattened_size(subpath, kFineTolerance, kFineSpacing);
+}
 
 std::vector<fontfile::Point> fit_to_grid(const SourceSubpath& subpath) {
   const Fine f = fine_lines(subpath);

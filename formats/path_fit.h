@@ -2,6 +2,7 @@
 // allows.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "fontfile/lines.h"
@@ -14,5 +15,8 @@ namespace formats {
 // closed), no two in a row the same unless the subpath shrinks to one point, which comes back
 // twice (a dot). Every point lies within -64..63.
 std::vector<fontfile::Point> fit_to_grid(const SourceSubpath& subpath);
+
+// How many fine points fit_to_grid follows the subpath by: what its work grows with.
+size_t fit_points(const SourceSubpath& subpath);
 
 }  // namespace formats

@@ -24,9 +24,10 @@ namespace formats {
 namespace {
 
 constexpr int kLargestCap = 63;
-// Points one glyph may flatten to before it is refused: far beyond what a glyph of the format
-// holds (32,767 strokes), small enough that no path costs much memory.
-constexpr size_t kMaxGlyphPoints = size_t{1} << 18;
+// Fine points one glyph may be followed by on the grid before it is refused: a tenth of a grid
+// unit each, twenty times the path of the busiest real glyph, few enough that no path costs
+// much time or memory.
+constexpr size_t kMaxGlyphPoints = size_t{1} << 16;
 
 struct Failure {
   Error error;
@@ -105,12 +106,13 @@ bool fits(const SourceGlyph& g, double scale) {
   return outside(g, scale).empty();
 }
 
-size_t flattened_points(const SourceGlyph& g, double scale) {
+// The fine points the grid fit follows the glyph by; counted before any is made.
+size_t fit_points(const SourceGlyph& g, double scale) {
   size_t n = 0;
   for (const SourceSubpath& sp : g.subpaths) {
     SourceSubpath grid{{sp.start.x * scale, sp.start.y * scale}, {}};
     for (const PathSegment& s : sp.segments) grid.segments.push_back(s.scaled(scale));
-    n += flatten(grid, 0.25).size();
+    n += formats::fit_points(grid);
     if (n > kMaxGlyphPoints) break;
   }
   return n;
@@ -301,25 +303,29 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   const double scale = result.cap / cap_height.height;
 
   std::vector<SourceGlyph> kept;
-  for (SourceGlyph& g : glyphs) {
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    const SourceGlyph& g = glyphs[k];
     std::string why = outside(g, scale);
-    if (why.empty() && flattened_points(g, scale) > kMaxGlyphPoints)
-      why = "its path makes more than " + std::to_string(kMaxGlyphPoints) + " points";
-    if (why.empty()) {
-      kept.push_back(std::move(g));
-      continue;
+    const bool too_long = why.empty() && fit_points(g, scale) > kMaxGlyphPoints;
+    if (too_long)
+      why = "its path is too long to follow on the grid (more than " +
+            std::to_string(kMaxGlyphPoints) + " points a tenth of a grid unit apart)";
+    if (why.empty()) continue;
+    if (!too_long) why += " at --cap " + std::to_string(result.cap);
+    if (!o.skip_unfit) {
+      const int best = too_long ? 0 : largest_fitting_cap(glyphs, cap_height.height, false);
+      throw Failure{
+          {g.label, why + "; " +
+                        (too_long ? std::string()
+                         : best ? "the largest --cap that fits is " + std::to_string(best) + ", or "
+                                : std::string("no --cap fits, or ")) +
+                        "--skip-unfit leaves out what does not fit"}};
     }
-    why += " at --cap " + std::to_string(result.cap);
-    if (o.skip_unfit) {
-      result.skipped.push_back({g.label, why, true});
-      continue;
-    }
-    const int best = largest_fitting_cap(glyphs, cap_height.height, false);
-    throw Failure{{g.label, why + "; " +
-                                (best ? "the largest --cap that fits is " + std::to_string(best)
-                                      : std::string("no --cap fits")) +
-                                ", or --skip-unfit leaves out what does not fit"}};
+    result.skipped.push_back({g.label, why, true});
+    glyphs[k].code = -1;  // left out
   }
+  for (SourceGlyph& g : glyphs)
+    if (g.code >= 0) kept.push_back(std::move(g));
   if (kept.empty())
     throw Failure{{"", "no glyph fits the grid at --cap " + std::to_string(result.cap)}};
   if (kept.front().code > 0x7f)

@@ -280,6 +280,12 @@ Subpath flatten(const SourceSubpath& sp, double tolerance, double spacing) {
   return out;
 }
 
+size_t flattened_size(const SourceSubpath& sp, double tolerance, double spacing) {
+  size_t n = 1;
+  for (const PathSegment& s : sp.segments) n += static_cast<size_t>(pieces(s, tolerance, spacing));
+  return n;
+}
+
 PathData parse_path_data(std::string_view d) {
   PathData r;
   Scanner in(d);
@@ -415,8 +421,7 @@ PathResult parse_path(std::string_view d, double tolerance) {
   }
   size_t points = 0;
   for (const SourceSubpath& sp : data.subpaths) {
-    points += 1;
-    for (const PathSegment& s : sp.segments) points += static_cast<size_t>(pieces(s, tolerance, 0));
+    points += flattened_size(sp, tolerance);
     if (points > kMaxPathPoints) {
       r.error = "the path makes more than " + std::to_string(kMaxPathPoints) +
                 " points at this tolerance";

@@ -64,6 +64,8 @@ using Subpath = std::vector<PathPoint>;
 // is above 0, no longer than `spacing` on a curve or an arc (lines are kept whole). The start
 // point first, then each segment's points, its end last.
 Subpath flatten(const SourceSubpath& s, double tolerance, double spacing = 0);
+// How many points flatten makes, counted without making them.
+size_t flattened_size(const SourceSubpath& s, double tolerance, double spacing = 0);
 
 inline constexpr size_t kMaxPathPoints = size_t{1} << 20;
 

@@ -466,6 +466,8 @@ TEST(ImportSvg, HostileInputsEndInAResultOrAMessage) {
   deep += "</svg>";
   std::string far_curves = "M 0 0 q";
   for (int k = 0; k < 10000; ++k) far_curves += " 9e9 0 0 0";
+  std::string long_path = "M 0 0";
+  for (int k = 0; k < 100; ++k) long_path += " C 2000 0 -2000 700 0 700 C 2000 700 -2000 0 0 0";
   std::string duplicates;
   for (int k = 0; k < 100000; ++k) duplicates += R"(<glyph unicode="A" d="M 0 0 L 1 1"/>)";
   const struct {
@@ -493,6 +495,10 @@ TEST(ImportSvg, HostileInputsEndInAResultOrAMessage) {
        1,
        "glyph (unicode \"B\"): horiz-adv-x 1e300 (grid 3e+298) lies outside -128..127 at --cap "
        "21; no --cap fits, or --skip-unfit leaves out what does not fit"},
+      // A path within the grid but too long to follow: refused before it is followed.
+      {"long", svg_font(letter_a + R"(<glyph unicode="B" d=")" + long_path + R"("/>)"), 1,
+       "glyph (unicode \"B\"): its path is too long to follow on the grid (more than 65536 points "
+       "a tenth of a grid unit apart); --skip-unfit leaves out what does not fit"},
       // 100k glyphs of one code: one line, not one a duplicate.
       {"duplicates", svg_font(letter_a + duplicates), 0, "imported 1 glyph, skipped 100000"},
   };
@@ -537,6 +543,33 @@ void expect_round_trip(const std::string& font, const std::string& tag) {
     EXPECT_EQ(a.width, b.width) << tag << " code " << a.code;
     EXPECT_EQ(without_scans(a.strokes), without_scans(b.strokes)) << tag << " code " << a.code;
   }
+}
+
+// The encoding carries a code's character out and back: cp437 keeps even the codes below 0x20,
+// which Latin-1 leaves without one.
+TEST(SvgRoundTrip, TheEncodingCarriesEveryCodeOutAndBack) {
+  const std::string json = temp_text("pc-round.json", R"({"glyphs": [
+      {"code": "0x01", "width": 9, "strokes": "M0,0 L4,21"},
+      {"code": "A", "width": 9, "strokes": "M0,0 L4,21 L8,0"},
+      {"code": "0x80", "width": 9, "strokes": "M8,21 L0,10 L8,0"},
+      {"code": "0xc9", "width": 9, "strokes": "M0,0 L0,21 L8,21"}]})");
+  const std::string font = fixture::temp_dir() + "/pc-round.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
+  const std::string svg = fixture::temp_dir() + "/pc-round.svg";
+  ASSERT_EQ(strokefont({"export-svg", font, "-o", svg, "--encoding", "cp437"}).status, 0);
+  const std::string back = fixture::temp_dir() + "/pc-round-back.skf";
+  const fixture::Run r = strokefont({"import-svg", svg, "-o", back, "--encoding", "cp437"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fontfile::LoadedFont a = load(font), b = load(back);
+  ASSERT_EQ(b.glyphs.size(), a.glyphs.size());
+  for (size_t k = 0; k < a.glyphs.size(); ++k) {
+    EXPECT_EQ(b.glyphs[k].code, a.glyphs[k].code);
+    EXPECT_EQ(without_scans(b.glyphs[k].strokes), without_scans(a.glyphs[k].strokes));
+  }
+  // Read as Latin-1, the smiley and the box corner have no code; the rest land elsewhere.
+  const fixture::Run latin1 = strokefont({"import-svg", svg, "-o", back, "--verbose"});
+  EXPECT_EQ(latin1.status, 0) << latin1.err;
+  EXPECT_NE(latin1.err.find("no code in latin1"), std::string::npos) << latin1.err;
 }
 
 TEST(SvgRoundTrip, SampleFont) {
