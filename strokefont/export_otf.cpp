@@ -1,5 +1,6 @@
 // strokefont export-otf FONT -o OUT.ttf|.otf|.woff2 [--weight W] [--units-per-em N] [--family NAME]
 // [--style NAME]: the font as an installable outline font, every line widened by a round pen.
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -24,12 +25,13 @@ struct ExportOtfOptions {
 // compressed for .woff2.
 const OutputKinds kOutlineOutput = {{".ttf", true}, {".otf", true}, {".woff2", true}};
 
+// By the extension in any case, as the output check takes it: .WOFF2 is WOFF2 too.
 formats::OutlineContainer container_of(const std::string& out) {
   const std::string_view woff2 = ".woff2";
-  return out.size() > woff2.size() &&
-                 out.compare(out.size() - woff2.size(), woff2.size(), woff2) == 0
-             ? formats::OutlineContainer::Woff2
-             : formats::OutlineContainer::Sfnt;
+  if (out.size() <= woff2.size()) return formats::OutlineContainer::Sfnt;
+  std::string end = out.substr(out.size() - woff2.size());
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == woff2 ? formats::OutlineContainer::Woff2 : formats::OutlineContainer::Sfnt;
 }
 
 // head's dates: SOURCE_DATE_EPOCH when set, so that builds can be repeated, else now.

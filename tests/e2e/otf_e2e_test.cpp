@@ -452,6 +452,20 @@ TEST(ExportOtf, FailsWithoutWritingAnything) {
   EXPECT_EQ(fixture::read_file(same), fixture::read_file(SAMPLE_FONT));
 }
 
+TEST(ExportOtf, TheExtensionInAnyCaseNamesTheContainer) {
+  const std::string dir = fresh_dir("containers");
+  for (const auto& [name, magic] :
+       std::vector<std::pair<std::string, std::string>>{{"a.ttf", std::string("\0\1\0\0", 4)},
+                                                        {"b.otf", std::string("\0\1\0\0", 4)},
+                                                        {"c.woff2", "wOF2"},
+                                                        {"D.WOFF2", "wOF2"},
+                                                        {"E.TTF", std::string("\0\1\0\0", 4)}}) {
+    const fixture::Run r = strokefont({"export-otf", SAMPLE_FONT, "-o", dir + "/" + name});
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(fixture::read_file(dir + "/" + name).substr(0, 4), magic) << name;
+  }
+}
+
 TEST(ExportOtf, RefusesATerminalAndWritesAPipe) {
   // script(1) gives the command a terminal as standard output.
   const fixture::Run tty =
