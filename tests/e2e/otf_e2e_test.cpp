@@ -270,11 +270,12 @@ FontReport check_outlines(const fontfile::LoadedFont& font, const std::string& b
 
 class EveryFont : public testing::TestWithParam<std::string> {};
 
-TEST_P(EveryFont, PassesTheSanitizerAndDrawsItsLines) {
+TEST_P(EveryFont, PassesTheSanitizerDrawsItsLinesAndReads) {
   const std::string skf = stroked_font(GetParam());
   ASSERT_NE(skf, "") << GetParam();
   const fontfile::LoadedFont font = load(skf);
   const std::string dir = fresh_dir("every-" + GetParam());
+  std::vector<std::string> made = {READ_TABLES_PY};
   for (const double weight : {1.0, 2.0}) {
     const std::string w = weight == 1.0 ? "1" : "2";
     for (const std::string ext : {".ttf", ".woff2"}) {
@@ -283,6 +284,7 @@ TEST_P(EveryFont, PassesTheSanitizerAndDrawsItsLines) {
       ASSERT_EQ(r.status, 0) << out << ": " << r.err;
       const fixture::Run ots = fixture::run("/usr/bin/ots-sanitize", {out});
       EXPECT_EQ(ots.status, 0) << out << ": " << ots.out << ots.err;
+      made.push_back(out);
     }
     const std::string ttf = dir + "/" + GetParam() + "-" + w + ".ttf";
     const FontReport rep = check_outlines(font, fixture::read_file(ttf), weight, ttf);
@@ -292,6 +294,9 @@ TEST_P(EveryFont, PassesTheSanitizerAndDrawsItsLines) {
     EXPECT_GE(rep.mean_iou, 0.97) << ttf;
     EXPECT_GE(rep.worst_iou, 0.90) << ttf << " code " << rep.worst_code;
   }
+  // fontTools decompiles every table of all four.
+  const fixture::Run ft = fixture::run("/usr/bin/python3", made);
+  EXPECT_EQ(ft.status, 0) << ft.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, EveryFont, testing::ValuesIn(font_names()),
