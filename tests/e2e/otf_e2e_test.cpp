@@ -457,6 +457,20 @@ TEST(ExportOtf, FailsWithoutWritingAnything) {
   EXPECT_EQ(fixture::read_file(same), fixture::read_file(SAMPLE_FONT));
 }
 
+TEST(ExportOtf, AFontOutsideTheLimitsIsMadeAsFarAsItReadsWithStatus2) {
+  fixture::Font f;
+  f.offsets = {0};
+  f.widths = {12};
+  f.area = {0x80, 0x00, 0x8a, 0x8a};  // a line from the origin, then no end word
+  const std::string damaged = fixture::write_temp("damaged.skf", f.bytes());
+  const std::string out = fresh_dir("damaged") + "/damaged.ttf";
+  const fixture::Run r = strokefont({"export-otf", damaged, "-o", out});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("warning: code 0x41: definition has no end word"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
+}
+
 TEST(ExportOtf, TheExtensionInAnyCaseNamesTheContainer) {
   const std::string dir = fresh_dir("containers");
   for (const auto& [name, magic] :
