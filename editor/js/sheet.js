@@ -32,14 +32,17 @@ export class Sheet {
     const f = font.frame();
     const pad = 1;
     const viewBox = `${f.x0 - pad} ${-f.y1 - pad} ${f.x1 - f.x0 + 2 * pad} ${f.y1 - f.y0 + 2 * pad}`;
-    const base = font.metrics().base;
+    const m = font.metrics();
+    // The base, cap and descender lines across the cell (Y downward here), and the origin.
+    const across = (y) => `M${f.x0 - pad} ${-y}H${f.x1 + pad}`;
+    const guides = `<path class="guide" d="${across(m.cap)}${across(m.dec)}"/>` +
+      `<path class="guide base" d="${across(m.base)}"/><circle class="origin" r="0.6"/>`;
     let html = '';
     for (const g of font.glyphs) {
       const id = glyphId(g.code);
       html +=
         `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${codeHex(g.code)}"` +
-        ` title="${codeHex(g.code)}"><svg viewBox="${viewBox}" aria-hidden="true">` +
-        `<line class="guide" x1="${f.x0 - pad}" x2="${f.x1 + pad}" y1="${-base}" y2="${-base}"/>` +
+        ` title="${codeHex(g.code)}"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
         `<line class="advance" x1="${g.width}" x2="${g.width}" y1="${-f.y1 - pad}" y2="${-f.y0 + pad}"/>` +
         `<use href="#${id}" transform="scale(1,-1)"/></svg>` +
         `<span class="label">${escapeHtml(codeLabel(g.code))}</span></button>`;

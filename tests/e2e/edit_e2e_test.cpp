@@ -5,10 +5,12 @@
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ constexpr size_t kMaxBody = 4u << 20;
 // strokefont edit FONT, running; its address read from the first line it prints.
 class Editor {
  public:
-  explicit Editor(const std::string& font, const std::vector<std::string>& more = {}) {
+  explicit Editor(const std::string& font, const std::vector<std::string>& more = {},
+                  const std::string& path_env = "") {
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
@@ -37,6 +40,7 @@ class Editor {
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
+      if (!path_env.empty()) ::setenv("PATH", path_env.c_str(), 1);
       ::execv(kStrokefont.c_str(), argv.data());
       ::_exit(127);
     }
@@ -289,6 +293,22 @@ TEST(EditServer, AWriteCompilesAsCompileDoesAndKeepsTheOldFontAsBackup) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(fixture::read_file(font + "~"), fixture::read_file(expected));
+  EXPECT_EQ(editor.stop(), 0);
+}
+
+TEST(EditServer, OpenStartsTheDesktopsBrowserOnTheAddress) {
+  // An xdg-open of our own, first on the PATH, that notes what it was given.
+  const std::string bin = fixture::temp_dir() + "/bin";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+  const std::string noted = fixture::temp_dir() + "/opened";
+  const std::string script =
+      "#!/bin/sh\nprintf '%s' \"$*\" > " + noted + ".part && mv " + noted + ".part " + noted + "\n";
+  fixture::write_temp("bin/xdg-open", fixture::Bytes(script.begin(), script.end()));
+  ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0755), 0);
+
+  Editor editor(copy_of_sample("open.skf"), {"--open"}, bin + ":" + std::getenv("PATH"));
+  for (int k = 0; k < 500 && !fixture::file_exists(noted); ++k) ::usleep(10'000);
+  EXPECT_EQ(fixture::read_file(noted), editor.address());
   EXPECT_EQ(editor.stop(), 0);
 }
 
