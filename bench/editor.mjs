@@ -3,10 +3,11 @@
 //   - each frame of a drag of one point of a 300-point glyph.
 //   node bench/editor.mjs STROKEFONT [RUNS]   (bench/editor.sh runs it with playwright-core)
 //
-// Ready is the 'editor-ready' mark, from the start of the navigation. A frame is from the
-// pointer event's time stamp to the first task after the frame that drew it (a requestAnimation
-// Frame callback, then a zero timeout): the handler, the redraw, style, layout and paint of
-// that frame on the page's thread. The pointer moves one grid unit at a time, a frame apart.
+// Ready is the 'editor-ready' mark, from the start of the navigation. A frame is the time of a
+// pointer move's handlers plus that of the frame that draws it, from its start (the first
+// requestAnimationFrame callback) to the first task after it: the redraw, style, layout and
+// paint on the page's thread; not the wait for the frame to begin. The pointer moves one grid
+// unit at a time, a frame apart.
 //
 // Both are wall-clock times, which other work on the machine stretches. So each is also given
 // as the page thread's own processor time, from a trace of the browser: the tasks of the load up
@@ -108,11 +109,20 @@ try {
   await page.click('#sheet [data-code="0x41"]');
   const points = await page.$$eval('#canvas .pt', (p) => p.length);
   await page.evaluate(() => {
+    // A move's handlers (from the first listener to the last), then its frame: from the frame's
+    // start (the first requestAnimationFrame callback) to the first task after it.
     window.frameTimes = [];
-    window.addEventListener('pointermove', (e) => {
-      const start = e.timeStamp;
-      requestAnimationFrame(() => setTimeout(() => window.frameTimes.push(performance.now() - start), 0));
+    let start = 0;
+    let handled = 0;
+    window.addEventListener('pointermove', () => {
+      start = performance.now();
+      requestAnimationFrame(() => {
+        const frameStart = performance.now();
+        const handlers = handled - start;
+        setTimeout(() => window.frameTimes.push(handlers + performance.now() - frameStart), 0);
+      });
     }, { capture: true });
+    window.addEventListener('pointermove', () => { handled = performance.now(); });
   });
   const box = await page.locator('#canvas .pt[data-index="150"]').boundingBox();
   const unit = await page.evaluate(() => window.editorState().view.ppu);

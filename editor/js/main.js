@@ -17,17 +17,19 @@ let current = null;  // the open glyph
 let saving = false;
 
 const history = new History(updateState);
-const sheet = new Sheet($('sheet'), $('defs'), (code) => openGlyph(code, true));
+const sheet = new Sheet($('sheet'), (code) => openGlyph(code, true));
 const preview = new Preview($('preview-text'), $('preview'));
 const messages = new Messages($('messages'), $('glyph-messages'), (code) => openGlyph(code, true));
 const canvas = new GlyphCanvas($('canvas'), {
-  // A moved point reaches the sheet and the preview through the glyph's one path; only a new
-  // width sets the preview's line again.
+  // Each frame of an edit reaches the sheet's cell and the preview; only a new width sets the
+  // preview's line again.
   onLive: (glyph) => {
     sheet.update(glyph);
     if (glyph === current && Number($('width').value) !== glyph.width) {
       $('width').value = glyph.width;
       preview.set();
+    } else {
+      preview.update(glyph);
     }
   },
   onCommit: ({ label, glyph, before, after }) => {

@@ -1,7 +1,8 @@
-// The preview: a line of text set in the font as it is edited. Each character is a use of its
-// glyph's one path, so a moved point shows here without setting the line again; a change of
-// width or text sets it again. A character the font lacks is a dashed box.
-import { glyphId } from './sheet.js';
+// The preview: a line of text set in the font as it is edited. A moved point redraws the paths
+// of its glyph (update); a change of width or text sets the line again (set). A character the
+// font lacks is a dashed box.
+import { codeHex } from './font.js';
+import { pathData } from './strokes.js';
 import { svgElement } from './svg.js';
 
 export class Preview {
@@ -22,11 +23,14 @@ export class Preview {
     const m = font.metrics();
     const line = svgElement('g', { transform: 'scale(1,-1)' });
     let x = 0;
+    this.paths = new Map();  // code -> the paths that draw it
     for (const ch of this.input.value) {
       const cp = ch.codePointAt(0);
       const g = cp < 256 ? font.glyph(cp) : undefined;
       if (g) {
-        svgElement('use', { href: `#${glyphId(g.code)}`, x, 'data-code': g.code }, line);
+        const p = svgElement('path', { class: 'glyph-path', transform: `translate(${x} 0)`, d: pathData(g.ops), 'data-code': codeHex(g.code) }, line);
+        if (!this.paths.has(g.code)) this.paths.set(g.code, []);
+        this.paths.get(g.code).push(p);
         x += g.width;
       } else {
         const w = font.missingAdvance();
@@ -40,5 +44,12 @@ export class Preview {
     this.svg.setAttribute('viewBox', `${-pad} ${-f.y1 - pad} ${width} ${f.y1 - f.y0 + 2 * pad}`);
     this.svg.setAttribute('preserveAspectRatio', 'xMinYMid meet');
     this.svg.replaceChildren(line);
+  }
+
+  update(glyph) {
+    const paths = this.paths?.get(glyph.code);
+    if (!paths) return;
+    const d = pathData(glyph.ops);
+    for (const p of paths) p.setAttribute('d', d);
   }
 }

@@ -1,19 +1,11 @@
 // The sheet: every listed code in a cell, as strokefont sheet draws it (the glyph on a shared
-// frame, its base line, origin and advance, and the code under it). Each glyph's path is
-// defined once (#g-41) and used by its cell and by the preview, so that an edit shows in both
-// as soon as the one path changes.
+// frame, its base, cap and descender lines, origin and advance, and the code under it).
 import { codeHex, codeLabel } from './font.js';
 import { pathData } from './strokes.js';
-import { svgElement } from './svg.js';
-
-export function glyphId(code) {
-  return `g-${code.toString(16)}`;
-}
 
 export class Sheet {
-  constructor(container, defs, onOpen) {
+  constructor(container, onOpen) {
     this.container = container;
-    this.defs = defs;
     this.onOpen = onOpen;
     this.cells = new Map();
     this.paths = new Map();
@@ -26,7 +18,6 @@ export class Sheet {
 
   show(font) {
     this.font = font;
-    this.defs.replaceChildren();
     this.paths.clear();
     this.cells.clear();
     const f = font.frame();
@@ -39,24 +30,24 @@ export class Sheet {
       `<path class="guide base" d="${across(m.base)}"/><circle class="origin" r="0.6"/>`;
     let html = '';
     for (const g of font.glyphs) {
-      const id = glyphId(g.code);
       html +=
         `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${codeHex(g.code)}"` +
         ` title="${codeHex(g.code)}"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
         `<line class="advance" x1="${g.width}" x2="${g.width}" y1="${-f.y1 - pad}" y2="${-f.y0 + pad}"/>` +
-        `<use href="#${id}" transform="scale(1,-1)"/></svg>` +
+        `<path class="glyph-path" transform="scale(1,-1)" d="${pathData(g.ops)}"/></svg>` +
         `<span class="label">${escapeHtml(codeLabel(g.code))}</span></button>`;
     }
     this.container.innerHTML = html;
-    for (const g of font.glyphs) {
-      this.paths.set(g.code, svgElement('path', { id: glyphId(g.code), class: 'glyph-path', d: pathData(g.ops) }, this.defs));
+    for (const cell of this.container.children) {
+      const code = parseInt(cell.dataset.code, 16);
+      this.cells.set(code, cell);
+      this.paths.set(code, cell.querySelector('.glyph-path'));
     }
-    for (const cell of this.container.children) this.cells.set(parseInt(cell.dataset.code, 16), cell);
     const first = this.container.firstElementChild;
     if (first) first.tabIndex = 0;
   }
 
-  // The glyph's path changed: its cell and every use in the preview follow.
+  // The glyph's strokes or width changed.
   update(glyph) {
     this.paths.get(glyph.code)?.setAttribute('d', pathData(glyph.ops));
     const advance = this.cells.get(glyph.code)?.querySelector('.advance');

@@ -74,7 +74,7 @@ test('open A, drag a point two grid units, preview, save: the file differs in th
   // The sheet holds every glyph of the font, each cell drawing its glyph.
   const codes = await page.$$eval('#sheet [data-code]', (cells) => cells.map((c) => c.dataset.code));
   assert.deepEqual(codes, old.glyphs.map((g) => hex(g.code)));
-  const drawn = await page.$$eval('#defs path', (paths) => paths.filter((p) => p.getAttribute('d')).length);
+  const drawn = await page.$$eval('#sheet [data-code] .glyph-path', (paths) => paths.filter((p) => p.getAttribute('d')).length);
   assert.equal(drawn, old.glyphs.filter((g) => g.strokes).length);
 
   await page.click('#sheet [data-code="0x41"]');
@@ -96,14 +96,17 @@ test('open A, drag a point two grid units, preview, save: the file differs in th
   await page.keyboard.press('Control+Shift+Z');
   assert.deepEqual((await page.evaluate(() => window.editorState().ops))[1], { op: 'L', x: 7, y: 14 });
 
-  // The preview sets the typed line in the edited font: one use a character, A's from its
-  // one path, which has the moved point.
+  // The sheet's cell and the preview draw the edited A; the preview sets the typed line, a
+  // path a character.
+  assert.match(await page.getAttribute('#sheet [data-code="0x41"] .glyph-path', 'd'), /L7 14/);
   await page.fill('#preview-text', '');
   await page.click('#preview-text');
   await page.keyboard.type('VAN AXE 42');
-  const uses = await page.$$eval('#preview use', (us) => us.map((u) => u.getAttribute('href')));
-  assert.deepEqual(uses, [...'VAN AXE 42'].map((c) => `#g-${c.charCodeAt(0).toString(16)}`));
-  assert.match(await page.getAttribute('#g-41', 'd'), /L7 14/);
+  const set = await page.$$eval('#preview .glyph-path', (ps) => ps.map((p) => p.dataset.code));
+  assert.deepEqual(set, [...'VAN AXE 42'].map((c) => '0x' + c.charCodeAt(0).toString(16)));
+  for (const d of await page.$$eval('#preview [data-code="0x41"]', (ps) => ps.map((p) => p.getAttribute('d')))) {
+    assert.match(d, /L7 14/);
+  }
   await page.screenshot({ path: join(outDir, 'editor.png') });
 
   assert.equal(await page.evaluate(() => window.editorState().dirty), true);
