@@ -120,8 +120,11 @@ struct Server::Impl {
       const int yes = 1;
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // The page loads its modules over a few connections; five requests each would not do.
+    // The page loads its modules over a few connections; five requests each would not do. An
+    // idle connection is closed after a second, since stop() waits for every connection's
+    // worker to see it, and the browser opens a new one when it needs it.
     http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(1);
     for (const Asset& a : page_assets()) {
       const std::string path(a.path);
       auto serve = [a](const httplib::Request&, httplib::Response& res) {
