@@ -62,12 +62,18 @@ struct NumberAttr {
   std::string text;
 };
 
-std::optional<NumberAttr> number_attr(const pugi::xml_node& n, const char* name) {
+// A number attribute; one that is not a number counts as absent, one beyond the range of
+// numbers (1e400) is an error at `where`, given as written.
+std::optional<NumberAttr> number_attr(const pugi::xml_node& n, const char* name,
+                                      const std::string& where) {
   const pugi::xml_attribute a = n.attribute(name);
   if (!a) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(a.value(), &end);
-  if (end == a.value() || !std::isfinite(v)) return std::nullopt;
+  if (end == a.value()) return std::nullopt;
+  if (!std::isfinite(v))
+    throw Failure{
+        {where, std::string(name) + "=\"" + a.value() + "\" lies beyond the range of numbers"}};
   return NumberAttr{v, a.value()};
 }
 
@@ -174,7 +180,8 @@ pugi::xml_node font_element(const pugi::xml_document& doc) {
 // first for its code; the others are skipped.
 std::vector<SourceGlyph> read_glyphs(const pugi::xml_node& font, const SvgImportOptions& o,
                                      std::vector<SkippedGlyph>& skipped) {
-  const NumberAttr font_advance = number_attr(font, "horiz-adv-x").value_or(NumberAttr{0, "0"});
+  const NumberAttr font_advance =
+      number_attr(font, "horiz-adv-x", "<font>").value_or(NumberAttr{0, "0"});
   std::vector<SourceGlyph> glyphs;
   std::map<int, size_t> seen;
   for (pugi::xml_node n : font.children()) {
@@ -202,7 +209,7 @@ std::vector<SourceGlyph> read_glyphs(const pugi::xml_node& font, const SvgImport
     SourceGlyph g;
     g.code = *code;
     g.label = label;
-    g.advance = number_attr(n, "horiz-adv-x").value_or(font_advance);
+    g.advance = number_attr(n, "horiz-adv-x", label).value_or(font_advance);
     PathData path = parse_path_data(n.attribute("d").value());
     if (!path.ok()) throw Failure{{label, "path data: " + path.error}};
     g.subpaths = std::move(path.subpaths);
@@ -239,7 +246,7 @@ CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_nod
     reach.push_back(r);
   }
   const Heights h = measure_heights(reach);
-  const std::optional<NumberAttr> declared = number_attr(face, "cap-height");
+  const std::optional<NumberAttr> declared = number_attr(face, "cap-height", "<font-face>");
   if (h.cap && *h.cap > 0) {
     // As a ratio, so that no size of either overflows.
     const double off = declared ? std::abs(declared->value / *h.cap - 1) : 0;
@@ -251,7 +258,7 @@ CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_nod
     return {*h.cap, "the capitals' height " + number_text(*h.cap)};
   }
   for (const char* name : {"cap-height", "ascent", "units-per-em"})
-    if (const auto a = number_attr(face, name); a && a->value > 0)
+    if (const auto a = number_attr(face, name, "<font-face>"); a && a->value > 0)
       return {a->value, std::string(name) + "=\"" + a->text + "\""};
   if (h.all_top > 0) return {h.all_top, "the glyphs' median top " + number_text(h.all_top)};
   throw Failure{{"",

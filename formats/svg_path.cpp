@@ -58,10 +58,15 @@ class Scanner {
     }
     const std::string text(s_.substr(start, p - start));
     out = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(out)) return false;
+    if (!std::isfinite(out)) {
+      too_large_ = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+      return false;
+    }
     pos_ = p;
     return true;
   }
+  // The last number read that lies beyond the range of numbers, as written; empty if none.
+  const std::string& too_large() const { return too_large_; }
   // An arc's flag: one character, 0 or 1, that needs no separator after it.
   bool flag(double& out) {
     skip_separators();
@@ -74,6 +79,7 @@ class Scanner {
  private:
   std::string_view s_;
   size_t pos_ = 0;
+  std::string too_large_;
 };
 
 PathSegment line_segment(PathPoint from, PathPoint to) {
@@ -327,9 +333,12 @@ PathData parse_path_data(std::string_view d) {
                                                       : 2;
       for (int k = 0; k < want; ++k) {
         const bool is_flag = upper == 'A' && (k == 3 || k == 4);
-        if (!(is_flag ? in.flag(a[k]) : in.number(a[k])))
+        if (!(is_flag ? in.flag(a[k]) : in.number(a[k]))) {
+          if (!in.too_large().empty())
+            return fail("the number " + in.too_large() + " lies beyond the range of numbers");
           return fail(std::string("command '") + c + "' needs " + std::to_string(want) +
                       (upper == 'A' ? " numbers (the flags 0 or 1)" : " numbers"));
+        }
       }
       auto point = [&](int k) { return PathPoint{base.x + a[k], base.y + a[k + 1]}; };
       PathSegment s;

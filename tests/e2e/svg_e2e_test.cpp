@@ -499,6 +499,13 @@ TEST(ImportSvg, HostileInputsEndInAResultOrAMessage) {
       {"long", svg_font(letter_a + R"(<glyph unicode="B" d=")" + long_path + R"("/>)"), 1,
        "glyph (unicode \"B\"): its path is too long to follow on the grid (more than 65536 points "
        "a tenth of a grid unit apart); --skip-unfit leaves out what does not fit"},
+      // Numbers beyond the range of doubles are named as written, never taken for absent.
+      {"beyond",
+       svg_font(letter_a + R"(<glyph unicode="B" horiz-adv-x="1e400" d="M 0 0 L 1 700"/>)"), 1,
+       "glyph (unicode \"B\"): horiz-adv-x=\"1e400\" lies beyond the range of numbers"},
+      {"beyond_cap",
+       svg_font(R"(<glyph unicode="a" d="M 0 0 L 1 700"/>)", R"(cap-height="-1e999")"), 1,
+       "<font-face>: cap-height=\"-1e999\" lies beyond the range of numbers"},
       // 100k glyphs of one code: one line, not one a duplicate.
       {"duplicates", svg_font(letter_a + duplicates), 0, "imported 1 glyph, skipped 100000"},
   };

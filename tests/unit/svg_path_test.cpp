@@ -87,7 +87,7 @@ TEST(PathData, MalformedDataSaysWhatAndWhere) {
        "a position lies beyond the range of numbers at character 48"},
       {"M 1 1 C 1 2 3", "command 'C' needs 6 numbers at character 14"},
       {"M 1 1 L 2 .", "command 'L' needs 2 numbers at character 11"},
-      {"M 1e999 0", "command 'M' needs 2 numbers at character 3"},
+      {"M 1e999 0", "the number 1e999 lies beyond the range of numbers at character 3"},
   };
   for (const auto& [d, message] : cases) {
     const auto r = parse_path(d, 0.25);
