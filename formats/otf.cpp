@@ -128,11 +128,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool is_ribbi(const std::string& style) {
-  const std::string s = lower(style);
-  return s == "regular" || s == "bold" || s == "italic" || s == "bold italic";
-}
-
 // ---- big-endian bytes -------------------------------------------------------------------------
 
 class Table {
@@ -540,6 +535,33 @@ StyleClass style_class(const std::string& style) {
   return out;
 }
 
+FontNames font_names(const std::string& family, const std::string& style) {
+  bool italic = false;
+  std::string rest;  // the words that are not italic or oblique, as given
+  size_t at = 0;
+  while (at < style.size()) {
+    const size_t end = std::min(style.find(' ', at), style.size());
+    const std::string word = style.substr(at, end - at);
+    const std::string l = lower(word);
+    if (l == "italic" || l == "oblique")
+      italic = true;
+    else if (!word.empty())
+      rest += (rest.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  FontNames n;
+  const std::string r = lower(rest);
+  if (r.empty() || r == "regular" || r == "bold") {
+    n.bold = r == "bold";
+    n.family = family;
+  } else {
+    n.family = family + " " + rest;
+  }
+  n.subfamily = n.bold ? (italic ? "Bold Italic" : "Bold") : (italic ? "Italic" : "Regular");
+  n.typographic = n.family != family || n.subfamily != style;
+  return n;
+}
+
 namespace {
 
 Geometry geometry_of(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
@@ -682,7 +704,9 @@ struct Plan {
   int32_t thickness = 1;  // the pen, for the underline and strikeout
   int32_t x_height = 0;
 
-  bool bold() const { return style.weight_class >= 700; }
+  FontNames names{};
+
+  bool bold() const { return names.bold; }
   int32_t ascender() const { return std::max(geo.cap, ext.all.y1); }
   int32_t descender() const { return std::min(geo.dec, ext.all.y0); }
 };
@@ -795,17 +819,15 @@ std::string version_text(const fontfile::FHEADER& f) {
          std::string(3 - std::min<size_t>(3, minor.size()), '0') + minor;
 }
 
-// Windows names in UTF-16: a style other than Regular, Bold, Italic and Bold Italic joins the
-// family, with the typographic family and style (16, 17) beside.
+// Windows names in UTF-16, grouped as font_names groups them.
 std::vector<std::pair<uint16_t, std::u16string>> names_of(const Plan& p) {
-  const bool ribbi = is_ribbi(p.o.style);
   const std::string version = version_text(p.font.fields);
   const std::string full = p.family + " " + p.o.style;
   const std::string ps = postscript_name(p.family, p.o.style);
   auto u16 = [](const std::string& s) { return utf16_of(s).value_or(u""); };
   std::vector<std::pair<uint16_t, std::u16string>> names = {
-      {1, u16(ribbi ? p.family : full)},
-      {2, ribbi ? u16(p.o.style) : u"Regular"},
+      {1, u16(p.names.family)},
+      {2, u16(p.names.subfamily)},
       {3, u16(ps + ";" + version.substr(8) + ";strokefont")},
       {4, u16(full)},
       {5, u16(version)},
@@ -813,7 +835,7 @@ std::vector<std::pair<uint16_t, std::u16string>> names_of(const Plan& p) {
   };
   if (const std::u16string text = u16(bytes_to_utf8(p.font.text_bytes())); !text.empty())
     names.emplace_back(10, text);
-  if (!ribbi) {
+  if (p.names.typographic) {
     names.emplace_back(16, u16(p.family));
     names.emplace_back(17, u16(p.o.style));
   }
@@ -863,6 +885,7 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
   if (const auto e = bad_options(o, family)) return *e;
   OutlineFont result;
   Plan p{font, o, geometry_of(font, o), {}, {}, style_class(o.style), family};
+  p.names = font_names(family, o.style);
   auto glyphs = outline_glyphs(font, o, p.geo, result.warnings);
   if (!glyphs.ok()) return glyphs.error();
   p.glyphs = std::move(glyphs).value();

@@ -52,4 +52,16 @@ struct StyleClass {
 };
 StyleClass style_class(const std::string& style);
 
+// The names programs group fonts by. Of four styles to a family (Regular, Bold, Italic, Bold
+// Italic), the style's italic word makes the subfamily Italic and a bold one Bold; any other word
+// ("Light", "Heavy") joins the family name, and the typographic family and style then keep the
+// names as given: "Heavy Oblique" of F is family "F Heavy", subfamily "Italic", typographic
+// "F" and "Heavy Oblique".
+struct FontNames {
+  std::string family, subfamily;  // name IDs 1 and 2
+  bool bold = false;              // the subfamily is Bold or Bold Italic
+  bool typographic = false;       // IDs 16 and 17 differ from 1 and 2: write them
+};
+FontNames font_names(const std::string& family, const std::string& style);
+
 }  // namespace formats

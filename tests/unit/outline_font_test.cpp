@@ -131,4 +131,31 @@ TEST(StyleClass, WeightAndItalicFromTheStyleWords) {
   }
 }
 
+TEST(FontNames, FourStylesToAFamilyAndTheRestInTheFamilyName) {
+  struct Case {
+    const char* style;
+    const char* family;
+    const char* subfamily;
+    bool bold, typographic;
+  };
+  const Case kCases[] = {
+      {"Regular", "F", "Regular", false, false},
+      {"Bold", "F", "Bold", true, false},
+      {"Italic", "F", "Italic", false, false},
+      {"Bold Italic", "F", "Bold Italic", true, false},
+      {"Oblique", "F", "Italic", false, true},
+      {"Bold Oblique", "F", "Bold Italic", true, true},
+      {"Light", "F Light", "Regular", false, true},
+      {"Heavy Oblique", "F Heavy", "Italic", false, true},
+      {"Semi Bold Italic", "F Semi Bold", "Italic", false, true},
+  };
+  for (const Case& c : kCases) {
+    const formats::FontNames n = formats::font_names("F", c.style);
+    EXPECT_EQ(n.family, c.family) << c.style;
+    EXPECT_EQ(n.subfamily, c.subfamily) << c.style;
+    EXPECT_EQ(n.bold, c.bold) << c.style;
+    EXPECT_EQ(n.typographic, c.typographic) << c.style;
+  }
+}
+
 }  // namespace
