@@ -63,9 +63,16 @@ std::optional<double> length_option(const char* name, const std::string& text, S
   return std::nullopt;
 }
 
+// The text; a file's CR LF line ends are line ends like LF.
 std::optional<std::string> text_of(const PlotOptions& o) {
   if (o.text_file.empty()) return o.text;
-  return o.text_file == "-" ? read_standard_input() : read_text_file(o.text_file);
+  const auto read = o.text_file == "-" ? read_standard_input() : read_text_file(o.text_file);
+  if (!read) return std::nullopt;
+  std::string text;
+  text.reserve(read->size());
+  for (size_t k = 0; k < read->size(); ++k)
+    if ((*read)[k] != '\r' || k + 1 == read->size() || (*read)[k + 1] != '\n') text += (*read)[k];
+  return text;
 }
 
 std::string stats_text(const draw::PlotText& p, const draw::Runs& drawn, double as_drawn,
