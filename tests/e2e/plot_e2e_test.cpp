@@ -410,12 +410,12 @@ TEST(Plot, TextFromAFileAndStandardInput) {
   EXPECT_EQ(c.out, b.out);
   // A file's CR LF line ends are line ends: the CR would take room at a right-aligned line's end.
   const std::string crlf = temp_text("plot-crlf.txt", "AB\r\nIJ");
-  EXPECT_EQ(strokefont({"plot", test_font(), "--text-file", crlf, "-o", "-", "--format", "hpgl",
-                        "--align", "right"})
-                .out,
-            strokefont({"plot", test_font(), "AB\nIJ", "-o", "-", "--format", "hpgl", "--align",
-                        "right"})
-                .out);
+  EXPECT_EQ(
+      strokefont({"plot", test_font(), "--text-file", crlf, "-o", "-", "--format", "hpgl",
+                  "--align", "right"})
+          .out,
+      strokefont({"plot", test_font(), "AB\nIJ", "-o", "-", "--format", "hpgl", "--align", "right"})
+          .out);
   // Standard output without --format is SVG.
   EXPECT_TRUE(strokefont({"plot", test_font(), "AB", "-o", "-"}).out.starts_with("<?xml"));
 }
