@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fontfile/lines.h"
+
 namespace formats {
 
 namespace {
@@ -41,6 +43,22 @@ Heights measure_heights(const std::vector<GlyphReach>& reach) {
   if (small_bottoms.empty()) small_bottoms = all_bottoms;
   if (!small_bottoms.empty()) h.dec = *std::min_element(small_bottoms.begin(), small_bottoms.end());
   return h;
+}
+
+std::vector<GlyphReach> glyph_reaches(const std::vector<fontfile::GlyphDef>& glyphs) {
+  std::vector<GlyphReach> reach;
+  for (const auto& g : glyphs) {
+    bool any = false;
+    GlyphReach r{g.code, 0, 0};
+    for (const auto& line : fontfile::glyph_lines(g.strokes))
+      for (const auto& p : line) {
+        r.lowest = any ? std::min<double>(r.lowest, p.y) : p.y;
+        r.highest = any ? std::max<double>(r.highest, p.y) : p.y;
+        any = true;
+      }
+    if (any) reach.push_back(r);
+  }
+  return reach;
 }
 
 }  // namespace formats

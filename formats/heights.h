@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "fontfile/writer.h"
+
 namespace formats {
 
 // How far up and down one glyph reaches, in any unit.
@@ -20,6 +22,9 @@ struct Heights {
   double dec = 0;             // the small letters' (a-z) lowest point; without them, all glyphs'
   double all_top = 0;         // the median top of every glyph, for a font without capitals
 };
+
+// How far each glyph that draws anything reaches, on the grid.
+std::vector<GlyphReach> glyph_reaches(const std::vector<fontfile::GlyphDef>& glyphs);
 
 // Glyphs that draw nothing are left out of `reach` by the caller. An even number of values
 // takes the upper of the two middle ones.

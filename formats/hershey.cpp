@@ -115,18 +115,7 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
 // cap, base and dec measured on the drawn lines (see formats/heights.h); without capitals, the
 // median top of every glyph is the cap line and 0 the base line.
 void measure(const std::vector<fontfile::GlyphDef>& glyphs, fontfile::HEADER& h) {
-  std::vector<GlyphReach> reach;
-  for (const auto& g : glyphs) {
-    bool any = false;
-    GlyphReach r{g.code, 0, 0};
-    for (const auto& line : fontfile::glyph_lines(g.strokes))
-      for (const auto& p : line) {
-        r.lowest = any ? std::min<double>(r.lowest, p.y) : p.y;
-        r.highest = any ? std::max<double>(r.highest, p.y) : p.y;
-        any = true;
-      }
-    if (any) reach.push_back(r);
-  }
+  const std::vector<GlyphReach> reach = glyph_reaches(glyphs);
   if (reach.empty()) return;
   const Heights m = measure_heights(reach);
   h.org_to_cap = static_cast<int8_t>(m.cap.value_or(m.all_top));

@@ -162,34 +162,12 @@ class Table {
 
 // ---- the glyphs -------------------------------------------------------------------------------
 
-struct Bounds {
-  bool empty = true;
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  void add(int32_t x, int32_t y) {
-    if (empty) {
-      x0 = x1 = x;
-      y0 = y1 = y;
-      empty = false;
-      return;
-    }
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  }
-  void add(const Bounds& b) {
-    if (b.empty) return;
-    add(b.x0, b.y0);
-    add(b.x1, b.y1);
-  }
-};
-
 struct OutlineGlyph {
   std::string name;
   std::optional<uint32_t> character;  // none for .notdef
   int32_t advance = 0;
   std::vector<Contour> contours;
-  Bounds box;
+  Box box;  // in font units
   size_t points = 0;
 };
 
@@ -658,7 +636,7 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
 
 // What hhea, maxp, OS/2 and head say of all the glyphs together, .notdef too.
 struct Extents {
-  Bounds all;
+  Box all;
   int32_t widest = 0, average = 0;
   int32_t min_lsb = std::numeric_limits<int32_t>::max(), min_rsb = min_lsb;
   int32_t max_extent = std::numeric_limits<int32_t>::min();

@@ -152,18 +152,7 @@ std::string family_name(const std::string& family) {
 // The cap line at `cap`; the base line (the capitals' median bottom) and the descender line
 // (the small letters' lowest point) measured on the grid, as the Hershey import measures them.
 void set_heights(fontfile::FontDef& def, int cap) {
-  std::vector<GlyphReach> reach;
-  for (const auto& g : def.glyphs) {
-    bool any = false;
-    GlyphReach r{g.code, 0, 0};
-    for (const auto& line : fontfile::glyph_lines(g.strokes))
-      for (const auto& p : line) {
-        r.lowest = any ? std::min<double>(r.lowest, p.y) : p.y;
-        r.highest = any ? std::max<double>(r.highest, p.y) : p.y;
-        any = true;
-      }
-    if (any) reach.push_back(r);
-  }
+  const std::vector<GlyphReach> reach = glyph_reaches(def.glyphs);
   const Heights h = measure_heights(reach);
   def.header.org_to_cap = static_cast<int8_t>(cap);
   def.header.org_to_base = static_cast<int8_t>(h.base);
