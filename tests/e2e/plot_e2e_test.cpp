@@ -525,6 +525,7 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
        "--page: the text"},
       {"bad_at", {"AB", "--at", "5"}, "--at: '5'"},
       {"empty_text", {""}, "TEXT: is empty"},
+      {"empty_text_file", {"--text-file", "EMPTY"}, "plot-empty.txt: is empty"},
       {"nothing_drawn", {"   "}, "draws no line"},
   };
   for (const BadCase& c : cases) {
@@ -535,6 +536,7 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
     if (std::find(args.begin(), args.end(), "-o") == args.end())
       args.insert(args.end(), {"-o", "OUT"});
     std::replace(args.begin(), args.end(), std::string("OUT"), out);
+    std::replace(args.begin(), args.end(), std::string("EMPTY"), temp_text("plot-empty.txt", ""));
     const fixture::Run r = strokefont(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
