@@ -190,6 +190,25 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.keyboard.press('Control+Z');
   assert.equal(await page.inputValue('#width'), '10');
 
+  // Zoom (keys and wheel) and pan (dragging the grid), and Fit back.
+  const view = () => page.evaluate(() => window.editorState().view);
+  const fitted = await view();
+  await page.focus('#canvas');
+  await page.keyboard.press('+');
+  assert.ok(Math.abs((await view()).ppu / fitted.ppu - 1.25) < 1e-9);
+  await page.keyboard.press('0');
+  assert.deepEqual(await view(), fitted);
+  const frame = await page.locator('#canvas').boundingBox();
+  const empty = { x: frame.x + 20, y: frame.y + 20 };
+  await page.mouse.move(empty.x, empty.y);
+  await page.mouse.wheel(0, -200);
+  await page.waitForFunction((ppu) => window.editorState().view.ppu > ppu, fitted.ppu);
+  await page.keyboard.press('0');
+  await drag(page, empty, { x: empty.x + 5 * fitted.ppu, y: empty.y });
+  assert.ok(Math.abs((await view()).cx - (fitted.cx - 5)) < 1e-6);
+  await page.keyboard.press('0');
+  assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
+
   // A header field.
   await page.fill('#header-form [name="header.cap"]', '15');
   await page.press('#header-form [name="header.cap"]', 'Tab');
