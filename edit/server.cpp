@@ -3,9 +3,14 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <signal.h>
+
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "edit/assets.h"
 
@@ -190,6 +195,29 @@ bool Server::running() const {
 
 void Server::stop() {
   impl_->http.stop();
+}
+
+bool Server::serve_until_signalled(const std::function<void()>& ready) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);  // a browser that goes away mid-answer is no reason to end
+
+  std::atomic<bool> ended{false}, listened{true};
+  std::thread listener([&] {
+    listened = run();
+    ended = true;
+  });
+  while (!running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!ended) ready();
+  const timespec tick{0, 200'000'000};
+  while (!ended && sigtimedwait(&stops, nullptr, &tick) < 0) {
+  }
+  stop();
+  listener.join();
+  return listened;
 }
 
 }  // namespace edit

@@ -50,6 +50,12 @@ class Server {
   bool running() const;
   void stop();
 
+  // Serves until SIGINT or SIGTERM, calling ready() once requests are taken (so that whoever
+  // reads what it prints, and a Ctrl+C right after, finds the server serving). The signals are
+  // blocked in the calling thread and the server's and taken here by sigtimedwait, so that a
+  // request in progress finishes. False if it could not listen.
+  bool serve_until_signalled(const std::function<void()>& ready);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,13 +1,10 @@
 // strokefont edit FONT [--port N] [--open]: a glyph editor in the browser, served on 127.0.0.1
 // by this command until Ctrl+C. The page reads the font in its JSON form, and a save compiles
 // that form as compile does and writes FONT, the version before kept as FONT~.
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -108,45 +105,19 @@ int run_edit(const EditOptions& o) {
                       {[file] { return file->get_font(); },
                        [file](std::string_view body) { return file->put_font(body); },
                        [file] { return file->get_check(); }});
-  if (!server.bind(o.port)) {
+  const auto port = server.bind(o.port);
+  if (!port) {
     error("127.0.0.1:" + std::to_string(o.port), std::strerror(errno));
     return kStatusFailed;
   }
 
-  // Ctrl+C and SIGTERM are taken by this thread alone, by sigtimedwait, and stop the server;
-  // the server's threads inherit the blocked mask.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-
-  std::atomic<bool> served{false}, listening_failed{false};
-  std::thread listener([&] {
-    if (!server.run()) listening_failed = true;
-    served = true;
+  const bool served = server.serve_until_signalled([&] {
+    std::cout << server.address() << std::endl;
+    std::cerr << "strokefont: editing " << o.font << "; Ctrl+C stops\n";
+    if (o.open) open_in_browser(server.address());
   });
-  // The address is printed once the server takes requests, so that whoever reads it (and a
-  // Ctrl+C right after it) finds the server serving.
-  while (!server.running() && !served) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (served) {
-    listener.join();
-    error("127.0.0.1:" + std::to_string(o.port), "could not listen");
-    return kStatusFailed;
-  }
-  std::cout << server.address() << std::endl;
-  std::cerr << "strokefont: editing " << o.font << "; Ctrl+C stops\n";
-  if (o.open) open_in_browser(server.address());
-
-  const timespec tick{0, 200'000'000};
-  while (!served) {
-    if (sigtimedwait(&stops, nullptr, &tick) > 0) break;
-  }
-  server.stop();
-  listener.join();
-  if (listening_failed) {
-    error("127.0.0.1", "the server stopped listening");
+  if (!served) {
+    error("127.0.0.1:" + std::to_string(*port), "could not listen");
     return kStatusFailed;
   }
   return kStatusOk;

@@ -33,7 +33,7 @@ export class GlyphCanvas {
     this.glyph = null;
     this.font = null;
     this.selected = null;  // an operation's index
-    this.adding = null;    // {before} while a line is being added
+    this.adding = null;    // {before, at, count} while a line is being added
     this.cursor = { x: 0, y: 0 };
     this.view = { cx: 0, cy: 0, ppu: 8 };
     this.drag = null;
