@@ -1,15 +1,16 @@
 #include "edit/server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
-
 #include <signal.h>
+#include <sys/random.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
 #include <thread>
 
 #include "edit/assets.h"
@@ -48,13 +49,20 @@ void set_common_headers(httplib::Response& res) {
 }  // namespace
 
 std::string random_token() {
-  std::random_device device;  // getrandom(2) on Linux
-  std::array<uint32_t, 8> words{};
-  for (uint32_t& w : words) w = device();
+  // The kernel's generator, which blocks only until it is seeded once after boot.
+  std::array<unsigned char, 32> bytes{};
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t r = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (r > 0)
+      got += static_cast<size_t>(r);
+    else if (errno != EINTR)
+      std::abort();  // no token is better than a guessable one
+  }
   std::string out;
-  char hex[9];
-  for (const uint32_t w : words) {
-    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(w));
+  char hex[3];
+  for (const unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
     out += hex;
   }
   return out;

@@ -30,7 +30,7 @@ struct Handlers {
 
 inline constexpr size_t kMaxBody = 4u << 20;  // far above the JSON form of the largest font
 
-// A token of 32 random bytes, as 64 hexadecimal digits.
+// A token of 32 random bytes from the kernel (getrandom), as 64 hexadecimal digits.
 std::string random_token();
 
 class Server {
