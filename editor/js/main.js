@@ -141,6 +141,12 @@ function refreshMetrics() {
 async function save() {
   if (saving || !font) return;
   canvas.endLine();
+  // A header field being typed in counts as changed (its change event comes with the blur).
+  const typing = document.activeElement;
+  if (typing?.form === form) {
+    typing.blur();
+    typing.focus();
+  }
   saving = true;
   status('Saving…');
   const sent = font.toForm();

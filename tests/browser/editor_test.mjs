@@ -64,7 +64,7 @@ function within(ms, promise, what) {
 }
 
 async function saveAndWait(page) {
-  await page.keyboard.press('Control+S');
+  await page.click('#save');
   await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
 }
 
@@ -209,11 +209,9 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.keyboard.press('0');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
 
-  // A header field.
+  // A header field, saved while it is being typed in.
   await page.fill('#header-form [name="header.cap"]', '15');
-  await page.press('#header-form [name="header.cap"]', 'Tab');
-
-  await page.click('#save');
+  await page.press('#header-form [name="header.cap"]', 'Control+S');
   await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
   assert.match(await page.textContent('#glyph-messages'), /code 0x4c \(L\): the strokes reach X 2\.\.12, outside the width 10/);
   assert.equal(await page.getAttribute('#sheet [data-code="0x4c"]', 'class'), 'cell selected has-warning');
