@@ -89,10 +89,14 @@ export class GlyphCanvas {
     const m = this.font.metrics();
     this.guides.replaceChildren();
     this.labels.replaceChildren();
+    const named = new Map();  // height -> the lines there, one label for lines that coincide
     for (const [name, y] of [['cap', m.cap], ['base', m.base], ['descender', m.dec]]) {
       svgElement('line', { class: `guide ${name}`, x1: GRID_MIN, x2: GRID_MAX, y1: y, y2: y }, this.guides);
+      named.set(y, [...(named.get(y) ?? []), name]);
+    }
+    for (const [y, names] of named) {
       const label = svgElement('text', { class: 'guide-label', y: -y - 0.3 }, this.labels);
-      label.textContent = name;
+      label.textContent = names.join(', ');
     }
     this.applyView();
   }
