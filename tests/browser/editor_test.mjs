@@ -176,6 +176,12 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.mouse.click(at(12, 4).x, at(12, 4).y);
   await page.keyboard.press('Shift+Delete');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
+  // A selected point moved by Alt+arrows, and back by undo.
+  await page.keyboard.press('[');
+  await page.keyboard.press('Alt+ArrowDown');
+  assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,7');
+  await page.keyboard.press('Control+Z');
+  assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
 
   // The advance dragged from 12 to 10, past the strokes (check warns of that after the save);
   // > and undo, redo.
