@@ -107,7 +107,7 @@ try {
   const cells = await page.$$eval('#sheet [data-code]', (c) => c.length);
 
   await page.click('#sheet [data-code="0x41"]');
-  const points = await page.$$eval('#canvas .pt', (p) => p.length);
+  const points = await page.$$eval('#canvas .points .pt', (p) => p.length);
   await page.evaluate(() => {
     // A move's handlers (from the first listener to the last), then its frame: from the frame's
     // start (the first requestAnimationFrame callback) to the first task after it.
@@ -140,6 +140,7 @@ try {
   await page.mouse.up();
   await frame();
   const frames = await page.evaluate(() => window.frameTimes);
+  if (process.env.FRAMES) console.log(frames.map((f) => f.toFixed(1)).join(" "));
   // The thread time of every task from one pointer move to the next.
   const { tasks, onMain } = mainThreadTasks(events);
   const moves = events

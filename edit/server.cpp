@@ -5,6 +5,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,7 @@ namespace edit {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 // Compares without stopping at the first difference, so that the time taken tells nothing
 // about how much of a guessed token was right.
@@ -32,7 +34,7 @@ bool same_secret(std::string_view a, std::string_view b) {
 
 void refuse(httplib::Response& res, int status, std::string_view why) {
   res.status = status;
-  res.set_content("{\"error\": \"" + std::string(why) + "\"}", "application/json");
+  res.set_content("{\"error\": \"" + std::string(why) + "\"}", kJson);
 }
 
 // What every answer carries: nothing cached (the font changes), no type guessing, and the page
@@ -117,9 +119,10 @@ struct Server::Impl {
     return httplib::Server::HandlerResponse::Unhandled;
   }
 
+  // With its charset the type is not one the library compresses (see the page's files).
   static void send(httplib::Response& res, const Reply& r) {
     res.status = r.status;
-    res.set_content(r.body, "application/json");
+    res.set_content(r.body, kJson);
   }
 
   void add_routes() {
@@ -138,10 +141,20 @@ struct Server::Impl {
     // worker to see it, and the browser opens a new one when it needs it.
     http.set_keep_alive_max_count(1000);
     http.set_keep_alive_timeout(1);
+    // An answer's header and body go out as two writes; without this the second waits for the
+    // browser's delayed acknowledgement of the first (some 40 ms on loopback).
+    http.set_tcp_nodelay(true);
     for (const Asset& a : page_assets()) {
       const std::string path(a.path);
+      // Given by a provider of a known length, which the library sends as it is: it would
+      // compress a body set whole (brotli, some 25 ms for a 16 KB module), which over loopback
+      // costs more than it saves.
       auto serve = [a](const httplib::Request&, httplib::Response& res) {
-        res.set_content(a.bytes.data(), a.bytes.size(), std::string(a.content_type).c_str());
+        res.set_content_provider(a.bytes.size(), std::string(a.content_type),
+                                 [a](size_t offset, size_t length, httplib::DataSink& sink) {
+                                   return sink.write(a.bytes.data() + offset,
+                                                     std::min(length, a.bytes.size() - offset));
+                                 });
       };
       http.Get(path, serve);
       if (path == "/index.html") http.Get("/", serve);

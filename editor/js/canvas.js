@@ -69,6 +69,7 @@ export class GlyphCanvas {
     this.rubber = svgElement('path', { class: 'rubber' }, flip);
     this.points = svgElement('g', { class: 'points' }, flip);
     this.ghost = svgElement('path', { class: 'ghost' }, flip);
+    this.dragged = svgElement('circle', { class: 'pt dragged selected' }, flip);
     this.cursorMark = svgElement('path', { class: 'cursor' }, flip);
   }
 
@@ -130,10 +131,9 @@ export class GlyphCanvas {
   // Only the moved point and the path: what a frame of a drag must redo.
   redrawPoint(i) {
     const o = this.glyph.ops[i];
-    const c = this.points.querySelector(`[data-index="${i}"]`);
-    if (c) {
-      c.setAttribute('cx', o.x);
-      c.setAttribute('cy', o.y);
+    for (const c of [this.points.querySelector(`[data-index="${i}"]`), this.dragged]) {
+      c?.setAttribute('cx', o.x);
+      c?.setAttribute('cy', o.y);
     }
     this.path.setAttribute('d', pathData(this.glyph.ops));
   }
@@ -149,8 +149,9 @@ export class GlyphCanvas {
     this.rubber.setAttribute('d', rubber);
   }
 
-  // While a point is dragged the others stand still: they are drawn as one path instead of an
-  // element each, so that a frame lays out and paints the glyph, not hundreds of points.
+  // While a point is dragged the others stand still: they are drawn as one path, and the
+  // point elements made transparent (one style change, no layout), so that a frame lays out
+  // and paints the glyph, one path of points and the dragged one, not hundreds of elements.
   showGhost(dragged) {
     const r = POINT_RADIUS_PX / this.view.ppu;
     let d = '';
@@ -158,6 +159,9 @@ export class GlyphCanvas {
       if (i !== dragged && isPoint(o)) d += `M${o.x - r} ${o.y}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0`;
     });
     this.ghost.setAttribute('d', d);
+    const o = this.glyph.ops[dragged];
+    this.dragged.setAttribute('cx', o.x);
+    this.dragged.setAttribute('cy', o.y);
     this.svg.classList.add('dragging');
   }
 
