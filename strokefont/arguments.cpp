@@ -1,5 +1,6 @@
 #include "strokefont/arguments.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,24 @@ CLI::Validator number_in(double lo, double hi) {
         return std::string();
       },
       range, "number in " + range);
+}
+
+CLI::Validator whole_number_in(int64_t lo, int64_t hi) {
+  const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+  const CLI::Validator in_range = number_in(static_cast<double>(lo), static_cast<double>(hi));
+  return CLI::Validator(
+      [in_range, range](std::string& text) -> std::string {
+        std::string why = in_range(text);
+        if (!why.empty()) return why;
+        // In range as a number; the integer parser takes only plain decimal digits.
+        char* end = nullptr;
+        errno = 0;
+        (void)std::strtoll(text.c_str(), &end, 10);
+        if (errno != 0 || end == text.c_str() || *end != 0)
+          return text + " is not a whole number; give one in " + range;
+        return std::string();
+      },
+      range, "whole number in " + range);
 }
 
 }  // namespace strokefont

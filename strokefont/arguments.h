@@ -2,11 +2,16 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 
 namespace strokefont {
 
 // A finite number from lo to hi: "0 is outside 0.01..64" rather than a range of 300 digits, and
 // nan and inf refused by name.
 CLI::Validator number_in(double lo, double hi);
+
+// A whole number from lo to hi, for options read into integers: "1.5 is not a whole number;
+// give one in 1..100" where the parser would only say that it could not convert the value.
+CLI::Validator whole_number_in(int64_t lo, int64_t hi);
 
 }  // namespace strokefont

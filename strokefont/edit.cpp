@@ -14,6 +14,7 @@
 #include "edit/server.h"
 #include "formats/check.h"
 #include "formats/json_form.h"
+#include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/subcommands.h"
 
@@ -130,16 +131,16 @@ Runner add_edit(CLI::App& app) {
   CLI::App* sub = app.add_subcommand("edit", "Edit a font's glyphs in the browser");
   sub->add_option("FONT", o->font, "the font file (.skf); saving writes it, keeping FONT~")
       ->required();
-  sub->add_option("--port", o->port, "the port on 127.0.0.1 (default: a free one)");
+  sub->add_option("--port", o->port, "the port on 127.0.0.1, 1 to 65535 (default: a free one)")
+      ->check(whole_number_in(1, 65535));
   sub->add_flag("--open", o->open, "start the desktop's browser on the page (xdg-open)");
   sub->footer(
       "Example:\n  cp /usr/share/skrib/sans.skf . && strokefont edit sans.skf --open\n\n"
       "Prints the page's address, http://127.0.0.1:PORT/#token=...; only a browser given that\n"
       "address (with its token) can read or write the font. Over SSH, forward the same port\n"
       "(ssh -L PORT:127.0.0.1:PORT HOST) and open the same address on your machine.\n"
-      "Save (Ctrl+S) compiles the page's font as\n"
-      "compile does and, if it compiles, writes FONT, keeping the version before as FONT~.\n"
-      "Ctrl+C stops the server.");
+      "Save (Ctrl+S) compiles the page's font as compile does and, if it compiles, writes\n"
+      "FONT, keeping the version before as FONT~. Ctrl+C stops the server.");
   return [o] { return run_edit(*o); };
 }
 

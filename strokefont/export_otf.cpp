@@ -77,7 +77,7 @@ Runner add_export_otf(CLI::App& app) {
       ->check(number_in(formats::kMinOutlineWeight, formats::kMaxOutlineWeight));
   sub->add_option("--units-per-em", o->outline.units_per_em,
                   "font units from the descender line to the cap line (default 1000)")
-      ->check(number_in(formats::kMinUnitsPerEm, formats::kMaxUnitsPerEm));
+      ->check(whole_number_in(formats::kMinUnitsPerEm, formats::kMaxUnitsPerEm));
   sub->add_option("--family", o->outline.family,
                   "the family name (default: the font's name from the prefix record, else the "
                   "header's)");

@@ -41,7 +41,7 @@ Runner add_export_svg(CLI::App& app) {
   sub->add_option("--units", o->units,
                   "font units a grid unit (default: 1000 over the distance from the descender "
                   "line to the cap line)")
-      ->check(number_in(formats::kMinSvgUnits, formats::kMaxSvgUnits));
+      ->check(whole_number_in(formats::kMinSvgUnits, formats::kMaxSvgUnits));
   add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont export-svg /usr/share/skrib/sans.skf -o sans.svg\n\n"

@@ -66,8 +66,9 @@ int usage_failure(const CLI::ParseError& e, const CLI::App* sub) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"strokefont: export, compile, check, import and draw stroked font files (.skf)",
-               "strokefont"};
+  CLI::App app{
+      "strokefont: export, compile, check, import, draw, plot and edit stroked font files (.skf)",
+      "strokefont"};
   app.set_version_flag("--version", "strokefont " SKRIB_VERSION);
   app.require_subcommand(1);
   app.footer(

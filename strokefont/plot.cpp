@@ -167,10 +167,11 @@ int run_plot(const PlotOptions& o) {
   if (!text) return kStatusFailed;
   const std::string text_name = o.text_file.empty() ? "TEXT" : o.text_file;
   if (text->empty()) {
-    error(text_name,
-          o.text_file.empty()
-              ? "is empty or not given (a TEXT or --text-file F); there is nothing to plot"
-              : "is empty; there is nothing to plot");
+    // No text on the command line is a wrong command line; an empty text file is the file's.
+    if (o.text_file.empty())
+      usage_error("TEXT is empty or not given (a TEXT or --text-file F); there is nothing to plot");
+    else
+      error(text_name, "is empty; there is nothing to plot");
     return kStatusFailed;
   }
 

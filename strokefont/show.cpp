@@ -67,7 +67,7 @@ Runner add_show(CLI::App& app) {
   sub->add_option("--rows", o->rows,
                   "text rows from the descender line to the cap line and the strokes beyond, 1 to "
                   "100 (default: up to 6, fewer to fit the width)")
-      ->check(number_in(1, 100));
+      ->check(whole_number_in(1, 100));
   add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  strokefont show /usr/share/skrib/sans.skf 'HELLO'\n"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Drives the bash completion scripts as bash would: loads them, checks that they are bound, and
 # asks them for completions of command lines in a folder of known files.
-#   test.sh COMPLETION_DIR
+#   test.sh COMPLETION_DIR [STROKEFONT]
+# With the strokefont binary, also checks that each subcommand completes exactly the options
+# its --help lists.
 set -euo pipefail
 dir=$1
+strokefont_binary=${2:-}
 source "$dir/strokefont"
 source "$dir/skrib"
 
@@ -72,6 +75,16 @@ expect "plot text file" "$(complete_line strokefont plot sans.skf --text-file n)
 expect "plot height is free" "$(complete_line strokefont plot sans.skf --height '')" ""
 expect "skrib font" "$(complete_line skrib s)" "sans.skf serif.skf"
 expect "skrib output" "$(complete_line skrib sans.skf n)" "notes.txt"
+# Every option a subcommand's --help lists, short and long (but -h), and no other, is completed.
+if [[ -n $strokefont_binary ]]; then
+  for sub in $(complete_line strokefont '' | tr ' ' '\n' | grep -v '^-'); do
+    documented=$("$strokefont_binary" "$sub" --help | sed -n '/^Options:/,/^$/p' |
+      grep -oE '^  (-[a-z],)?--[a-z-]+' | tr ',' '\n' | tr -d ' ' | grep -vx -- -h | sort |
+      tr '\n' ' ' | sed 's/ $//')
+    expect "$sub options as in --help" "$(complete_line strokefont "$sub" sans.skf -)" "$documented"
+  done
+fi
+
 expect "compgen agrees" "$(compgen -W 'export export-svg' -- export-)" "export-svg"
 
 exit $fail

@@ -524,7 +524,7 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
        {"ABABABABABABABABABAB", "--height", "20mm", "--page", "A5"},
        "--page: the text"},
       {"bad_at", {"AB", "--at", "5"}, "--at: '5'"},
-      {"empty_text", {""}, "TEXT: is empty"},
+      {"empty_text", {""}, "strokefont plot: TEXT is empty"},
       {"empty_text_file", {"--text-file", "EMPTY"}, "plot-empty.txt: is empty"},
       {"nothing_drawn", {"   "}, "draws no line"},
   };
