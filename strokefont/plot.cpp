@@ -259,7 +259,8 @@ Runner add_plot(CLI::App& app) {
   sub->footer(
       "Examples:\n"
       "  strokefont plot /usr/share/skrib/sans.skf 'HELLO' -o hello.svg --height 20mm\n"
-      "  strokefont plot /usr/share/skrib/sans.skf --text-file letter.txt -o letter.gcode \\\n"
+      "  strokefont import-hershey /usr/share/hershey-fonts/futural.jhf -o futural.skf\n"
+      "  strokefont plot futural.skf --text-file letter.txt -o letter.gcode \\\n"
       "      --height 5mm --width 180mm --align center\n"
       "  strokefont plot /usr/share/skrib/sans.skf 'HELLO' -o hello.nc --pen-down 'M4 S1000' "
       "--pen-up M5\n\n"
