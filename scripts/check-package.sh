@@ -27,6 +27,16 @@ cmp "$root/sans.skf" "$share/skrib/sans.skf"
 for page in skrib strokefont; do
   man -l "$share/man/man1/$page.1" 2>/dev/null | grep -q "skrib $version"
 done
+# What the docs name is there: the README's relative links beside the installed copy, and every
+# path of this package that a man page names.
+doc=$share/doc/skrib
+for link in $(grep -oE '\]\([^)#:]+\)' "$doc/README.md" | sed 's/^](//; s/)$//'); do
+  [ -e "$doc/$link" ] || { echo "README links $link, which the package lacks" >&2; exit 1; }
+done
+for path in $(sed 's/\\-/-/g' "$share"/man/man1/*.1 |
+  grep -oE '/usr/share/(skrib|doc/skrib)/[A-Za-z0-9._/-]*[A-Za-z0-9]' | sort -u); do
+  [ -e "$root$path" ] || { echo "a man page names $path, which the package lacks" >&2; exit 1; }
+done
 module=$(cd "$root" && ls usr/lib/python3/dist-packages/skrib.cpython-*.so)
 [ -f "$root/usr/lib/python3/dist-packages/skrib.pyi" ]
 env -i PATH=/usr/bin:/bin PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
@@ -64,7 +74,7 @@ assert font.render("A").startswith(b"\x89PNG")
 echo "installed: on PATH, man pages and completion found, import skrib works"
 dpkg -r skrib >/dev/null
 trap 'rm -rf "$root"' EXIT
-for f in /usr/bin/skrib /usr/bin/strokefont /usr/share/skrib /usr/include/skrib \
+for f in /usr/bin/skrib /usr/bin/strokefont /usr/share/skrib /usr/share/doc/skrib /usr/include/skrib \
   /usr/share/bash-completion/completions/strokefont /usr/lib/libskrib-fontfile.a \
   /usr/lib/libskrib-formats.a /usr/lib/libskrib-draw.a /usr/lib/python3/dist-packages/skrib.pyi \
   /usr/lib/python3/dist-packages/"$(basename "$module")"; do
