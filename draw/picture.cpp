@@ -12,13 +12,34 @@
 
 namespace draw {
 
-std::optional<Color> parse_color(const std::string& text) {
+namespace {
+
+const std::map<std::string, Color>& color_names() {
   static const std::map<std::string, Color> names = {
       {"black", {0, 0, 0, 1}},       {"white", {1, 1, 1, 1}},    {"gray", {.5, .5, .5, 1}},
       {"grey", {.5, .5, .5, 1}},     {"red", {.85, .1, .1, 1}},  {"green", {.1, .6, .2, 1}},
       {"blue", {.15, .3, .85, 1}},   {"orange", {1, .55, 0, 1}}, {"navy", {0, 0, .5, 1}},
       {"transparent", {0, 0, 0, 0}},
   };
+  return names;
+}
+
+// What a colour may be, for a message: the forms and every name, so that none is guessed at.
+std::string color_forms(const std::string& also) {
+  std::string forms =
+      "#rrggbb, #rgb, #rrggbbaa" + (also.empty() ? "" : ", " + also) + " or a name:";
+  const char* separator = " ";
+  for (const auto& [name, color] : color_names()) {
+    forms += separator + name;
+    separator = ", ";
+  }
+  return forms;
+}
+
+}  // namespace
+
+std::optional<Color> parse_color(const std::string& text) {
+  const auto& names = color_names();
   if (auto n = names.find(text); n != names.end()) return n->second;
   if (text.empty() || text[0] != '#') return std::nullopt;
   std::string hex = text.substr(1);
@@ -33,12 +54,12 @@ std::optional<Color> parse_color(const std::string& text) {
 formats::Result<Style> style_of_colors(const std::string& fg, const std::string& bg) {
   Style s;
   const auto f = parse_color(fg);
-  if (!f) return formats::Error{"fg", "\"" + fg + "\" is not a colour (#rrggbb, #rgb or a name)"};
+  if (!f) return formats::Error{"fg", "\"" + fg + "\" is not a colour (" + color_forms("") + ")"};
   s.fg = *f;
   if (bg != "none") {
     const auto b = parse_color(bg);
     if (!b)
-      return formats::Error{"bg", "\"" + bg + "\" is not a colour (#rrggbb, #rgb, a name or none)"};
+      return formats::Error{"bg", "\"" + bg + "\" is not a colour (" + color_forms("none") + ")"};
     s.bg = *b;
   }
   return s;

@@ -8,7 +8,8 @@
 namespace strokefont {
 
 void add_draw_options(CLI::App* sub, DrawOptions& o) {
-  sub->add_option("--fg", o.fg, "stroke colour: #rrggbb, #rgb or a name (default black)");
+  sub->add_option("--fg", o.fg,
+                  "stroke colour: #rrggbb, #rgb, #rrggbbaa or a name such as navy (default black)");
   sub->add_option("--bg", o.bg, "background colour, or none for a transparent one (default white)");
   sub->add_option("--weight", o.weight, "line width in grid units, 0.01 to 64 (default 1)")
       ->check(number_in(draw::kMinWeight, draw::kMaxWeight));

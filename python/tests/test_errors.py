@@ -35,7 +35,7 @@ def test_bad_data_raises_value_error_with_its_place(make, message):
      (lambda f: f.render("A", weight=0), r"^weight: 0 is outside 0\.01\.\.64$"),
      (lambda f: f.render("A", format="gif"), r'^format: "gif" is not png, svg or pdf$'),
      (lambda f: f.render("A", fg="nope"), r'^fg: "nope" is not a colour'),
-     (lambda f: f.sheet(bg="#12"), r'^bg: "#12" is not a colour \(#rrggbb, #rgb, a name or none\)'),
+     (lambda f: f.sheet(bg="#12"), r'^bg: "#12" is not a colour \(#rrggbb, #rgb, #rrggbbaa, none or a name: black, .*, white\)$'),
      (lambda f: f.render("W" * 200, size=4000), r"too large for a PNG"),
      (lambda f: f.export_svg(0), r"^units: 0 is outside 1\.\.10000$")],
 )

@@ -178,7 +178,8 @@ TEST(Render, AnOutputThatCannotBeWrittenLeavesNothing) {
   const fixture::Run bad = strokefont({"render", square_font(), "A", "-o", "x.png", "--fg", "#12"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err,
-            "strokefont render: --fg: \"#12\" is not a colour (#rrggbb, #rgb or a name)\n");
+            "strokefont render: --fg: \"#12\" is not a colour (#rrggbb, #rgb, #rrggbbaa or a name: "
+            "black, blue, gray, green, grey, navy, orange, red, transparent, white)\n");
   EXPECT_FALSE(fixture::file_exists("x.png"));
 }
 

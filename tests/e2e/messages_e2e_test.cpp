@@ -66,7 +66,8 @@ TEST(Messages, ArgumentErrorsNameTheSubcommandAndPlainRanges) {
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--size", "big"},
        "strokefont render: --size: big is not a number"},
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--fg", "mauve"},
-       "strokefont render: --fg: \"mauve\" is not a colour (#rrggbb, #rgb or a name)"},
+       "strokefont render: --fg: \"mauve\" is not a colour (#rrggbb, #rgb, #rrggbbaa or a name: "
+       "black, blue, gray, green, grey, navy, orange, red, transparent, white)"},
       {{"export-svg", SAMPLE_FONT, "-o", "x.svg", "--units", "0"},
        "strokefont export-svg: --units: 0 is outside 1..10000"},
       {{"show", SAMPLE_FONT, "--rows", "0"}, "strokefont show: --rows: 0 is outside 1..100"},

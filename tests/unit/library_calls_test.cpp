@@ -71,7 +71,8 @@ TEST(LibraryCalls, DrawingOptionsSayWhatIsWrongWithThem) {
   EXPECT_TRUE(draw::style_of_colors("#123", "none").ok());
   EXPECT_FALSE(draw::style_of_colors("#123", "none").value().bg);
   EXPECT_EQ(draw::style_of_colors("nope", "white").error().text(),
-            "fg: \"nope\" is not a colour (#rrggbb, #rgb or a name)");
+            "fg: \"nope\" is not a colour (#rrggbb, #rgb, #rrggbbaa or a name: black, blue, gray, "
+            "green, grey, navy, orange, red, transparent, white)");
   EXPECT_EQ(draw::style_of_colors("black", "#12").error().where, "bg");
   EXPECT_EQ(draw::format_named("pdf"), draw::Format::Pdf);
   EXPECT_FALSE(draw::format_named("PNG"));
