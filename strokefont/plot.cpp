@@ -179,7 +179,11 @@ int run_plot(const PlotOptions& o) {
   for (const int cp : p.layout.missing)
     error(o.font, "has no glyph for " + draw::character_name(cp) + "; it draws nothing");
   if (p.runs.empty()) {
-    error(text_name, "draws no line in " + o.font + "; there is nothing to plot");
+    const std::string why = "draws no line in " + o.font + "; there is nothing to plot";
+    if (o.text_file.empty())
+      usage_error("TEXT " + why);
+    else
+      error(text_name, why);
     return kStatusFailed;
   }
   if (z->page &&

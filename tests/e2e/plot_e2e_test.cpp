@@ -526,7 +526,8 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
       {"bad_at", {"AB", "--at", "5"}, "--at: '5'"},
       {"empty_text", {""}, "strokefont plot: TEXT is empty"},
       {"empty_text_file", {"--text-file", "EMPTY"}, "plot-empty.txt: is empty"},
-      {"nothing_drawn", {"   "}, "draws no line"},
+      {"nothing_drawn", {"   "}, "strokefont plot: TEXT draws no line"},
+      {"file_draws_nothing", {"--text-file", "BLANK"}, "plot-blank.txt: draws no line"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -537,6 +538,8 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
       args.insert(args.end(), {"-o", "OUT"});
     std::replace(args.begin(), args.end(), std::string("OUT"), out);
     std::replace(args.begin(), args.end(), std::string("EMPTY"), temp_text("plot-empty.txt", ""));
+    std::replace(args.begin(), args.end(), std::string("BLANK"),
+                 temp_text("plot-blank.txt", "  \n "));
     const fixture::Run r = strokefont(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
