@@ -92,6 +92,12 @@ int main(int argc, char** argv) {
   add(strokefont::add_export_otf);
   add(strokefont::add_plot);
   add(strokefont::add_edit);
+  // A positional's name says what it is ("FONT", "TEXT"); the parser's type after it ("FONT
+  // TEXT", "TEXT TEXT") only confuses.
+  for (auto& [sub, run] : runners)
+    for (CLI::Option* positional :
+         sub->get_options([](CLI::Option* o) { return o->get_positional(); }))
+      positional->type_name("");
 
   if (refuse_unknown_subcommand(app, argc, argv)) return strokefont::kStatusFailed;
   const auto parsed = [&]() -> CLI::App* {
