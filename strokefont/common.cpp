@@ -108,6 +108,16 @@ std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool
     if (why) *why = "not a stroked font file";
     return std::nullopt;
   }
+  // A subcommand that reports on any file still says when it plainly is another kind, so that
+  // its findings are not taken for a damaged font's.
+  if (const formats::FileKind kind = formats::file_kind(head);
+      any_file && kind != formats::FileKind::StrokedFont && kind != formats::FileKind::Unknown) {
+    std::string text = "strokefont: " + path + ": note: this is " + formats::file_kind_name(kind) +
+                       ", read as a stroked font file all the same";
+    if (const char* reader = reader_of(kind))
+      text += std::string("; 'strokefont ") + reader + "' reads it";
+    std::cerr << formats::valid_utf8(text) << '\n';
+  }
   return fontfile::load_font(fontfile::ByteView(bytes->data(), bytes->size()));
 }
 

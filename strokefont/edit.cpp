@@ -3,6 +3,7 @@
 // that form as compile does and writes FONT, the version before kept as FONT~.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -95,10 +96,25 @@ void open_in_browser(const std::string& address) {
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
+// A save writes FONT~ and a new file beside FONT: both the file and its folder must be writable,
+// or the first save would be the first to find out.
+bool can_save(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  for (const std::string& p : {path, folder})
+    if (::access(p.c_str(), W_OK) != 0) {
+      error(p, std::string(std::strerror(errno)) +
+                   "; a save could not be written: edit a copy in a folder of your own");
+      return false;
+    }
+  return true;
+}
+
 int run_edit(const EditOptions& o) {
   {
     const auto font = load_font_file(o.font);
     if (!font) return kStatusFailed;
+    if (!can_save(o.font)) return kStatusFailed;
     warn_limits(o.font, *font);
   }
   auto file = std::make_shared<FontFile>(o.font);

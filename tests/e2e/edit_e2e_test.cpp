@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,30 @@ TEST(EditServer, FailsWithAMessageWhenItCannotStart) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.skf: No such file or directory"), std::string::npos)
       << missing.err;
+
+  // A font that could not be saved is refused before anything is served. Root may write
+  // anywhere, so it asks as another user, in a folder that user may enter.
+  std::string shared = "/tmp/skrib-edit-readonly-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared.data()), nullptr);
+  ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+  const std::string kept = shared + "/read-only.skf";
+  {
+    const std::string bytes = fixture::read_file(kSample);
+    std::ofstream(kept, std::ios::binary) << bytes;
+  }
+  ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+  const bool root = ::geteuid() == 0;
+  const fixture::Run read_only =
+      root ? fixture::run("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               kStrokefont, "edit", kept})
+           : fixture::run(kStrokefont, {"edit", kept});
+  EXPECT_EQ(read_only.status, 1);
+  EXPECT_EQ(read_only.out, "");
+  EXPECT_NE(read_only.err.find(kept + ": Permission denied; a save could not be written"),
+            std::string::npos)
+      << read_only.err;
+  ::unlink(kept.c_str());
+  ::rmdir(shared.c_str());
 
   Editor first(copy_of_sample("first.skf"));
   const auto taken = fixture::run(

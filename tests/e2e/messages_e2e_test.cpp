@@ -167,10 +167,13 @@ TEST(Messages, AFontOfAnotherKindIsRefusedByWhatDrawsAndExports) {
       EXPECT_EQ(r.err, want);
       EXPECT_EQ(r.out, "");
     }
-    // check reports on any file, read as a font.
+    // check reports on any file, read as a font, and says what it plainly is.
     const fixture::Run c = strokefont({"check", path});
     EXPECT_NE(c.status, 1) << k.name << c.err;
     EXPECT_NE(c.out.find(path + ": "), std::string::npos) << c.out;
+    EXPECT_EQ(c.err, "strokefont: " + path + ": note: this is " + k.kind +
+                         ", read as a stroked font file all the same" +
+                         (k.hint.empty() ? "" : "; 'strokefont " + k.hint + "' reads it") + "\n");
   }
   // A file of no kind it knows is read as a font, as before.
   const std::string noise = temp_text("noise.skf", std::string(200, '\x01'));
