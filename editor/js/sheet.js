@@ -32,9 +32,9 @@ export class Sheet {
     for (const g of font.glyphs) {
       html +=
         `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${codeHex(g.code)}"` +
-        ` title="${codeHex(g.code)}"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
+        ` title="${codeHex(g.code)}"><span class="picture"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
         `<line class="advance" x1="${g.width}" x2="${g.width}" y1="${-f.y1 - pad}" y2="${-f.y0 + pad}"/>` +
-        `<path class="glyph-path" transform="scale(1,-1)" d="${pathData(g.ops)}"/></svg>` +
+        `<path class="glyph-path" transform="scale(1,-1)" d="${pathData(g.ops)}"/></svg></span>` +
         `<span class="label">${escapeHtml(codeLabel(g.code))}</span></button>`;
     }
     this.container.innerHTML = html;

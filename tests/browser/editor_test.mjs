@@ -99,6 +99,11 @@ test('open A, drag a point two grid units, preview, save: the file differs in th
   // The sheet's cell and the preview draw the edited A; the preview sets the typed line, a
   // path a character.
   assert.match(await page.getAttribute('#sheet [data-code="0x41"] .glyph-path', 'd'), /L7 14/);
+  // Each laid out in a box of its own: the cell's picture and the preview keep their heights.
+  for (const [where, least] of [['#sheet [data-code="0x41"] .glyph-path', 20], ['#preview [data-code="0x41"]', 30]]) {
+    const box = await page.locator(where).first().boundingBox();
+    assert.ok(box.height > least, `${where} is ${box.height} pixels high`);
+  }
   await page.fill('#preview-text', '');
   await page.click('#preview-text');
   await page.keyboard.type('VAN AXE 42');
