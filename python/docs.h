@@ -105,9 +105,11 @@ the font's names. Raises ValueError naming the line.)";
 
 inline constexpr const char* kImportSvg =
     R"(A font from a single-line SVG font (its text), as strokefont import-svg makes it: the
-cap-height becomes cap grid units (1 to 63); first and last (codes, default 0 and 255)
-bound what is imported; name is the file's name, for the prefix text. A glyph passed over
-is named in a FontWarning. Raises ValueError.)";
+capitals' measured height becomes cap grid units (1 to 63, or "auto": the largest at which
+every glyph fits); first and last (codes, default 0 and 255) bound what is imported; name is
+the file's name, for the prefix text. With skip_unfit, a glyph that does not fit the grid is
+left out rather than failing the import. A glyph passed over is named in a FontWarning.
+Raises ValueError.)";
 
 inline constexpr const char* kToBytes = "The font file's bytes.";
 

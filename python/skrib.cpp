@@ -262,14 +262,35 @@ std::optional<int> code_of(const py::object& key) {
   return static_cast<int>(code);
 }
 
-Font import_svg(const std::string& text, int cap, const py::object& first, const py::object& last,
-                const std::string& name) {
-  if (cap < formats::kMinSvgCap || cap > formats::kMaxSvgCap)
-    raise_value_error("cap: " + std::to_string(cap) + " is outside " +
-                      std::to_string(formats::kMinSvgCap) + ".." +
-                      std::to_string(formats::kMaxSvgCap));
+// The import's messages name the command's options; here they are the function's arguments.
+std::string in_python_terms(std::string text) {
+  for (const auto& [option, argument] :
+       {std::pair<std::string, std::string>{"--skip-unfit", "skip_unfit=True"},
+        {"--cap auto", "cap=\"auto\""},
+        {"--cap", "cap"}})
+    for (size_t at = text.find(option); at != std::string::npos;
+         at = text.find(option, at + argument.size()))
+      text.replace(at, option.size(), argument);
+  return text;
+}
+
+Font import_svg(const std::string& text, const py::object& cap, const py::object& first,
+                const py::object& last, const std::string& name, bool skip_unfit) {
   formats::SvgImportOptions o;
-  o.cap = cap;
+  if (py::isinstance<py::str>(cap) && cap.cast<std::string>() == "auto") {
+    o.cap = 0;
+  } else {
+    if (!py::isinstance<py::int_>(cap))
+      throw py::type_error("cap is an int or \"auto\", not " +
+                           std::string(Py_TYPE(cap.ptr())->tp_name));
+    const auto c = cap.cast<long long>();
+    if (c < formats::kMinSvgCap || c > formats::kMaxSvgCap)
+      raise_value_error("cap: " + std::to_string(c) + " is outside " +
+                        std::to_string(formats::kMinSvgCap) + ".." +
+                        std::to_string(formats::kMaxSvgCap));
+    o.cap = static_cast<int>(c);
+  }
+  o.skip_unfit = skip_unfit;
   o.source_name = name;
   auto bound = [](const py::object& v, const char* what, int fallback) {
     if (v.is_none()) return fallback;
@@ -284,8 +305,8 @@ Font import_svg(const std::string& text, int cap, const py::object& first, const
   for (int c = lo; c <= hi; ++c) o.codes.set(static_cast<size_t>(c));
   std::vector<std::string> warnings;
   const auto r = formats::import_svg_font(text, o, warnings);
-  for (const std::string& w : warnings) warn(w);
-  if (!r.ok()) raise_value_error(r.error().text());
+  for (const std::string& w : warnings) warn(in_python_terms(w));
+  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
   return font_of_def(r.value());
 }
 
@@ -453,7 +474,7 @@ PYBIND11_MODULE(skrib, m) {
                   docs::kImportHershey)
       .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = 21, py::kw_only(),
                   py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("name") = "",
-                  docs::kImportSvg)
+                  py::arg("skip_unfit") = false, docs::kImportSvg)
       .def("to_bytes", &Font::bytes, docs::kToBytes)
       .def("save", &save_font, py::arg("path"), docs::kSave)
       .def(

@@ -1,7 +1,7 @@
 """Stroked vector font files (.skf): read, convert, check and draw them."""
 
 import os
-from typing import Iterator, NamedTuple, Protocol, Union
+from typing import Iterator, Literal, NamedTuple, Protocol, Union
 
 __version__: str
 
@@ -105,11 +105,12 @@ class Font:
     @staticmethod
     def import_svg(
         text: str,
-        cap: int = 21,
+        cap: Union[int, Literal["auto"]] = 21,
         *,
         first: Union[Code, None] = None,
         last: Union[Code, None] = None,
         name: str = "",
+        skip_unfit: bool = False,
     ) -> Font: ...
     def to_bytes(self) -> bytes: ...
     def save(self, path: Union[str, bytes, os.PathLike[str]]) -> None: ...

@@ -88,3 +88,26 @@ def _umask():
     mask = os.umask(0)
     os.umask(mask)
     return mask
+
+
+TALL_W = """<svg xmlns="http://www.w3.org/2000/svg"><defs><font horiz-adv-x="500">
+<font-face units-per-em="1000" cap-height="700"/>
+<glyph unicode="A" d="M 0 0 L 250 700 L 500 0"/>
+<glyph unicode="W" horiz-adv-x="2500" d="M 0 700 L 2500 700"/>
+</font></defs></svg>"""
+
+
+def test_an_unfit_glyph_is_said_in_the_functions_own_terms():
+    with pytest.raises(ValueError) as e:
+        skrib.Font.import_svg(TALL_W)
+    said = str(e.value)
+    assert "'W'" in said or '"W"' in said
+    assert "skip_unfit=True" in said and "--" not in said
+    with pytest.warns(skrib.FontWarning, match="W"):
+        font = skrib.Font.import_svg(TALL_W, skip_unfit=True)
+    assert font.codes == [ord("A")]
+    fitted = skrib.Font.import_svg(TALL_W, cap="auto")
+    assert fitted.codes == [ord("A"), ord("W")]
+    assert fitted.header.cap < 21
+    with pytest.raises(TypeError):
+        skrib.Font.import_svg(TALL_W, cap="big")
