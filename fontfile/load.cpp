@@ -119,4 +119,14 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
   return bytes;
 }
 
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t r = ::write(fd, bytes.data(), bytes.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(r));
+  }
+  return true;
+}
+
 }  // namespace fontfile

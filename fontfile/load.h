@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fontfile/font.h"
@@ -60,5 +61,8 @@ std::vector<AreaRun> unreached_runs(const LoadedFont& font);
 
 // Reads a whole regular file; std::nullopt with errno set when it cannot be read.
 std::optional<std::vector<uint8_t>> read_file(const std::string& path);
+// Writes all of `bytes` to an open file, going on after short writes and interruptions; false
+// with errno set when a write fails.
+bool write_all(int fd, std::string_view bytes);
 
 }  // namespace fontfile

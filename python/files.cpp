@@ -9,19 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fontfile/load.h"
+
 namespace skrib_python {
 
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t r = ::write(fd, bytes.data(), bytes.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(r));
-  }
-  return true;
-}
 
 // The file the bytes are to replace: the path itself, or what a symbolic link names.
 int final_path(const std::string& path, std::string& target, bool& exists, mode_t& mode,
@@ -63,7 +55,7 @@ int save_atomically(const std::string& path, std::string_view bytes, std::string
     mode = 0666 & ~mask;
   }
   int e = 0;
-  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) e = errno;
+  if (::fchmod(fd, mode) != 0 || !fontfile::write_all(fd, bytes) || ::fsync(fd) != 0) e = errno;
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e == 0 && ::rename(temp.c_str(), target.c_str()) != 0) e = errno;
   if (e != 0) ::unlink(temp.c_str());

@@ -309,16 +309,6 @@ bool output_allowed(const std::string& out, const OutputKinds& kinds,
 
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t r = ::write(fd, bytes.data(), bytes.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(r));
-  }
-  return true;
-}
-
 bool close_checked(int fd, bool ok, const std::string& path) {
   int e = errno;
   if (::close(fd) != 0 && ok) {
@@ -339,7 +329,7 @@ bool write_special(const std::string& path, const struct stat& st, std::string_v
     return false;
   }
   if (S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return close_checked(fd, write_all(fd, bytes), path);
+  return close_checked(fd, fontfile::write_all(fd, bytes), path);
 }
 
 // A file with other names (hard links): renaming a new file over one name would part it from
@@ -356,7 +346,7 @@ bool write_linked(const std::string& path, std::string_view bytes) {
     errno = e;
     return close_checked(fd, false, path);
   }
-  const bool ok = write_all(fd, bytes) && ::ftruncate(fd, size) == 0;
+  const bool ok = fontfile::write_all(fd, bytes) && ::ftruncate(fd, size) == 0;
   return close_checked(fd, ok, path);
 }
 
@@ -382,7 +372,7 @@ bool write_replacing(const std::string& shown, const std::string& path, const st
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  bool ok = write_all(fd, bytes);
+  bool ok = fontfile::write_all(fd, bytes);
   int e = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -403,7 +393,7 @@ bool write_replacing(const std::string& shown, const std::string& path, const st
 
 bool write_output(const std::string& path, std::string_view bytes) {
   if (path == "-") {
-    if (write_all(STDOUT_FILENO, bytes)) return true;
+    if (fontfile::write_all(STDOUT_FILENO, bytes)) return true;
     error("standard output", std::strerror(errno));
     return false;
   }
