@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Builds the Debian package and tries it as a user would: unpacked into a scratch root, both
-# commands run on the installed sample font and the man pages read; then installed with dpkg,
-# used from PATH with its man pages and bash completion, its Python module imported by the
-# system interpreter, and removed again, leaving nothing.
-#   check-package.sh BUILD_DIR    (as root, for dpkg -i)
+# Builds the Debian packages (skrib, libskrib-dev, python3-skrib) and tries them as a user would:
+# unpacked into a scratch root, both commands run on the installed sample font and the man pages
+# read; then each installed alone into a fresh minimal Debian root where apt brings only what
+# its Depends name, and used there (the commands; a program built on the libraries by CMake and
+# by pkg-config; the module imported); then all three installed here with dpkg, used from PATH
+# with their man pages and bash completion, and removed again, leaving nothing.
+#   check-package.sh BUILD_DIR    (as root, for dpkg -i and the fresh roots)
 set -euo pipefail
 build=$1
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/skrib_*_amd64.deb "$build"/skrib_*.deb 2>/dev/null | head -1)
-[ -n "$deb" ] || { echo "no package built" >&2; exit 1; }
-echo "package: $deb"
-dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends|Recommends):'
+here=$(cd "$(dirname "$0")/.." && pwd)
+(cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
+deb_of() {
+  local deb
+  deb=$(ls "$build"/"$1"_*.deb 2>/dev/null | head -1)
+  [ -n "$deb" ] || { echo "no package $1 built" >&2; exit 1; }
+  echo "$deb"
+}
+deb=$(deb_of skrib) dev=$(deb_of libskrib-dev) py=$(deb_of python3-skrib)
+for d in "$deb" "$dev" "$py"; do
+  echo "package: $d"
+  dpkg-deb -I "$d" | grep -E '^ (Package|Version|Depends|Recommends):'
+  pkg=$(dpkg-deb -f "$d" Package)
+  # Every package carries its machine-readable copyright file.
+  contents=$(dpkg-deb -c "$d")
+  grep -q "\./usr/share/doc/$pkg/copyright$" <<<"$contents" ||
+    { echo "$pkg has no /usr/share/doc/$pkg/copyright" >&2; exit 1; }
+done
 version=$(dpkg-deb -f "$deb" Version)
+# Each part in its own package: no command or man page among the libraries, no header beside
+# the commands.
+! dpkg-deb -c "$deb" | grep -E '\.(a|h|so|pc)$' || { echo "skrib carries development files" >&2; exit 1; }
+! dpkg-deb -c "$dev" | grep -E '/usr/bin/|\.so$' || { echo "libskrib-dev carries programs" >&2; exit 1; }
+! dpkg-deb -c "$py" | grep -E '/usr/bin/|\.h$' || { echo "python3-skrib carries more than the module" >&2; exit 1; }
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg -x "$deb" "$root"
+for d in "$deb" "$dev" "$py"; do dpkg -x "$d" "$root"; done
 bin=$root/usr/bin share=$root/usr/share
 "$bin/skrib" "$share/skrib/sans.skf" | grep -q '^Char 41 (A)'
 "$bin/strokefont" check "$share/skrib/sans.skf" | grep -q "within the format's limits"
@@ -50,12 +70,16 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "not root: dpkg -i skipped"
   exit 0
 fi
-if dpkg-query -W -f='${Status}' skrib 2>/dev/null | grep -q 'install ok installed'; then
-  echo "skrib is already installed on this machine; dpkg -i skipped" >&2
-  exit 0
-fi
-trap 'dpkg -r skrib >/dev/null 2>&1 || true; rm -rf "$root"' EXIT
-dpkg -i "$deb" >/dev/null
+bash "$here/scripts/try-alone.sh" "$deb" "$dev" "$py" "$here"
+
+for pkg in skrib libskrib-dev python3-skrib; do
+  if dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    echo "$pkg is already installed on this machine; dpkg -i skipped" >&2
+    exit 0
+  fi
+done
+trap 'dpkg -r python3-skrib libskrib-dev skrib >/dev/null 2>&1 || true; rm -rf "$root"' EXIT
+dpkg -i "$deb" "$dev" "$py" >/dev/null
 [ "$(command -v skrib)" = /usr/bin/skrib ] && [ "$(command -v strokefont)" = /usr/bin/strokefont ]
 skrib /usr/share/skrib/sans.skf | grep -q '^Char 5a (Z)'
 strokefont show /usr/share/skrib/sans.skf A >/dev/null
@@ -72,11 +96,12 @@ font = skrib.Font.load("/usr/share/skrib/sans.skf")
 assert font.render("A").startswith(b"\x89PNG")
 ')
 echo "installed: on PATH, man pages and completion found, import skrib works"
-dpkg -r skrib >/dev/null
+dpkg -r python3-skrib libskrib-dev skrib >/dev/null
 trap 'rm -rf "$root"' EXIT
 for f in /usr/bin/skrib /usr/bin/strokefont /usr/share/skrib /usr/share/doc/skrib /usr/include/skrib \
   /usr/share/bash-completion/completions/strokefont /usr/lib/libskrib-fontfile.a \
   /usr/lib/libskrib-formats.a /usr/lib/libskrib-draw.a /usr/lib/python3/dist-packages/skrib.pyi \
+  /usr/share/doc/libskrib-dev /usr/share/doc/python3-skrib \
   /usr/lib/python3/dist-packages/"$(basename "$module")"; do
   [ ! -e "$f" ] || { echo "left behind after dpkg -r: $f" >&2; exit 1; }
 done
