@@ -7,7 +7,7 @@ import warnings
 
 import pytest
 import skrib
-from conftest import HERSHEY, SAMPLE
+from conftest import SAMPLE, hershey_font
 
 
 def test_loads_the_sample_as_a_mapping_of_codes(sans):
@@ -55,7 +55,7 @@ def test_bytes_and_json_round_trip(sans):
 
 @pytest.mark.parametrize("name", ["futural", "timesr", "gothgbt"])
 def test_hershey_import_is_the_commands(strokefont, name):
-    jhf = HERSHEY / f"{name}.jhf"
+    jhf = hershey_font(name)
     status, out, _ = strokefont("import-hershey", jhf, "-o", "-")
     assert status == 0
     assert skrib.Font.import_hershey(jhf.read_text(), name=jhf.name).to_bytes() == out

@@ -9,25 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
 using fixture::Bytes;
-
-const std::string kStrokefont = STROKEFONT_BINARY;
-
-fixture::Run strokefont(const std::vector<std::string>& args,
-                        const std::vector<std::string>& env = {}) {
-  fixture::RunOptions o;
-  o.extra_env = env;
-  return fixture::run(kStrokefont, args, o);
-}
-
-std::string temp_text(const std::string& name, const std::string& text) {
-  return fixture::write_temp(name, Bytes(text.begin(), text.end()));
-}
+using fixture::strokefont;
+using fixture::temp_text;
 
 // A font whose 'A' is a square 10 units a side, as wide as it is, between the base line and
 // the cap line 10 units above it.
@@ -223,7 +213,8 @@ TEST(Show, NoLineIsWiderThanTheTerminal) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"show", SAMPLE_FONT},
           std::vector<std::string>{"show", SAMPLE_FONT, "HELLO, WORLD"}}) {
-      const fixture::Run r = strokefont(args, {std::string("COLUMNS=") + columns});
+      const fixture::Run r =
+          strokefont(args, fixture::with_env({std::string("COLUMNS=") + columns}));
       ASSERT_EQ(r.status, 0) << r.err;
       size_t widest = 0, inked = 0;
       for (const std::string& line : lines_of(r.out)) {
@@ -243,7 +234,8 @@ TEST(Show, NoLineIsWiderThanTheTerminal) {
 }
 
 TEST(Show, TheSquareIsDrawnWithBrailleDots) {
-  const fixture::Run r = strokefont({"show", square_font(), "A"}, {"COLUMNS=80"});
+  const fixture::Run r =
+      strokefont({"show", square_font(), "A"}, fixture::with_env({"COLUMNS=80"}));
   ASSERT_EQ(r.status, 0);
   // 24 dots for the 10 units from the base line to the cap line, 25 rows: 7 rows of cells.
   const std::vector<std::string> lines = lines_of(r.out);

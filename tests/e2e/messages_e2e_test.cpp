@@ -6,23 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
-const std::string kStrokefont = STROKEFONT_BINARY;
-
-fixture::Run strokefont(const std::vector<std::string>& args,
-                        const std::vector<std::string>& env = {}) {
-  fixture::RunOptions options;
-  options.extra_env = env;
-  return fixture::run(kStrokefont, args, options);
-}
-
-std::string temp_text(const std::string& name, const std::string& text) {
-  return fixture::write_temp(name, fixture::Bytes(text.begin(), text.end()));
-}
+using fixture::strokefont;
+using fixture::temp_text;
 
 bool starts_with(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
@@ -266,8 +257,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(Show, RowsSetTheHeightAndNoBlankLinesFollow) {
   for (const int rows : {1, 3, 10}) {
     // Every listed code, on one line: its glyphs reach from the lowest row to the highest.
-    const fixture::Run r =
-        strokefont({"show", SAMPLE_FONT, "--rows", std::to_string(rows)}, {"COLUMNS=1000"});
+    const fixture::Run r = strokefont({"show", SAMPLE_FONT, "--rows", std::to_string(rows)},
+                                      fixture::with_env({"COLUMNS=1000"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out).size(), static_cast<size_t>(rows)) << r.out;
   }
@@ -275,21 +266,24 @@ TEST(Show, RowsSetTheHeightAndNoBlankLinesFollow) {
        {std::vector<std::string>{"show", SAMPLE_FONT},
         std::vector<std::string>{"show", SAMPLE_FONT, "AB\nCD\n\n"},
         std::vector<std::string>{"show", SAMPLE_FONT, "A", "--rows", "2"}}) {
-    const fixture::Run r = strokefont(args, {"COLUMNS=80"});
+    const fixture::Run r = strokefont(args, fixture::with_env({"COLUMNS=80"}));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.out.size(), 2u);
     EXPECT_EQ(r.out.back(), '\n');
     EXPECT_NE(r.out[r.out.size() - 2], '\n') << "a blank line at the end";
   }
   // Lines of the text are still parted by one blank line.
-  const fixture::Run two = strokefont({"show", SAMPLE_FONT, "A\nB", "--rows", "2"}, {"COLUMNS=80"});
+  const fixture::Run two =
+      strokefont({"show", SAMPLE_FONT, "A\nB", "--rows", "2"}, fixture::with_env({"COLUMNS=80"}));
   EXPECT_EQ(lines_of(two.out).size(), 5u) << two.out;
 }
 
 TEST(Show, AVastColumnCountDrawsWhatABoundedOneDraws) {
   const std::string text = std::string(3000, '\n') + "HI";
-  const fixture::Run vast = strokefont({"show", SAMPLE_FONT, text}, {"COLUMNS=99999"});
-  const fixture::Run wide = strokefont({"show", SAMPLE_FONT, text}, {"COLUMNS=1000"});
+  const fixture::Run vast =
+      strokefont({"show", SAMPLE_FONT, text}, fixture::with_env({"COLUMNS=99999"}));
+  const fixture::Run wide =
+      strokefont({"show", SAMPLE_FONT, text}, fixture::with_env({"COLUMNS=1000"}));
   ASSERT_EQ(vast.status, 0) << vast.err;
   EXPECT_EQ(vast.out, wide.out);
 }

@@ -19,25 +19,16 @@
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
 #include "formats/metrics.h"
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
+using fixture::kStrokefont;
+using fixture::strokefont;
+
 using fixture::Bytes;
-
-const std::string kStrokefont = STROKEFONT_BINARY;
-const std::string kHersheyDir = "/usr/share/hershey-fonts";
-
-fixture::Run strokefont(const std::vector<std::string>& args) {
-  return fixture::run(kStrokefont, args);
-}
-
-fontfile::LoadedFont load(const std::string& path) {
-  const std::string s = fixture::read_file(path);
-  const Bytes b(s.begin(), s.end());
-  return fontfile::load_font(fontfile::ByteView(b.data(), b.size()));
-}
 
 std::string fresh_dir(const std::string& name) {
   const std::string dir = fixture::temp_dir() + "/" + name;
@@ -48,17 +39,8 @@ std::string fresh_dir(const std::string& name) {
 // The fonts every check runs on: the sample, the edge cases, and every Hershey font imported.
 std::vector<std::string> font_names() {
   std::vector<std::string> names = {"sans", "edges"};
-  if (DIR* d = ::opendir(kHersheyDir.c_str())) {
-    std::vector<std::string> hershey;
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".jhf")
-        hershey.push_back(n.substr(0, n.size() - 4));
-    }
-    ::closedir(d);
-    std::sort(hershey.begin(), hershey.end());
-    names.insert(names.end(), hershey.begin(), hershey.end());
-  }
+  const std::vector<std::string> hershey = fixture::hershey_font_names();
+  names.insert(names.end(), hershey.begin(), hershey.end());
   return names;
 }
 
@@ -67,9 +49,8 @@ std::string stroked_font(const std::string& name) {
   if (name == "sans") return SAMPLE_FONT;
   const std::string out = fresh_dir("stroked") + "/" + name + ".skf";
   const fixture::Run r =
-      name == "edges"
-          ? strokefont({"compile", EDGES_JSON, "-o", out})
-          : strokefont({"import-hershey", kHersheyDir + "/" + name + ".jhf", "-o", out});
+      name == "edges" ? strokefont({"compile", EDGES_JSON, "-o", out})
+                      : strokefont({"import-hershey", fixture::hershey_font(name), "-o", out});
   return r.status == 0 ? out : "";
 }
 
@@ -273,7 +254,7 @@ class EveryFont : public testing::TestWithParam<std::string> {};
 TEST_P(EveryFont, PassesTheSanitizerDrawsItsLinesAndReads) {
   const std::string skf = stroked_font(GetParam());
   ASSERT_NE(skf, "") << GetParam();
-  const fontfile::LoadedFont font = load(skf);
+  const fontfile::LoadedFont font = fixture::load_font(skf);
   const std::string dir = fresh_dir("every-" + GetParam());
   std::vector<std::string> made = {READ_TABLES_PY};
   for (const double weight : {1.0, 2.0}) {
@@ -337,7 +318,7 @@ TEST(ExportOtf, LongDefinitionsOutlinedOnThreadsDrawTheirLines) {
   const fixture::Run r = strokefont({"export-otf", skf, "-o", out});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
-  const FontReport rep = check_outlines(load(skf), fixture::read_file(out), 1.0, out);
+  const FontReport rep = check_outlines(fixture::load_font(skf), fixture::read_file(out), 1.0, out);
   EXPECT_EQ(rep.glyphs, 6u);
   EXPECT_GE(rep.mean_iou, 0.97);
   EXPECT_GE(rep.worst_iou, 0.90);
@@ -544,13 +525,13 @@ TEST(ExportOtf, OtherProgramsReadItsTablesAdvancesNamesAndOutlines) {
       << ft.out;
 
   // HarfBuzz sets the text by the widths times the scale, rounded half up.
-  const fontfile::LoadedFont sans = load(SAMPLE_FONT);
+  const fontfile::LoadedFont sans = fixture::load_font(SAMPLE_FONT);
   const std::string text = "SKRIB 0.1: SANS?";
   std::vector<int> want;
   for (const char c : text)
     want.push_back(static_cast<int>(std::floor(sans.glyph(c)->width * scale_of(sans, 1000) + 0.5)));
   EXPECT_EQ(hb_advances(sans_ttf, text), want);
-  const fontfile::LoadedFont fut = load(futural);
+  const fontfile::LoadedFont fut = fixture::load_font(futural);
   EXPECT_EQ(hb_advances(styled, "Wo"),
             (std::vector<int>{
                 static_cast<int>(std::floor(fut.glyph('W')->width * scale_of(fut, 2048) + 0.5)),

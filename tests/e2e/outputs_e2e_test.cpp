@@ -14,21 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
-const std::string kStrokefont = STROKEFONT_BINARY;
-
-fixture::Run strokefont(const std::vector<std::string>& args,
-                        const fixture::RunOptions& options = {}) {
-  return fixture::run(kStrokefont, args, options);
-}
-
-std::string temp_text(const std::string& name, const std::string& text) {
-  return fixture::write_temp(name, fixture::Bytes(text.begin(), text.end()));
-}
+using fixture::strokefont;
+using fixture::temp_text;
 
 std::string copy_of(const std::string& from, const std::string& name) {
   const std::string bytes = fixture::read_file(from);

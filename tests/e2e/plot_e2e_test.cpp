@@ -14,22 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
+using fixture::kStrokefont;
+using fixture::strokefont;
+using fixture::temp_text;
+
 using fixture::Bytes;
-
-const std::string kStrokefont = STROKEFONT_BINARY;
-
-fixture::Run strokefont(const std::vector<std::string>& args) {
-  return fixture::run(kStrokefont, args);
-}
-
-std::string temp_text(const std::string& name, const std::string& text) {
-  return fixture::write_temp(name, Bytes(text.begin(), text.end()));
-}
 
 struct P {
   double x = 0, y = 0;

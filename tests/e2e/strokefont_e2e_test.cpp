@@ -7,25 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
+using fixture::kHersheyDir;
+using fixture::kSkrib;
+using fixture::kStrokefont;
+using fixture::strokefont;
+using fixture::temp_text;
+
 using fixture::Bytes;
 using fixture::Font;
-
-const std::string kStrokefont = STROKEFONT_BINARY;
-const std::string kSkrib = SKRIB_BINARY;
-const std::string kHersheyDir = "/usr/share/hershey-fonts";
-
-fixture::Run strokefont(const std::vector<std::string>& args) {
-  return fixture::run(kStrokefont, args);
-}
-
-std::string temp_text(const std::string& name, const std::string& text) {
-  return fixture::write_temp(name, Bytes(text.begin(), text.end()));
-}
 
 // ---- compile errors ----------------------------------------------------------------------
 
@@ -335,16 +330,13 @@ TEST(Check, CleanFontAndUnreadableFile) {
 
 // ---- Hershey import ----------------------------------------------------------------------
 
+// The installed Hershey files' names ("futural.jhf"), each checked against its checksum.
 std::vector<std::string> hershey_files() {
   std::vector<std::string> out;
-  DIR* d = opendir(kHersheyDir.c_str());
-  if (!d) return out;
-  for (dirent* e; (e = readdir(d));) {
-    const std::string n = e->d_name;
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".jhf") out.push_back(n);
+  for (const std::string& name : fixture::hershey_font_names()) {
+    fixture::hershey_font(name);
+    out.push_back(name + ".jhf");
   }
-  closedir(d);
-  std::sort(out.begin(), out.end());
   return out;
 }
 

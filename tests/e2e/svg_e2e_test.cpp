@@ -12,28 +12,16 @@
 
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
+#include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
 namespace {
 
+using fixture::strokefont;
+using fixture::temp_text;
+
 using fixture::Bytes;
-
-const std::string kStrokefont = STROKEFONT_BINARY;
-
-fixture::Run strokefont(const std::vector<std::string>& args) {
-  return fixture::run(kStrokefont, args);
-}
-
-std::string temp_text(const std::string& name, const std::string& text) {
-  return fixture::write_temp(name, Bytes(text.begin(), text.end()));
-}
-
-fontfile::LoadedFont load(const std::string& path) {
-  const std::string s = fixture::read_file(path);
-  const Bytes b(s.begin(), s.end());
-  return fontfile::load_font(fontfile::ByteView(b.data(), b.size()));
-}
 
 std::vector<std::pair<int, int>> path_points(const std::string& d) {
   std::vector<std::pair<int, int>> out;
@@ -65,7 +53,7 @@ TEST(ExportSvg, EveryDefinedCodeHasItsGlyphWithTheStrokesTimesTheScale) {
   EXPECT_EQ(face.attribute("units-per-em").as_int(), 18 * scale);
   EXPECT_TRUE(font.child("missing-glyph"));
 
-  const fontfile::LoadedFont sans = load(SAMPLE_FONT);
+  const fontfile::LoadedFont sans = fixture::load_font(SAMPLE_FONT);
   size_t glyphs = 0;
   for (const pugi::xml_node g : font.children("glyph")) {
     ++glyphs;
@@ -186,7 +174,7 @@ TEST(ImportSvg, CurvesClosedShapesDotsAndSpaces) {
                              ": skipped glyph 'alpha' (unicode \"\xce\xb1\"): no code in latin1\n"
                              "strokefont: " +
                              svg + ": imported 5 glyphs, skipped 2\n");
-  const fontfile::LoadedFont f = load(out);
+  const fontfile::LoadedFont f = fixture::load_font(out);
   ASSERT_TRUE(f.within_limits()) << f.breaks.front().text;
   EXPECT_EQ(f.header.org_to_cap, 21);
   EXPECT_EQ(f.header.org_to_base, 0);
@@ -280,7 +268,7 @@ TEST(ImportSvg, FirstAndLastChooseTheCodes) {
 <glyph unicode="C" d="M0 0 L30 700"/><glyph unicode="D" d="M0 0 L30 700"/>)"));
   const std::string out = fixture::temp_dir() + "/range.skf";
   ASSERT_EQ(strokefont({"import-svg", svg, "-o", out, "--first", "B", "--last", "0x43"}).status, 0);
-  const fontfile::LoadedFont f = load(out);
+  const fontfile::LoadedFont f = fixture::load_font(out);
   ASSERT_EQ(f.glyphs.size(), 2u);
   EXPECT_EQ(f.glyphs[0].code, 'B');
   EXPECT_EQ(f.glyphs[1].code, 'C');
@@ -317,7 +305,7 @@ TEST(ImportSvg, HeightsAreMeasuredFromTheGlyphs) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string note = c.note.empty() ? "" : "strokefont: " + svg + ": " + c.note;
     EXPECT_EQ(r.err, note + "strokefont: " + svg + ": imported 4 glyphs, skipped 0\n");
-    const fontfile::LoadedFont f = load(out);
+    const fontfile::LoadedFont f = fixture::load_font(out);
     EXPECT_EQ(f.header.org_to_cap, 21);
     EXPECT_EQ(f.header.org_to_base, 0);
     EXPECT_EQ(f.header.org_to_dec, -6) << "the g's 210 units below the base line";
@@ -332,7 +320,7 @@ TEST(ImportSvg, HeightsAreMeasuredFromTheGlyphs) {
       "small.svg", svg_font(R"(<glyph unicode="x" d="M0 0 L500 500"/>)", R"(cap-height="500")"));
   const std::string out = fixture::temp_dir() + "/small.skf";
   ASSERT_EQ(strokefont({"import-svg", small, "-o", out}).status, 0);
-  EXPECT_EQ(fontfile::glyph_lines(load(out).glyph('x')->strokes),
+  EXPECT_EQ(fontfile::glyph_lines(fixture::load_font(out).glyph('x')->strokes),
             (std::vector<fontfile::Polyline>{{{0, 0}, {21, 21}}}));
 }
 
@@ -358,7 +346,7 @@ TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
   EXPECT_EQ(skip.err, "strokefont: " + svg +
                           ": imported 2 glyphs, skipped 2; left out as not fitting the grid: "
                           "glyph 'semicolon' (unicode \";\"), glyph (unicode \"W\")\n");
-  const fontfile::LoadedFont kept = load(out);
+  const fontfile::LoadedFont kept = fixture::load_font(out);
   ASSERT_EQ(kept.glyphs.size(), 2u);
   EXPECT_EQ(kept.glyphs[0].code, 'I');
   EXPECT_EQ(kept.glyphs[1].code, 'L');
@@ -382,8 +370,8 @@ TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
   const fixture::Run autocap = strokefont({"import-svg", fitting, "-o", out, "--cap", "auto"});
   EXPECT_EQ(autocap.status, 0) << autocap.err;
   EXPECT_EQ(autocap.err, "strokefont: " + fitting + ": imported 2 glyphs at --cap 17, skipped 0\n");
-  EXPECT_EQ(load(out).header.org_to_cap, 17);
-  EXPECT_EQ(load(out).glyph('W')->width, 61);  // 2500 units at 17/700: 60.7
+  EXPECT_EQ(fixture::load_font(out).header.org_to_cap, 17);
+  EXPECT_EQ(fixture::load_font(out).glyph('W')->width, 61);  // 2500 units at 17/700: 60.7
   for (const char* bad : {"0", "64", "big", ""}) {
     const fixture::Run r = strokefont(
         {"import-svg", fitting, "-o", fixture::temp_dir() + "/bad-cap.skf", "--cap", bad});
@@ -451,7 +439,7 @@ TEST(ImportSvg, CodesChooseByListsAndRangesInTheEncoding) {
     }
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<int> codes;
-    for (const auto& g : load(out).glyphs) codes.push_back(g.code);
+    for (const auto& g : fixture::load_font(out).glyphs) codes.push_back(g.code);
     EXPECT_EQ(codes, c.codes);
   }
 }
@@ -530,14 +518,14 @@ std::vector<fontfile::STROKE> without_scans(const std::vector<fontfile::STROKE>&
 }
 
 void expect_round_trip(const std::string& font, const std::string& tag) {
-  const fontfile::LoadedFont original = load(font);
+  const fontfile::LoadedFont original = fixture::load_font(font);
   const std::string svg = fixture::temp_dir() + "/" + tag + ".svg";
   const std::string back = fixture::temp_dir() + "/" + tag + "-back.skf";
   ASSERT_EQ(strokefont({"export-svg", font, "-o", svg}).status, 0) << tag;
   const fixture::Run r = strokefont(
       {"import-svg", svg, "-o", back, "--cap", std::to_string(original.header.org_to_cap)});
   ASSERT_EQ(r.status, 0) << tag << ": " << r.err;
-  const fontfile::LoadedFont again = load(back);
+  const fontfile::LoadedFont again = fixture::load_font(back);
   // Codes below 0x20 and 0x7f have no character in an SVG font.
   std::vector<fontfile::Glyph> kept;
   for (const auto& g : original.glyphs)
@@ -567,7 +555,7 @@ TEST(SvgRoundTrip, TheEncodingCarriesEveryCodeOutAndBack) {
   const std::string back = fixture::temp_dir() + "/pc-round-back.skf";
   const fixture::Run r = strokefont({"import-svg", svg, "-o", back, "--encoding", "cp437"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const fontfile::LoadedFont a = load(font), b = load(back);
+  const fontfile::LoadedFont a = fixture::load_font(font), b = fixture::load_font(back);
   ASSERT_EQ(b.glyphs.size(), a.glyphs.size());
   for (size_t k = 0; k < a.glyphs.size(); ++k) {
     EXPECT_EQ(b.glyphs[k].code, a.glyphs[k].code);
@@ -584,20 +572,11 @@ TEST(SvgRoundTrip, SampleFont) {
 }
 
 TEST(SvgRoundTrip, EveryImportedHersheyFont) {
-  const std::string dir = "/usr/share/hershey-fonts";
-  DIR* d = opendir(dir.c_str());
-  if (!d) GTEST_SKIP() << "no Hershey fonts";
-  std::vector<std::string> names;
-  for (dirent* e; (e = readdir(d));) {
-    const std::string n = e->d_name;
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".jhf")
-      names.push_back(n.substr(0, n.size() - 4));
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = fixture::hershey_font_names();
+  if (names.empty()) GTEST_SKIP() << "no Hershey fonts in " << fixture::kHersheyDir;
   for (const std::string& n : names) {
     const std::string font = fixture::temp_dir() + "/svg-" + n + ".skf";
-    ASSERT_EQ(strokefont({"import-hershey", dir + "/" + n + ".jhf", "-o", font}).status, 0) << n;
+    ASSERT_EQ(strokefont({"import-hershey", fixture::hershey_font(n), "-o", font}).status, 0) << n;
     expect_round_trip(font, "svg-" + n);
   }
 }
