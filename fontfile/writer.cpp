@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "fontfile/font.h"
 #include "fontfile/strokes.h"
@@ -18,14 +19,18 @@ void put_u16le(std::vector<uint8_t>& out, size_t at, uint16_t v) {
   out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-std::string glyph_error(int code, const char* what) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "code 0x%02x: %s", code, what);
-  return buf;
+Error glyph_error(int code, const char* what) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "code 0x%02x", code);
+  return Error{buf, what};
+}
+
+Error font_error(std::string what) {
+  return Error{"", std::move(what)};
 }
 
 // A definition decodes back to the same strokes only if its one end stroke is its last.
-std::string check_glyph(const GlyphDef& g) {
+std::optional<Error> check_glyph(const GlyphDef& g) {
   if (g.strokes.empty()) return glyph_error(g.code, "a definition needs its end stroke");
   for (size_t k = 0; k < g.strokes.size(); ++k) {
     const STROKE& s = g.strokes[k];
@@ -38,29 +43,30 @@ std::string check_glyph(const GlyphDef& g) {
   return {};
 }
 
-std::string check_def(const FontDef& def) {
+std::optional<Error> check_def(const FontDef& def) {
   if (def.text.size() > kLastTextEnd)
-    return "the prefix text is " + std::to_string(def.text.size()) + " bytes long, more than " +
-           std::to_string(kLastTextEnd);
+    return font_error("the prefix text is " + std::to_string(def.text.size()) +
+                      " bytes long, more than " + std::to_string(kLastTextEnd));
   if (def.text.find(static_cast<char>(kTextEnd)) != std::string::npos)
-    return "the prefix text holds a 0x1a byte, which would end it";
+    return font_error("the prefix text holds a 0x1a byte, which would end it");
   if (def.text.size() + 1 + kFheaderSize + def.prefix_tail.size() > kPrefixSize)
-    return "the prefix text and the bytes behind its fields do not fit the 128-byte record";
+    return font_error(
+        "the prefix text and the bytes behind its fields do not fit the 128-byte record");
   const int first = static_cast<uint8_t>(def.header.first);
   const int nchrs = def.header.nchrs;
-  if (def.header.first < 0) return "the first code is above 0x7f";
+  if (def.header.first < 0) return font_error("the first code is above 0x7f");
   if (nchrs < 0 || first + nchrs > static_cast<int>(kCodes))
-    return "the code range does not lie within 0x00..0xff";
+    return font_error("the code range does not lie within 0x00..0xff");
   for (size_t k = 0; k < def.glyphs.size(); ++k) {
     const GlyphDef& g = def.glyphs[k];
     if (g.code < first || g.code >= first + nchrs)
       return glyph_error(g.code, "lies outside the font's code range");
     if (k > 0 && g.code <= def.glyphs[k - 1].code)
       return glyph_error(g.code, "the codes are not ascending");
-    if (auto e = check_glyph(g); !e.empty()) return e;
+    if (auto e = check_glyph(g)) return e;
   }
   if (nchrs > 0 && (def.glyphs.empty() || def.glyphs.front().code != first))
-    return "the first code of the range has no glyph; it is always listed";
+    return font_error("the first code of the range has no glyph; it is always listed");
   return {};
 }
 
@@ -146,10 +152,9 @@ void write_header(std::vector<uint8_t>& out, const HEADER& h) {
 
 }  // namespace
 
-WriteResult write_font(const FontDef& def) {
-  WriteResult result;
-  result.error = check_def(def);
-  if (!result.ok()) return result;
+Result<WrittenFont> write_font(const FontDef& def) {
+  if (auto e = check_def(def)) return *std::move(e);
+  WrittenFont result;
 
   const int first = def.header.first;
   const auto nchrs = static_cast<size_t>(def.header.nchrs);
@@ -184,8 +189,7 @@ WriteResult write_font(const FontDef& def) {
   const size_t area_pos = kTablesPos + 3 * nchrs;
   const size_t length = area_pos + area.size();
   if (length > static_cast<size_t>(kMaxFileLength)) {
-    result.error = "the font would be " + std::to_string(length) + " bytes long, 65536 or more";
-    return result;
+    return font_error("the font would be " + std::to_string(length) + " bytes long, 65536 or more");
   }
   std::vector<uint8_t> out(length, 0);
   HEADER h = def.header;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fontfile/records.h"
+#include "fontfile/result.h"
 
 namespace fontfile {
 
@@ -42,11 +43,9 @@ struct FontDef {
   bool keep_cdefs = false;      // otherwise cdefs is the stroke area's file position
 };
 
-struct WriteResult {
-  std::vector<uint8_t> bytes;  // the file; empty on an error
-  std::string error;           // what keeps the font from being written
+struct WrittenFont {
+  std::vector<uint8_t> bytes;  // the file
   std::vector<int> moved;      // codes whose given offset could not be kept
-  bool ok() const { return error.empty(); }
 };
 
 // Writes the prefix, header, offset and width tables and the stroke area. Unchanged glyphs are
@@ -54,7 +53,8 @@ struct WriteResult {
 // offset, or whose offset would clash with a definition or loose bytes already placed (or is 0
 // for a code other than the first), shares the place of an identical definition if one is
 // placed, else goes to the end of the area. No glyph but the first code's is placed at offset 0:
-// an offset of 0 means "undefined" for every other code.
-WriteResult write_font(const FontDef& def);
+// an offset of 0 means "undefined" for every other code. Fails, naming the code where a glyph is
+// at fault, when the definition breaks the format's limits.
+Result<WrittenFont> write_font(const FontDef& def);
 
 }  // namespace fontfile

@@ -592,9 +592,9 @@ Result<fontfile::FontDef> json_to_font(std::string_view text) {
 Result<std::vector<uint8_t>> compile_json(std::string_view text) {
   auto def = json_to_font(text);
   if (!def.ok()) return def.error();
-  fontfile::WriteResult r = fontfile::write_font(def.value());
-  if (!r.ok()) return Error{"glyphs", r.error};
-  return std::move(r.bytes);
+  auto written = fontfile::write_font(def.value());
+  if (!written.ok()) return Error{"glyphs", written.error().text()};
+  return std::move(written->bytes);
 }
 
 std::string error_json(const Error& error) {

@@ -199,9 +199,9 @@ std::vector<SourceGlyph> read_glyphs(const pugi::xml_node& font, const SvgImport
     g.code = *code;
     g.label = label;
     g.advance = number_attr(n, "horiz-adv-x", label).value_or(font_advance);
-    PathData path = parse_path_data(n.attribute("d").value());
-    if (!path.ok()) throw Failure{{label, "path data: " + path.error}};
-    g.subpaths = std::move(path.subpaths);
+    auto path = parse_path_data(n.attribute("d").value());
+    if (!path.ok()) throw Failure{{label, "path data: " + path.error().message}};
+    g.subpaths = std::move(path.value());
     for (const SourceSubpath& sp : g.subpaths) {
       if (sp.segments.empty()) continue;
       g.draws = true;

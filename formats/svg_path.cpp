@@ -292,19 +292,17 @@ size_t flattened_size(const SourceSubpath& sp, double tolerance, double spacing)
   return n;
 }
 
-PathData parse_path_data(std::string_view d) {
-  PathData r;
+Result<std::vector<SourceSubpath>> parse_path_data(std::string_view d) {
+  std::vector<SourceSubpath> r;
   Scanner in(d);
   PathPoint pen, start, last_control;
   char previous = 0;
   auto fail = [&](const std::string& what) {
-    r.subpaths.clear();
-    r.error = what + " at character " + std::to_string(in.position());
-    return r;
+    return Error{"", what + " at character " + std::to_string(in.position())};
   };
   auto current = [&]() -> SourceSubpath& {
-    if (r.subpaths.empty()) r.subpaths.push_back({pen, {}});
-    return r.subpaths.back();
+    if (r.empty()) r.push_back({pen, {}});
+    return r.back();
   };
   auto add = [&](PathSegment s) { current().segments.push_back(s); };
 
@@ -348,7 +346,7 @@ PathData parse_path_data(std::string_view d) {
           pen = point(0);
           if (!finite(pen)) break;
           if (first_set) {
-            r.subpaths.push_back({pen, {}});
+            r.push_back({pen, {}});
             start = pen;
           } else {
             add(line_segment(s.from, pen));
@@ -421,23 +419,18 @@ PathData parse_path_data(std::string_view d) {
   return r;
 }
 
-PathResult parse_path(std::string_view d, double tolerance) {
-  PathResult r;
-  PathData data = parse_path_data(d);
-  if (!data.ok()) {
-    r.error = data.error;
-    return r;
-  }
+Result<std::vector<Subpath>> parse_path(std::string_view d, double tolerance) {
+  auto data = parse_path_data(d);
+  if (!data.ok()) return data.error();
   size_t points = 0;
-  for (const SourceSubpath& sp : data.subpaths) {
+  for (const SourceSubpath& sp : data.value()) {
     points += flattened_size(sp, tolerance);
-    if (points > kMaxPathPoints) {
-      r.error = "the path makes more than " + std::to_string(kMaxPathPoints) +
-                " points at this tolerance";
-      return r;
-    }
+    if (points > kMaxPathPoints)
+      return Error{"", "the path makes more than " + std::to_string(kMaxPathPoints) +
+                           " points at this tolerance"};
   }
-  for (const SourceSubpath& sp : data.subpaths) r.subpaths.push_back(flatten(sp, tolerance));
+  std::vector<Subpath> r;
+  for (const SourceSubpath& sp : data.value()) r.push_back(flatten(sp, tolerance));
   return r;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/result.h"
+
 namespace formats {
 
 struct PathPoint {
@@ -42,14 +44,9 @@ struct SourceSubpath {
   PathPoint end() const { return segments.empty() ? start : segments.back().to; }
 };
 
-struct PathData {
-  std::vector<SourceSubpath> subpaths;
-  std::string error;  // empty when the path parsed; else what is wrong and at which character
-  bool ok() const { return error.empty(); }
-};
-
-// Reads `d`. Every position is finite: data whose numbers or sums overflow is an error.
-PathData parse_path_data(std::string_view d);
+// Reads `d` into its subpaths; the error says what is wrong and at which character. Every
+// position is finite: data whose numbers or sums overflow is an error.
+Result<std::vector<SourceSubpath>> parse_path_data(std::string_view d);
 
 // The points that bound a segment: its end and every point between where its x or its y turns
 // (for a curve, the roots of its derivative; for an arc, where the ellipse meets its tangents).
@@ -69,15 +66,9 @@ size_t flattened_size(const SourceSubpath& s, double tolerance, double spacing =
 
 inline constexpr size_t kMaxPathPoints = size_t{1} << 20;
 
-struct PathResult {
-  std::vector<Subpath> subpaths;
-  std::string error;  // empty when the path parsed; else what is wrong and at which character
-  bool ok() const { return error.empty(); }
-};
-
 // Parses `d`; each curve becomes lines whose distance from the true curve stays within
 // `tolerance`, in the path's own units. A path that would make more than kMaxPathPoints points
 // is an error.
-PathResult parse_path(std::string_view d, double tolerance);
+Result<std::vector<Subpath>> parse_path(std::string_view d, double tolerance);
 
 }  // namespace formats

@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view d(reinterpret_cast<const char*>(data), size);
-  const formats::PathResult r = formats::parse_path(d, 0.25);
-  if (!r.ok() && !r.subpaths.empty()) std::abort();
-  for (const auto& sp : r.subpaths)
+  const auto r = formats::parse_path(d, 0.25);
+  if (!r.ok()) return 0;
+  for (const auto& sp : r.value())
     for (const auto& p : sp)
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) std::abort();
   return 0;

@@ -199,9 +199,9 @@ class Font {
 };
 
 Font font_of_def(const fontfile::FontDef& def) {
-  const fontfile::WriteResult r = fontfile::write_font(def);
-  if (!r.ok()) raise_value_error(r.error);
-  return Font(r.bytes);
+  auto written = fontfile::write_font(def);
+  if (!written.ok()) raise_value_error(written.error().text());
+  return Font(std::move(written->bytes));
 }
 
 Font font_of_buffer(const py::buffer& data) {

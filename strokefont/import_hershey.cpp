@@ -24,12 +24,12 @@ int run_import(const ImportOptions& o) {
     error(o.jhf, imported.error().text());
     return kStatusFailed;
   }
-  const fontfile::WriteResult r = fontfile::write_font(imported.value());
-  if (!r.ok()) {
-    error(o.jhf, r.error);
+  const auto written = fontfile::write_font(imported.value());
+  if (!written.ok()) {
+    error(o.jhf, written.error().text());
     return kStatusFailed;
   }
-  return write_output(o.out, r.bytes) ? kStatusOk : kStatusFailed;
+  return write_output(o.out, written->bytes) ? kStatusOk : kStatusFailed;
 }
 
 }  // namespace

@@ -181,12 +181,12 @@ int run_import_svg(const ImportSvgOptions& o) {
     return kStatusFailed;
   }
   const formats::SvgImport& r = imported.value();
-  const fontfile::WriteResult bytes = fontfile::write_font(r.font);
-  if (!bytes.ok()) {
-    error(o.svg, bytes.error);
+  const auto written = fontfile::write_font(r.font);
+  if (!written.ok()) {
+    error(o.svg, written.error().text());
     return kStatusFailed;
   }
-  if (!write_output(o.out, bytes.bytes)) return kStatusFailed;
+  if (!write_output(o.out, written->bytes)) return kStatusFailed;
   for (const std::string& n : r.notes) error(o.svg, n);
   if (o.verbose)
     for (const formats::SkippedGlyph& s : r.skipped)

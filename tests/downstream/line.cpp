@@ -31,9 +31,11 @@ int main() {
     std::fprintf(stderr, "line: %s\n", def.error().text().c_str());
     return 1;
   }
-  const fontfile::WriteResult bytes = fontfile::write_font(def.value());
+  const auto written = fontfile::write_font(def.value());
+  if (!written.ok()) return 1;
+  const std::vector<uint8_t>& bytes = written->bytes;
   const fontfile::LoadedFont font =
-      fontfile::load_font(fontfile::ByteView(bytes.bytes.data(), bytes.bytes.size()));
+      fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
   const draw::TextLayout text = draw::layout_text(font, "LILI");
   draw::Style style;
   style.bg = draw::Color{1, 1, 1, 1};

@@ -83,7 +83,7 @@ fontfile::LoadedFont font_of_codes(std::initializer_list<int> codes) {
     glyphs.push_back(g);
   }
   static std::vector<uint8_t> bytes;
-  bytes = fontfile::write_font(formats::font_of_glyphs(glyphs)).bytes;
+  bytes = fontfile::write_font(formats::font_of_glyphs(glyphs)).value().bytes;
   return fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
 }
 

@@ -322,7 +322,7 @@ TEST(CurvesOnTheGrid, StayAsCloseToTheSourceAsTheGridAllows) {
                                 [&](const auto& d) { return d.code == codes[k]; });
     ASSERT_NE(g, font.glyphs.end()) << codes[k];
     Lines source, lines;
-    for (const auto& sp : formats::parse_path_data(glyphs[k].d).subpaths) {
+    for (const auto& sp : formats::parse_path_data(glyphs[k].d).value()) {
       formats::SourceSubpath grid{{sp.start.x / kUnitsPerGrid, sp.start.y / kUnitsPerGrid}, {}};
       for (const auto& s : sp.segments) grid.segments.push_back(s.scaled(1 / kUnitsPerGrid));
       source.push_back(formats::flatten(grid, 0.002));
@@ -357,7 +357,7 @@ TEST(CurvesOnTheGrid, SymmetricShapesStaySymmetric) {
     for (const double rx : {2.5, 3.0, 4.5, 7.0, 10.5})
       for (const double ry : {rx, rx * 1.3}) {
         const auto data = formats::parse_path_data(ellipse(c, rx, ry));
-        const auto pts = formats::fit_to_grid(data.subpaths[0]);
+        const auto pts = formats::fit_to_grid(data.value()[0]);
         using Edge = std::pair<std::pair<int, int>, std::pair<int, int>>;
         auto edges = [&](int mx, int my) {  // mx, my: 2 * the mirror line, or 0 to keep
           std::vector<Edge> out;

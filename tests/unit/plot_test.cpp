@@ -170,7 +170,7 @@ fontfile::LoadedFont hershey_font(const std::string& path, std::vector<uint8_t>&
   ss << in.rdbuf();
   const auto def = formats::import_hershey(ss.str(), "futural.jhf");
   EXPECT_TRUE(def.ok());
-  bytes = fontfile::write_font(def.value()).bytes;
+  bytes = fontfile::write_font(def.value()).value().bytes;
   return fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
 }
 

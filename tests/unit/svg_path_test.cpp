@@ -55,13 +55,13 @@ class PathData : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathData, GivesTheExpectedPoints) {
   const auto r = parse_path(GetParam().d, 0.25);
-  ASSERT_TRUE(r.ok()) << r.error;
-  ASSERT_EQ(r.subpaths.size(), GetParam().expected.size());
-  for (size_t k = 0; k < r.subpaths.size(); ++k) {
-    ASSERT_EQ(r.subpaths[k].size(), GetParam().expected[k].size()) << "subpath " << k;
-    for (size_t j = 0; j < r.subpaths[k].size(); ++j) {
-      EXPECT_NEAR(r.subpaths[k][j].x, GetParam().expected[k][j].x, 1e-9) << k << "/" << j;
-      EXPECT_NEAR(r.subpaths[k][j].y, GetParam().expected[k][j].y, 1e-9) << k << "/" << j;
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  ASSERT_EQ(r.value().size(), GetParam().expected.size());
+  for (size_t k = 0; k < r.value().size(); ++k) {
+    ASSERT_EQ(r.value()[k].size(), GetParam().expected[k].size()) << "subpath " << k;
+    for (size_t j = 0; j < r.value()[k].size(); ++j) {
+      EXPECT_NEAR(r.value()[k][j].x, GetParam().expected[k][j].x, 1e-9) << k << "/" << j;
+      EXPECT_NEAR(r.value()[k][j].y, GetParam().expected[k][j].y, 1e-9) << k << "/" << j;
     }
   }
 }
@@ -91,8 +91,8 @@ TEST(PathData, MalformedDataSaysWhatAndWhere) {
   };
   for (const auto& [d, message] : cases) {
     const auto r = parse_path(d, 0.25);
-    EXPECT_EQ(r.error, message) << d;
-    EXPECT_TRUE(r.subpaths.empty());
+    ASSERT_FALSE(r.ok()) << d;
+    EXPECT_EQ(r.error().text(), message) << d;
   }
 }
 
@@ -117,13 +117,13 @@ TEST(PathData, CurvesStayWithinTheToleranceOfTheTrueCurve) {
       const double t = k / 1000.0, u = 1 - t;
       const PathPoint c{3 * u * u * t * 0 + 3 * u * t * t * 60 + t * t * t * 60,
                         3 * u * u * t * 40 + 3 * u * t * t * 40};
-      EXPECT_LE(distance_to_polyline(c, cubic.subpaths[0]), tol) << t;
+      EXPECT_LE(distance_to_polyline(c, cubic.value()[0]), tol) << t;
       const PathPoint q{2 * u * t * 30 + t * t * 60, 2 * u * t * 50};
-      EXPECT_LE(distance_to_polyline(q, quad.subpaths[0]), tol) << t;
+      EXPECT_LE(distance_to_polyline(q, quad.value()[0]), tol) << t;
     }
     // Every point made lies on the curve, so the ends are exact.
-    EXPECT_EQ(cubic.subpaths[0].back(), (PathPoint{60, 0}));
-    EXPECT_GT(cubic.subpaths[0].size(), tol < 0.1 ? 40u : 8u) << "a finer tolerance, more pieces";
+    EXPECT_EQ(cubic.value()[0].back(), (PathPoint{60, 0}));
+    EXPECT_GT(cubic.value()[0].size(), tol < 0.1 ? 40u : 8u) << "a finer tolerance, more pieces";
   }
 }
 
@@ -132,9 +132,9 @@ TEST(PathData, SmoothCurvesReflectTheLastControlPoint) {
   const auto r = parse_path("M0 0 C0 40 60 40 60 0 S120 -40 120 0", 0.001);
   ASSERT_TRUE(r.ok());
   double lowest = 0;
-  for (const auto& p : r.subpaths[0]) lowest = std::min(lowest, p.y);
+  for (const auto& p : r.value()[0]) lowest = std::min(lowest, p.y);
   EXPECT_NEAR(lowest, -30, 0.01);  // the mirrored bulge reaches as far down as the first goes up
-  EXPECT_EQ(r.subpaths[0].back(), (PathPoint{120, 0}));
+  EXPECT_EQ(r.value()[0].back(), (PathPoint{120, 0}));
 }
 
 // Arcs, each checked against its circle or ellipse: every point made lies on it, every chord's
@@ -161,9 +161,9 @@ TEST(PathData, ArcsFollowTheirEllipseAndFlags) {
   };
   for (const auto& c : cases) {
     const auto r = parse_path(c.d, 0.05);
-    ASSERT_TRUE(r.ok()) << c.d << ": " << r.error;
-    ASSERT_EQ(r.subpaths.size(), 1u) << c.d;
-    const Subpath& line = r.subpaths[0];
+    ASSERT_TRUE(r.ok()) << c.d << ": " << r.error().text();
+    ASSERT_EQ(r.value().size(), 1u) << c.d;
+    const Subpath& line = r.value()[0];
     auto off = [&](PathPoint p) {  // how far a point lies from the ellipse, roughly, in units
       const double u = (p.x - c.centre.x) / c.rx, v = (p.y - c.centre.y) / c.ry;
       return std::abs(std::hypot(u, v) - 1) * std::min(c.rx, c.ry);
@@ -177,12 +177,12 @@ TEST(PathData, ArcsFollowTheirEllipseAndFlags) {
     }
     EXPECT_LT(distance_to_polyline(c.passes, line), 0.05) << c.d;
     EXPECT_GT(distance_to_polyline(c.not_passes, line), 1) << c.d;
-    EXPECT_EQ(line.back(), parse_path_data(c.d).subpaths[0].end()) << "ends exactly: " << c.d;
+    EXPECT_EQ(line.back(), parse_path_data(c.d).value()[0].end()) << "ends exactly: " << c.d;
   }
   // A zero radius is a line; an arc to where it starts is nothing.
-  EXPECT_EQ(parse_path("M0 0 A0 5 0 0 1 20 0", 0.25).subpaths,
+  EXPECT_EQ(parse_path("M0 0 A0 5 0 0 1 20 0", 0.25).value(),
             (std::vector<Subpath>{{{0, 0}, {20, 0}}}));
-  EXPECT_EQ(parse_path("M5 5 A3 3 0 0 1 5 5", 0.25).subpaths, (std::vector<Subpath>{{{5, 5}}}));
+  EXPECT_EQ(parse_path("M5 5 A3 3 0 0 1 5 5", 0.25).value(), (std::vector<Subpath>{{{5, 5}}}));
 }
 
 // The extent of curves and arcs from their derivatives: exact, whatever their control points.
@@ -203,8 +203,8 @@ TEST(PathData, ExtremePointsBoundTheCurveExactly) {
   for (const auto& c : cases) {
     const auto data = parse_path_data(c.d);
     ASSERT_TRUE(data.ok()) << c.d;
-    std::vector<PathPoint> pts{data.subpaths[0].start};
-    for (const auto& s : data.subpaths[0].segments) extreme_points(s, pts);
+    std::vector<PathPoint> pts{data.value()[0].start};
+    for (const auto& s : data.value()[0].segments) extreme_points(s, pts);
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const PathPoint& p : pts) {
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
@@ -212,7 +212,7 @@ TEST(PathData, ExtremePointsBoundTheCurveExactly) {
     }
     // The finely flattened curve agrees.
     double fx0 = INFINITY, fy0 = INFINITY, fx1 = -INFINITY, fy1 = -INFINITY;
-    for (const PathPoint& p : formats::flatten(data.subpaths[0], 1e-4 * (1 + x1 - x0))) {
+    for (const PathPoint& p : formats::flatten(data.value()[0], 1e-4 * (1 + x1 - x0))) {
       fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y);
       fx1 = std::max(fx1, p.x), fy1 = std::max(fy1, p.y);
     }
@@ -233,8 +233,8 @@ TEST(PathData, APathOfTooManyPointsIsRefusedBeforeFlattening) {
   std::string d = "M 0 0 q";
   for (int k = 0; k < 300; ++k) d += " 9e9 0 0 0";
   const auto r = parse_path(d, 0.25);
-  EXPECT_EQ(r.error, "the path makes more than 1048576 points at this tolerance");
-  EXPECT_TRUE(r.subpaths.empty());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "the path makes more than 1048576 points at this tolerance");
 }
 
 }  // namespace
