@@ -77,11 +77,34 @@ std::string ascii(std::string_view text) {
   return out;
 }
 
-}  // namespace
+// What a writer appends to: the whole file, or a piece that goes to the sink once it is large.
+class Out {
+ public:
+  explicit Out(const Sink* sink, size_t whole) : sink_(sink) {
+    text.reserve(sink ? kPiece + kPiece / 4 : whole);
+  }
+  // Called between runs, so that a piece holds whole commands.
+  void spill() {
+    if (sink_ && text.size() >= kPiece) {
+      (*sink_)(text);
+      text.clear();
+    }
+  }
+  std::string finish() {
+    if (!sink_) return std::move(text);
+    if (!text.empty()) (*sink_)(text);
+    return {};
+  }
+  std::string text;
 
-std::string plot_svg(const Runs& runs, const SvgPlot& svg) {
-  std::string out;
-  out.reserve(256 + runs.size() * 24 + runs.points().size() * 16);
+ private:
+  static constexpr size_t kPiece = size_t{1} << 16;
+  const Sink* sink_;
+};
+
+std::string write_svg(const Runs& runs, const SvgPlot& svg, const Sink* sink) {
+  Out o(sink, 256 + runs.size() * 24 + runs.points().size() * 16);
+  std::string& out = o.text;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
   append_mm(out, svg.width);
@@ -112,14 +135,15 @@ std::string plot_svg(const Runs& runs, const SvgPlot& svg) {
       append_mm(out, svg.origin.y - run[0].y);
     }
     out += "\"/>\n";
+    o.spill();
   }
   out += "</g>\n</svg>\n";
-  return out;
+  return o.finish();
 }
 
-std::string plot_gcode(const Runs& runs, const GcodePlot& g) {
-  std::string out;
-  out.reserve(256 + runs.size() * 48 + runs.points().size() * 30);
+std::string write_gcode(const Runs& runs, const GcodePlot& g, const Sink* sink) {
+  Out o(sink, 256 + runs.size() * 48 + runs.points().size() * 30);
+  std::string& out = o.text;
   for (const std::string& c : g.comments) out += "; " + ascii(c) + "\n";
   out += "G21\nG90\n";
   auto line = [&](std::string_view command) {
@@ -147,17 +171,18 @@ std::string plot_gcode(const Runs& runs, const GcodePlot& g) {
     for (size_t p = 1; p < run.size(); ++p) move("G1", run[p], true);
     if (run.size() == 1) move("G1", run[0], true);
     line(g.pen_up);
+    o.spill();
   }
   out += "G0 X0 Y0\n";
-  return out;
+  return o.finish();
 }
 
-std::string plot_hpgl(const Runs& runs, const HpglPlot& h) {
-  std::string out;
-  out.reserve(64 + runs.size() * 24 + runs.points().size() * 12);
+std::string write_hpgl(const Runs& runs, const HpglPlot& h, const Sink* sink) {
+  Out o(sink, 64 + runs.size() * 24 + runs.points().size() * 12);
+  std::string& out = o.text;
   char buf[24];
   auto units = [&](double mm) {
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::llround(mm * 40));
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::llround(mm * kHpglUnitsPerMm));
     out.append(buf, r.ptr);
   };
   auto point = [&](Vec2 p) {
@@ -177,9 +202,31 @@ std::string plot_hpgl(const Runs& runs, const HpglPlot& h) {
     }
     if (run.size() == 1) point(run[0]);
     out += ";\n";
+    o.spill();
   }
   out += "PU0,0;\nPU;SP0;\n";
-  return out;
+  return o.finish();
+}
+
+}  // namespace
+
+std::string plot_svg(const Runs& runs, const SvgPlot& svg) {
+  return write_svg(runs, svg, nullptr);
+}
+void plot_svg(const Runs& runs, const SvgPlot& svg, const Sink& sink) {
+  write_svg(runs, svg, &sink);
+}
+std::string plot_gcode(const Runs& runs, const GcodePlot& gcode) {
+  return write_gcode(runs, gcode, nullptr);
+}
+void plot_gcode(const Runs& runs, const GcodePlot& gcode, const Sink& sink) {
+  write_gcode(runs, gcode, &sink);
+}
+std::string plot_hpgl(const Runs& runs, const HpglPlot& hpgl) {
+  return write_hpgl(runs, hpgl, nullptr);
+}
+void plot_hpgl(const Runs& runs, const HpglPlot& hpgl, const Sink& sink) {
+  write_hpgl(runs, hpgl, &sink);
 }
 
 }  // namespace draw

@@ -1,7 +1,9 @@
 // Machine files of pen-down runs in millimetres: an SVG drawing sized in millimetres, G-code and
-// HPGL. Each writer returns the whole file; the runs are drawn in the order given.
+// HPGL. Each writer returns the whole file, or hands it to a sink in pieces; the runs are drawn in
+// the order given.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,10 @@ std::string format_mm(double mm);
 // The same, appended.
 void append_mm(std::string& out, double mm);
 
+// Takes a file's bytes piece by piece, in order: a long text's file (some 150 bytes a character
+// of text) is then never held whole.
+using Sink = std::function<void(std::string_view)>;
+
 struct SvgPlot {
   double width = 0, height = 0;  // the page, mm
   // Where the runs' (0, 0) lies on the page, mm from its top-left corner; the runs' Y is upward.
@@ -24,6 +30,7 @@ struct SvgPlot {
 };
 // One <path> to a run inside one group: no fill, round caps and joins, the viewBox in mm.
 std::string plot_svg(const Runs& runs, const SvgPlot& svg);
+void plot_svg(const Runs& runs, const SvgPlot& svg, const Sink& sink);
 
 struct GcodePlot {
   std::vector<std::string> comments;  // written first, one line each
@@ -35,6 +42,7 @@ struct GcodePlot {
 // G21 and G90, then for each run: travel (G0) with the pen up, the pen down, drawing moves (G1);
 // at the end the pen up and back at X0 Y0.
 std::string plot_gcode(const Runs& runs, const GcodePlot& gcode);
+void plot_gcode(const Runs& runs, const GcodePlot& gcode, const Sink& sink);
 
 struct HpglPlot {
   Vec2 at;  // added to every point
@@ -42,6 +50,10 @@ struct HpglPlot {
 // IN;SP1; then PU to each run's start and PD through its points, in plotter units of 0.025 mm;
 // at the end back at 0,0 and PU;SP0;.
 std::string plot_hpgl(const Runs& runs, const HpglPlot& hpgl);
+void plot_hpgl(const Runs& runs, const HpglPlot& hpgl, const Sink& sink);
+// HPGL's coordinates, in plotter units: HP-GL/2 takes -2^30 to 2^30 - 1.
+inline constexpr double kHpglUnitsPerMm = 40;
+inline constexpr double kHpglMostUnits = 1073741823;
 
 // Text for a one-line comment or title: line ends and other control characters as spaces,
 // cut at `limit` characters (UTF-8 kept whole) with "..." after.

@@ -1,8 +1,8 @@
 #include "draw/render.h"
 
 #include <algorithm>
-#include <sstream>
 
+#include "draw/lengths.h"
 #include "fontfile/lines.h"
 
 namespace draw {
@@ -44,20 +44,9 @@ Extent text_box(const TextLayout& t, const Metrics& m) {
 
 }  // namespace
 
-std::string render_settings_problem(const RenderSettings& o) {
-  auto number = [](double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-  };
-  auto outside = [&](const char* name, double v, double lo, double hi) {
-    return std::string(name) + ": " + number(v) + " is outside " + number(lo) + ".." + number(hi);
-  };
-  if (!(o.size >= kMinRenderSize && o.size <= kMaxRenderSize))
-    return outside("size", o.size, kMinRenderSize, kMaxRenderSize);
-  if (!(o.weight >= kMinWeight && o.weight <= kMaxWeight))
-    return outside("weight", o.weight, kMinWeight, kMaxWeight);
-  return {};
+std::optional<formats::Error> render_settings_problem(const RenderSettings& o) {
+  if (auto e = outside_problem("size", o.size, kMinRenderSize, kMaxRenderSize)) return e;
+  return outside_problem("weight", o.weight, kMinWeight, kMaxWeight);
 }
 
 Picture render_picture(const fontfile::LoadedFont& font, const TextLayout& t,

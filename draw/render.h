@@ -2,6 +2,7 @@
 // boxes when asked.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "draw/layout.h"
@@ -23,9 +24,9 @@ struct RenderSettings {
   double weight = 1;    // the line width in grid units
 };
 
-// Why the settings cannot be drawn by ("size: 0 is outside 1..4096", "weight: ..."), or empty
+// Why the settings cannot be drawn by ("size: 0 is outside 1..4096", "weight: ..."), or nothing
 // when they can.
-std::string render_settings_problem(const RenderSettings& o);
+std::optional<formats::Error> render_settings_problem(const RenderSettings& o);
 
 Picture render_picture(const fontfile::LoadedFont& font, const TextLayout& t,
                        const RenderSettings& o, const Style& style);

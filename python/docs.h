@@ -163,6 +163,9 @@ weight   the line width in grid units, 0.01 to 64
 fg, bg   colours: "#rrggbb", "#rgb", "#rrggbbaa" or a name (black, white, gray, red, ...);
          bg None (or "none") for a transparent background
 encoding how characters become codes: "latin1", "cp1252" or "cp437"
+width    wrap lines at spaces to this width, in the units of size (0: no wrapping)
+align    "left", "center" or "right": each line within width, or within the widest line
+letter_spacing  added to every advance, in the units of size
 
 A character the font lacks is drawn as an empty box and named in a FontWarning. Raises
 ValueError for a bad option or a picture too large for its format.)";

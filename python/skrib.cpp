@@ -16,6 +16,7 @@
 #include "draw/layout.h"
 #include "draw/picture.h"
 #include "draw/render.h"
+#include "draw/render_job.h"
 #include "draw/sheet.h"
 #include "files.h"
 #include "fontfile/lines.h"
@@ -340,6 +341,12 @@ draw::Format format_of(const std::string& name) {
   return *f;
 }
 
+draw::Align align_of(const std::string& name) {
+  if (name != "left" && name != "center" && name != "right")
+    raise_value_error("align: \"" + name + "\" is not left, center or right");
+  return draw::align_named(name);
+}
+
 draw::Style style_of(const std::string& fg, const py::object& bg) {
   const auto s = draw::style_of_colors(fg, bg.is_none() ? "none" : bg.cast<std::string>());
   if (!s.ok()) raise_value_error(s.error().text());
@@ -360,27 +367,37 @@ draw::TextLayout set_text(const Font& f, const std::string& text, const std::str
   return t;
 }
 
+// A job's error for a setting named as the function's argument is: the same words.
+[[noreturn]] void raise_job_error(const formats::Error& e) {
+  raise_value_error(e.text());
+}
+
 py::bytes render(const Font& f, const std::string& text, double size, const std::string& format,
                  bool guides, double weight, const std::string& fg, const py::object& bg,
-                 const std::string& encoding) {
-  draw::RenderSettings settings;
-  settings.size = size;
-  settings.guides = guides;
-  settings.weight = weight;
-  if (const std::string why = draw::render_settings_problem(settings); !why.empty())
-    raise_value_error(why);
-  const draw::Format fmt = format_of(format);
-  const draw::Style style = style_of(fg, bg);
-  const draw::TextLayout t = set_text(f, text, encoding, "drawn as an empty box");
-  return bytes_of_picture(draw::render_picture(f.loaded(), t, settings, style), fmt);
+                 const std::string& encoding, double width, const std::string& align,
+                 double letter_spacing) {
+  draw::RenderJob job;
+  job.picture.size = size;
+  job.picture.guides = guides;
+  job.picture.weight = weight;
+  job.format = format_of(format);
+  job.fg = fg;
+  job.bg = bg.is_none() ? "none" : bg.cast<std::string>();
+  job.width = width;
+  job.letter_spacing = letter_spacing;
+  job.align = align_of(align);
+  job.encoding = encoding_of(encoding);
+  const auto r = draw::render_job(f.loaded(), text, job);
+  if (!r.ok()) raise_job_error(r.error());
+  for (const std::string& w : r.value().warnings) warn(w);
+  return py::bytes(r.value().bytes);
 }
 
 py::bytes sheet(const Font& f, const std::string& format, double weight, const std::string& fg,
                 const py::object& bg, const std::string& encoding) {
   draw::RenderSettings settings;
   settings.weight = weight;
-  if (const std::string why = draw::render_settings_problem(settings); !why.empty())
-    raise_value_error(why);
+  if (const auto e = draw::render_settings_problem(settings)) raise_job_error(*e);
   const draw::Format fmt = format_of(format);
   const draw::Style style = style_of(fg, bg);
   const formats::Encoding enc = encoding_of(encoding);
@@ -508,7 +525,8 @@ PYBIND11_MODULE(skrib, m) {
           py::arg("text"), py::arg("encoding") = "latin1", docs::kLayout)
       .def("render", &render, py::arg("text"), py::arg("size") = 64.0, py::arg("format") = "png",
            py::arg("guides") = false, py::arg("weight") = 1.0, py::arg("fg") = "black",
-           py::arg("bg") = "white", py::arg("encoding") = "latin1", docs::kRender)
+           py::arg("bg") = "white", py::arg("encoding") = "latin1", py::arg("width") = 0.0,
+           py::arg("align") = "left", py::arg("letter_spacing") = 0.0, docs::kRender)
       .def("sheet", &sheet, py::arg("format") = "png", py::arg("weight") = 1.0,
            py::arg("fg") = "black", py::arg("bg") = "white", py::arg("encoding") = "latin1",
            docs::kSheet)

@@ -138,6 +138,9 @@ class Font:
         fg: str = "black",
         bg: Union[str, None] = "white",
         encoding: str = "latin1",
+        width: float = 0.0,
+        align: Literal["left", "center", "right"] = "left",
+        letter_spacing: float = 0.0,
     ) -> bytes: ...
     def sheet(
         self,

@@ -18,6 +18,17 @@ std::string plain(double v) {
 
 }  // namespace
 
+CLI::Validator a_number() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        (void)std::strtod(text.c_str(), &end);
+        if (text.empty() || end == text.c_str() || *end != 0) return text + " is not a number";
+        return std::string();
+      },
+      "", "number");
+}
+
 CLI::Validator number_in(double lo, double hi) {
   const std::string range = plain(lo) + ".." + plain(hi);
   return CLI::Validator(

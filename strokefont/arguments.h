@@ -6,6 +6,10 @@
 
 namespace strokefont {
 
+// A number, "big is not a number" rather than the parser's words, for an option whose range
+// the job it is given to checks.
+CLI::Validator a_number();
+
 // A finite number from lo to hi: "0 is outside 0.01..64" rather than a range of 300 digits, and
 // nan and inf refused by name.
 CLI::Validator number_in(double lo, double hi);

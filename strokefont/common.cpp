@@ -350,17 +350,18 @@ bool write_linked(const std::string& path, std::string_view bytes) {
   return close_checked(fd, ok, path);
 }
 
-// A new file beside the final one, renamed over it when whole. `old` is the file it replaces,
-// whose mode (and owner, where allowed) it keeps.
-bool write_replacing(const std::string& shown, const std::string& path, const struct stat* old,
-                     std::string_view bytes) {
-  std::string temp = folder_of(path) + "/.strokefont-XXXXXX";
+// A new file beside the final one, to be renamed over it when whole. `old` is the file it
+// replaces, whose mode (and owner, where allowed) it keeps. The descriptor, or -1 after saying
+// why.
+int open_replacement(const std::string& shown, const std::string& path, const struct stat* old,
+                     std::string& temp) {
+  temp = folder_of(path) + "/.strokefont-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     error(shown, errno == ENOENT
                      ? "cannot be made: the folder " + folder_of(path) + " does not exist"
                      : std::string(std::strerror(errno)));
-    return false;
+    return -1;
   }
   if (old) {
     ::fchmod(fd, old->st_mode & 07777);
@@ -372,8 +373,14 @@ bool write_replacing(const std::string& shown, const std::string& path, const st
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  bool ok = fontfile::write_all(fd, bytes);
-  int e = errno;
+  return fd;
+}
+
+// Closes the new file and renames it over the final one when everything went well (`e` the
+// errno of a failed write, or 0; `said` when the failure is already told), else removes it.
+bool finish_replacement(const std::string& shown, const std::string& path, int fd,
+                        const std::string& temp, int e, bool said = false) {
+  bool ok = e == 0 && !said;
   if (::close(fd) != 0 && ok) {
     ok = false;
     e = errno;
@@ -384,9 +391,18 @@ bool write_replacing(const std::string& shown, const std::string& path, const st
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    error(shown, std::strerror(e));
+    if (!said) error(shown, std::strerror(e));
   }
   return ok;
+}
+
+bool write_replacing(const std::string& shown, const std::string& path, const struct stat* old,
+                     std::string_view bytes) {
+  std::string temp;
+  const int fd = open_replacement(shown, path, old, temp);
+  if (fd < 0) return false;
+  const bool written = fontfile::write_all(fd, bytes);
+  return finish_replacement(shown, path, fd, temp, written ? 0 : errno);
 }
 
 }  // namespace
@@ -404,6 +420,36 @@ bool write_output(const std::string& path, std::string_view bytes) {
   const std::string target = link_target(path);
   if (st.st_nlink > 1) return write_linked(target, bytes);
   return write_replacing(path, target, &st, bytes);
+}
+
+bool write_output_streamed(const std::string& path, const Producer& produce) {
+  struct stat st {};
+  const bool exists = path != "-" && ::stat(path.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
+    // A device, a pipe or a file of several names is written in place: the whole first, so
+    // that a failure changes nothing.
+    std::string whole;
+    if (!produce([&](std::string_view piece) { whole += piece; })) return false;
+    return write_output(path, whole);
+  }
+  const std::string target = path == "-" ? path : link_target(path);
+  std::string temp;
+  const int fd =
+      path == "-" ? STDOUT_FILENO : open_replacement(path, target, exists ? &st : nullptr, temp);
+  if (fd < 0) return false;
+  int e = 0;
+  bool produced = false;
+  try {
+    produced = produce([&](std::string_view piece) {
+      if (e == 0 && !fontfile::write_all(fd, piece)) e = errno ? errno : EIO;
+    });
+  } catch (...) {  // out of memory: the new file goes, and the caller says why
+    if (path != "-") finish_replacement(path, target, fd, temp, 0, true);
+    throw;
+  }
+  if (path != "-") return finish_replacement(path, target, fd, temp, e, !produced);
+  if (e != 0) error("standard output", std::strerror(e));
+  return produced && e == 0;
 }
 
 bool write_picture(const draw::Picture& p, const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,14 @@ inline bool write_output(const std::string& path, const std::vector<uint8_t>& by
   return write_output(path,
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
+
+// What a job writes piece by piece: it hands each piece to the function it is given, and says
+// whether it succeeded (false once it has said why).
+using Producer = std::function<bool(const std::function<void(std::string_view)>&)>;
+// The same as write_output, for an output too large to hold whole: a regular file's pieces go
+// to the new file beside it as they come, standard output's straight out; a device, a pipe or a
+// file of several names is written when whole. When `produce` fails nothing is written.
+bool write_output_streamed(const std::string& path, const Producer& produce);
 
 // Draws the picture in the format the output's name asks for and writes it; false after
 // saying why.

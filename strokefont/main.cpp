@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,7 +115,13 @@ int main(int argc, char** argv) {
   for (auto& [sub, run] : runners)
     if (sub->parsed()) {
       strokefont::set_subcommand_name(sub->get_name());
-      return run();
+      try {
+        return run();
+      } catch (const std::bad_alloc&) {
+        // Every output is written whole or not at all, so running out leaves nothing behind.
+        strokefont::usage_error("ran out of memory; nothing was written");
+        return strokefont::kStatusFailed;
+      }
     }
   return strokefont::kStatusFailed;
 }

@@ -1,8 +1,9 @@
 // strokefont render FONT TEXT -o OUT: a line (or lines) of text set by the font's widths.
+#include <algorithm>
 #include <memory>
 
 #include "draw/layout.h"
-#include "draw/render.h"
+#include "draw/render_job.h"
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/draw_options.h"
@@ -15,32 +16,35 @@ namespace {
 
 struct RenderOptions {
   std::string font, text, out;
-  draw::RenderSettings settings;
+  draw::RenderJob job;
   DrawOptions draw;
-  formats::Encoding encoding = formats::Encoding::Latin1;
-  double width = 0, letter_spacing = 0;  // picture units, as --size
   std::string align = "left";
 };
 
-int run_render(const RenderOptions& o) {
+int run_render(RenderOptions& o) {
   if (!output_allowed(o.out, kPictureOutput, {o.font})) return kStatusFailed;
-  const auto style = style_of(o.draw);
-  if (!style) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
-  // The layout's options in grid units: the picture has size / height units to a grid unit.
-  const double per_unit = o.settings.size / draw::font_metrics(*font).height();
-  draw::LayoutOptions layout;
-  layout.width = o.width / per_unit;
-  layout.letter_spacing = o.letter_spacing / per_unit;
-  layout.align = draw::align_named(o.align);
-  const draw::TextLayout t = draw::layout_text(*font, o.text, o.encoding, layout);
-  for (const int cp : t.missing)
-    error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
-  draw::RenderSettings settings = o.settings;
-  settings.weight = o.draw.weight;
-  if (!write_picture(draw::render_picture(*font, t, settings, *style), o.out)) return kStatusFailed;
+  o.job.format = draw::format_for(o.out);
+  o.job.picture.weight = o.draw.weight;
+  o.job.fg = o.draw.fg;
+  o.job.bg = o.draw.bg;
+  o.job.align = draw::align_named(o.align);
+  const auto r = draw::render_job(*font, o.text, o.job);
+  if (!r.ok()) {
+    // A setting's error is its option's; one without a place is the picture's.
+    if (r.error().where.empty()) {
+      error(o.out, r.error().message);
+    } else {
+      std::string option = "--" + r.error().where;
+      std::replace(option.begin(), option.end(), '_', '-');
+      usage_error(option + ": " + r.error().message);
+    }
+    return kStatusFailed;
+  }
+  for (const std::string& w : r.value().warnings) error(o.font, w);
+  if (!write_output(o.out, r.value().bytes)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }
 
@@ -54,22 +58,22 @@ Runner add_render(CLI::App& app) {
   sub->add_option("-o,--output", o->out,
                   "the picture: .png, .svg or .pdf; - is PNG on standard output")
       ->required();
-  sub->add_option("--size", o->settings.size,
+  sub->add_option("--size", o->job.picture.size,
                   "pixels (points for SVG and PDF) from the descender line to the cap line "
                   "(default 64)")
-      ->check(number_in(draw::kMinRenderSize, draw::kMaxRenderSize));
-  sub->add_flag("--guides", o->settings.guides,
+      ->check(a_number());
+  sub->add_flag("--guides", o->job.picture.guides,
                 "draw the base, cap and descender lines and the advance boxes");
-  sub->add_option("--width", o->width,
+  sub->add_option("--width", o->job.width,
                   "wrap lines at spaces to this width, in the units of --size (default: no wrap)")
-      ->check(number_in(0, 1e6));
+      ->check(a_number());
   sub->add_option("--align", o->align, "left, center or right, within --width or the widest line")
       ->check(CLI::IsMember({"left", "center", "right"}));
-  sub->add_option("--letter-spacing", o->letter_spacing,
+  sub->add_option("--letter-spacing", o->job.letter_spacing,
                   "added to every advance, in the units of --size (default 0)")
-      ->check(number_in(-1e4, 1e4));
+      ->check(a_number());
   add_draw_options(sub, o->draw);
-  add_encoding_option(sub, o->encoding);
+  add_encoding_option(sub, o->job.encoding);
   sub->footer(
       "Example:\n  strokefont render /usr/share/skrib/sans.skf 'HELLO, WORLD' -o hello.png --size "
       "48 "

@@ -102,7 +102,11 @@ def _comparable(picture):
      ({"size": 30, "guides": True}, ["--size", 30, "--guides"]),
      ({"format": "svg", "fg": "#c00", "bg": None}, ["--fg", "#c00", "--bg", "none"]),
      ({"format": "pdf", "weight": 2.5}, ["--weight", 2.5]),
-     ({"encoding": "cp437", "size": 20}, ["--encoding", "cp437", "--size", 20])],
+     ({"encoding": "cp437", "size": 20}, ["--encoding", "cp437", "--size", 20]),
+     ({"format": "svg", "width": 300, "align": "right", "letter_spacing": 4},
+      ["--width", 300, "--align", "right", "--letter-spacing", 4]),
+     ({"format": "svg", "align": "center", "letter_spacing": -2},
+      ["--align", "center", "--letter-spacing", -2])],
 )
 def test_pictures_are_the_commands(sans, strokefont, tmp_path, options, args):
     out = tmp_path / ("out." + options.get("format", "png"))
@@ -111,8 +115,12 @@ def test_pictures_are_the_commands(sans, strokefont, tmp_path, options, args):
     with pytest.warns(skrib.FontWarning, match="has no glyph for"):
         drawn = sans.render(text, **options)
     assert _comparable(drawn) == _comparable(out.read_bytes())
-    sheet_options = {k: v for k, v in options.items() if k not in ("size", "guides")}
+    picture_only = ("size", "guides", "width", "align", "letter_spacing")
+    sheet_options = {k: v for k, v in options.items() if k not in picture_only}
     sheet_args = [a for a in args if a not in ("--size", 30, 20, "--guides")]
+    for option in ("--width", "--align", "--letter-spacing"):
+        if option in sheet_args:
+            del sheet_args[sheet_args.index(option):sheet_args.index(option) + 2]
     assert strokefont("sheet", SAMPLE, "-o", out, *sheet_args)[0] == 0
     assert _comparable(sans.sheet(**sheet_options)) == _comparable(out.read_bytes())
 

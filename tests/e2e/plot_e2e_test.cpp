@@ -509,16 +509,41 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
        {"AB", "-o", "OUT"},
        "or .plt files (or - for standard output), not .pdf",
        "bad.pdf"},
-      {"zero_height", {"AB", "--height", "0"}, "--height: '0' is not a positive length"},
-      {"absurd_height", {"AB", "--height", "11m"}, "--height: '11m' is not a positive length"},
+      {"zero_height", {"AB", "--height", "0"}, "--height: 0 mm is not a positive length"},
+      {"absurd_height", {"AB", "--height", "11000mm"}, "--height: 11000 mm is not a positive"},
+      {"unknown_unit", {"AB", "--height", "11m"}, "--height: '11m' is not a length (a number"},
       {"unitless_word", {"AB", "--height", "big"}, "--height: 'big'"},
-      {"negative_width", {"AB", "--width", "-5mm"}, "--width: '-5mm' is not a positive length"},
+      {"negative_width", {"AB", "--width", "-5mm"}, "--width: -5 mm is not a positive length"},
       {"absurd_width", {"AB", "--width", "10001mm"}, "--width"},
       {"bad_page", {"AB", "--page", "B7"}, "--page: 'B7'"},
       {"page_too_small",
        {"ABABABABABABABABABAB", "--height", "20mm", "--page", "A5"},
        "--page: the text"},
       {"bad_at", {"AB", "--at", "5"}, "--at: '5'"},
+      // Past 10 m the cast to the file's integers overflowed and the pen went to -2^63.
+      {"at_overflow",
+       {"AB", "--at", "1e308,1e308"},
+       "--at: 1e+308 mm is not a length of at most 10 m",
+       "bad.gcode"},
+      {"at_far_hpgl", {"AB", "--at", "-1e9,0"}, "--at: -1000000000 mm is not a length", "bad.hpgl"},
+      // Within 10 m, but the drawing reaches past what HPGL's coordinates hold.
+      {"beyond_hpgl",
+       {std::string(4000, 'B'), "--height", "10000mm"},
+       "--at: the drawing, ",
+       "bad.hpgl"},
+      // A grid unit finer than the file's step puts every point in one place.
+      {"height_below_step",
+       {"AB", "--height", "1e-300mm"},
+       "--height: 1e-300 mm makes a grid unit 1e-301 mm, finer than the 0.001 mm that G-code is "
+       "written in; give at least 0.01 mm",
+       "bad.gcode"},
+      {"height_below_hpgl_step",
+       {"AB", "--height", "0.1mm"},
+       "finer than the 0.025 mm that HPGL is written in; give at least 0.25 mm",
+       "bad.hpgl"},
+      {"line_spacing", {"AB", "--line-spacing", "0"}, "--line-spacing: 0 is outside 0.01..100"},
+      {"feed_word", {"AB", "--feed", "fast"}, "--feed: fast is not a number"},
+      {"negative_margin", {"AB", "--margin", "-1"}, "--margin: -1 mm is not a length, not neg"},
       {"empty_text", {""}, "strokefont plot: TEXT is empty"},
       {"empty_text_file", {"--text-file", "EMPTY"}, "plot-empty.txt: is empty"},
       {"nothing_drawn", {"   "}, "strokefont plot: TEXT draws no line"},
@@ -541,6 +566,27 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fixture::file_exists(out));
   }
+}
+
+// Under a memory limit the command says so and writes nothing, where it used to abort.
+TEST(Plot, RunningOutOfMemoryIsAMessage) {
+  if (SKRIB_SANITIZED) GTEST_SKIP() << "the sanitizers' allocator is not the one preloaded";
+  const std::string text = temp_text("plot-long.txt", std::string(4 << 20, 'A'));
+  for (const char* ext : {".gcode", ".svg"}) {
+    const std::string out = fixture::temp_dir() + "/oom" + ext;
+    fixture::RunOptions limited;
+    limited.extra_env = {"LD_PRELOAD=" FAILALLOC_LIB, "SKRIB_FAIL_MALLOC_ABOVE=16777216"};
+    const fixture::Run r =
+        fixture::run(kStrokefont, {"plot", test_font(), "--text-file", text, "-o", out}, limited);
+    EXPECT_EQ(r.status, 1) << ext;
+    EXPECT_NE(r.err.find("strokefont plot: ran out of memory; nothing was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fixture::file_exists(out));
+  }
+  // Nor is a new file left beside it.
+  const fixture::Run ls = fixture::run("/bin/sh", {"-c", "ls -a \"$0\"", fixture::temp_dir()});
+  EXPECT_EQ(ls.out.find(".strokefont-"), std::string::npos) << ls.out;
 }
 
 TEST(Plot, AnOutputNamingAnInputIsRefused) {

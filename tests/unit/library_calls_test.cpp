@@ -66,7 +66,8 @@ TEST(LibraryCalls, DrawingOptionsSayWhatIsWrongWithThem) {
     draw::RenderSettings s;
     s.size = c.size;
     s.weight = c.weight;
-    EXPECT_EQ(draw::render_settings_problem(s), c.problem) << c.size << " " << c.weight;
+    const auto problem = draw::render_settings_problem(s);
+    EXPECT_EQ(problem ? problem->text() : "", c.problem) << c.size << " " << c.weight;
   }
   EXPECT_TRUE(draw::style_of_colors("#123", "none").ok());
   EXPECT_FALSE(draw::style_of_colors("#123", "none").value().bg);

@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw/lengths.h"
 #include "draw/plot.h"
+#include "draw/plot_job.h"
 #include "draw/plot_order.h"
 #include "draw/plot_output.h"
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/hershey.h"
-#include "strokefont/lengths.h"
 
 namespace {
 
@@ -35,31 +37,31 @@ TEST(PlotLengths, UnitsPagesAndPairs) {
                                                     {"72pt", 25.4}, {"2cm", 20}, {"+3MM", 3},
                                                     {"-4", -4},     {"1e1", 10}};
   for (const auto& [text, mm] : lengths) {
-    ASSERT_TRUE(strokefont::parse_length(text)) << text;
-    EXPECT_DOUBLE_EQ(*strokefont::parse_length(text), mm) << text;
+    ASSERT_TRUE(draw::parse_length(text)) << text;
+    EXPECT_DOUBLE_EQ(*draw::parse_length(text), mm) << text;
   }
   for (const char* bad : {"", "mm", "10 mm", "10km", "ten", "nan", "inf", "10mm5", "1,5"})
-    EXPECT_FALSE(strokefont::parse_length(bad)) << bad;
+    EXPECT_FALSE(draw::parse_length(bad)) << bad;
 
   const std::tuple<const char*, double, double> pages[] = {
       {"A4", 210, 297},         {"a3", 297, 420},        {"A5", 148, 210},
       {"Letter", 215.9, 279.4}, {"100x150mm", 100, 150}, {"4inx6in", 101.6, 152.4},
       {"10x15cm", 100, 150}};
   for (const auto& [text, w, h] : pages) {
-    const auto p = strokefont::parse_page(text);
+    const auto p = draw::parse_page(text);
     ASSERT_TRUE(p) << text;
     EXPECT_DOUBLE_EQ(p->width, w) << text;
     EXPECT_DOUBLE_EQ(p->height, h) << text;
   }
   for (const char* bad : {"A6", "100", "100x", "x100", "100xmm", "100x150km"})
-    EXPECT_FALSE(strokefont::parse_page(bad)) << bad;
+    EXPECT_FALSE(draw::parse_page(bad)) << bad;
 
-  const auto at = strokefont::parse_length_pair("5,1in");
+  const auto at = draw::parse_length_pair("5,1in");
   ASSERT_TRUE(at);
   EXPECT_DOUBLE_EQ(at->x, 5);
   EXPECT_DOUBLE_EQ(at->y, 25.4);
-  EXPECT_FALSE(strokefont::parse_length_pair("5"));
-  EXPECT_FALSE(strokefont::parse_length_pair("5,"));
+  EXPECT_FALSE(draw::parse_length_pair("5"));
+  EXPECT_FALSE(draw::parse_length_pair("5,"));
 }
 
 TEST(PlotRuns, RunsThatMeetWithinAThousandthAreJoined) {
@@ -98,6 +100,89 @@ bool is_permutation_of_runs(const draw::Order& o, size_t n) {
   for (size_t k = 0; k < seen.size(); ++k)
     if (seen[k] != k) return false;
   return seen.size() == n;
+}
+
+const fontfile::LoadedFont& sample_font() {
+  static const std::vector<uint8_t> bytes = *fontfile::read_file(SAMPLE_FONT);
+  static const fontfile::LoadedFont font =
+      fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
+  return font;
+}
+
+// The file handed over in pieces is the file made whole, in every form, so that the command
+// (which streams) and the Python module (which takes the bytes) write the same; a job that
+// fails hands over nothing.
+TEST(PlotJob, PiecesMakeTheWholeFileAndAFailureHandsOverNothing) {
+  const std::string_view line = "HELLO WORLD, THE QUICK BROWN FOX\n";
+  std::string text;
+  for (int k = 0; k < 400; ++k) text.append(line);
+  for (const draw::PlotFormat f :
+       {draw::PlotFormat::kSvg, draw::PlotFormat::kGcode, draw::PlotFormat::kHpgl}) {
+    draw::PlotJob job;
+    job.format = f;
+    job.order = draw::PlotOrder::kNearest;
+    job.at = {5, 7};
+    const auto whole = draw::plot_job(sample_font(), text, job);
+    ASSERT_TRUE(whole.ok()) << whole.error().text();
+    std::string joined;
+    size_t pieces = 0;
+    const draw::Sink sink = [&](std::string_view piece) {
+      joined += piece;
+      ++pieces;
+    };
+    const auto streamed = draw::plot_job(sample_font(), text, job, &sink);
+    ASSERT_TRUE(streamed.ok());
+    EXPECT_EQ(streamed.value().bytes, "");
+    EXPECT_GT(pieces, 2u) << "a long file in pieces";
+    EXPECT_EQ(joined, whole.value().bytes);
+    job.layout.height = -1;
+    pieces = 0;
+    EXPECT_FALSE(draw::plot_job(sample_font(), text, job, &sink).ok());
+    EXPECT_EQ(pieces, 0u);
+  }
+}
+
+// Each setting out of its range is refused in the job, naming it as the job's header does.
+TEST(PlotJob, SettingsOutOfRangeNameTheSetting) {
+  struct Case {
+    const char* where;
+    void (*set)(draw::PlotJob&);
+  };
+  const Case cases[] = {
+      {"height", [](draw::PlotJob& j) { j.layout.height = 0; }},
+      {"height", [](draw::PlotJob& j) { j.layout.height = 1e-9; }},
+      {"width", [](draw::PlotJob& j) { j.layout.width = -1; }},
+      {"letter_spacing", [](draw::PlotJob& j) { j.layout.letter_spacing = 1e5; }},
+      {"line_spacing", [](draw::PlotJob& j) { j.layout.line_spacing = 1e9; }},
+      {"at",
+       [](draw::PlotJob& j) {
+         j.at = {0, 1e308};
+       }},
+      {"at",
+       [](draw::PlotJob& j) {
+         j.at = {std::nan(""), 0};
+       }},
+      {"feed", [](draw::PlotJob& j) { j.feed = 0; }},
+      {"margin", [](draw::PlotJob& j) { j.margin = -1; }},
+      {"pen_width", [](draw::PlotJob& j) { j.pen_width = 0; }},
+      {"page",
+       [](draw::PlotJob& j) {
+         j.page = draw::PageSize{0, 100};
+       }},
+      {"page",
+       [](draw::PlotJob& j) {
+         j.page = draw::PageSize{30, 30};
+       }},                                                                      // does not fit
+      {"text", [](draw::PlotJob& j) { j.order = draw::PlotOrder::kAsDrawn; }},  // below: " "
+  };
+  for (const Case& c : cases) {
+    draw::PlotJob job;
+    c.set(job);
+    const std::string_view text = std::string_view(c.where) == "text" ? "  " : "HELLO";
+    const auto r = draw::plot_job(sample_font(), text, job);
+    ASSERT_FALSE(r.ok()) << c.where;
+    EXPECT_EQ(r.error().where, c.where) << r.error().text();
+  }
 }
 
 TEST(PlotOrder, EveryRunOnceLessTravelAndTheSameOrderOnAnyNumberOfThreads) {

@@ -1,10 +1,11 @@
-#include "strokefont/lengths.h"
+#include "draw/lengths.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
-namespace strokefont {
+namespace draw {
 
 namespace {
 
@@ -75,4 +76,24 @@ std::optional<LengthPair> parse_length_pair(std::string_view text) {
   return LengthPair{*x, *y};
 }
 
-}  // namespace strokefont
+std::string shown_number(double v) {
+  char buf[48];
+  const double a = std::abs(v);
+  if (v != 0 && (!(a >= 0.001) || a >= 1e12)) {
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+std::optional<formats::Error> outside_problem(const char* name, double v, double lo, double hi) {
+  if (std::isfinite(v) && v >= lo && v <= hi) return std::nullopt;
+  return formats::Error{
+      name, shown_number(v) + " is outside " + shown_number(lo) + ".." + shown_number(hi)};
+}
+
+}  // namespace draw

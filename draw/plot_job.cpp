@@ -1,0 +1,196 @@
+#include "draw/plot_job.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace draw {
+
+namespace {
+
+using formats::Error;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+enum class Sign { kPositive, kNotNegative, kAny };
+
+// A length's problem, or nothing: within 10 m either way, of the sign asked.
+std::optional<Error> length_problem(const char* name, double mm, Sign sign) {
+  const double least = sign == Sign::kAny ? -kMostLengthMm : 0;
+  if (std::isfinite(mm) && mm >= least && mm <= kMostLengthMm &&
+      (sign != Sign::kPositive || mm > 0))
+    return std::nullopt;
+  const char* kind = sign == Sign::kPositive      ? "a positive length"
+                     : sign == Sign::kNotNegative ? "a length, not negative,"
+                                                  : "a length";
+  return Error{name, shown_number(mm) + " mm is not " + kind + " of at most 10 m"};
+}
+
+std::optional<Error> settings_problem(const PlotJob& j) {
+  const PlotSettings& s = j.layout;
+  for (auto e : {length_problem("height", s.height, Sign::kPositive),
+                 s.width == 0 ? std::nullopt : length_problem("width", s.width, Sign::kPositive),
+                 length_problem("letter_spacing", s.letter_spacing, Sign::kAny),
+                 outside_problem("line_spacing", s.line_spacing, 0.01, 100),
+                 length_problem("at", j.at.x, Sign::kAny), length_problem("at", j.at.y, Sign::kAny),
+                 outside_problem("feed", j.feed, 0.001, 1e6),
+                 length_problem("margin", j.margin, Sign::kNotNegative),
+                 length_problem("pen_width", j.pen_width, Sign::kPositive)})
+    if (e) return e;
+  if (j.page)
+    for (const double side : {j.page->width, j.page->height})
+      if (auto e = length_problem("page", side, Sign::kPositive)) return e;
+  return std::nullopt;
+}
+
+// The finest step the file writes: a grid unit smaller than it would put every point of a
+// glyph in one place.
+double resolution_mm(PlotFormat f) {
+  return f == PlotFormat::kHpgl ? 1 / kHpglUnitsPerMm : 0.001;
+}
+
+const char* format_name(PlotFormat f) {
+  return f == PlotFormat::kSvg ? "SVG" : f == PlotFormat::kGcode ? "G-code" : "HPGL";
+}
+
+std::optional<Error> height_problem(const fontfile::LoadedFont& font, const PlotJob& j) {
+  const Metrics m = font_metrics(font);
+  const double scale = plot_scale(m, j.layout.height);
+  const double step = resolution_mm(j.format);
+  if (scale >= step) return std::nullopt;
+  return Error{"height", shown_number(j.layout.height) + " mm makes a grid unit " +
+                             shown_number(scale) + " mm, finer than the " + shown_number(step) +
+                             " mm that " + format_name(j.format) +
+                             " is written in; give at least " +
+                             shown_number(j.layout.height / scale * step) + " mm"};
+}
+
+// Whether the drawing's corners, moved by `at`, lie within HPGL's coordinates.
+std::optional<Error> hpgl_range_problem(const PlotText& p, const PlotJob& j) {
+  const double most = kHpglMostUnits / kHpglUnitsPerMm;
+  for (const double v : {j.at.x, j.at.y, j.at.x + p.ink_width, j.at.y + p.ink_height})
+    if (std::abs(v) > most)
+      return Error{"at", "the drawing, " + format_mm(p.ink_width) + " x " +
+                             format_mm(p.ink_height) + " mm from " + format_mm(j.at.x) + "," +
+                             format_mm(j.at.y) + " mm, reaches past the " +
+                             shown_number(most / 1000) +
+                             " m either way that HPGL's coordinates reach"};
+  return std::nullopt;
+}
+
+std::optional<Error> page_problem(const PlotText& p, const PlotJob& j, const PageSize& page) {
+  if (j.margin + p.ink_width <= page.width && j.margin + p.ink_height <= page.height)
+    return std::nullopt;
+  return Error{"page", "the text, " + format_mm(p.ink_width) + " x " + format_mm(p.ink_height) +
+                           " mm at a margin of " + format_mm(j.margin) + " mm, does not fit on " +
+                           format_mm(page.width) + " x " + format_mm(page.height) + " mm"};
+}
+
+Order order_of(PlotOrder order, const Runs& runs, Vec2 start) {
+  if (order == PlotOrder::kAsDrawn) return as_drawn_order(runs);
+  if (order == PlotOrder::kNearest) return nearest_neighbour_order(runs, start);
+  return optimized_order(runs, start);
+}
+
+std::string machine_file(const PlotJob& j, const PlotStats& s, const std::optional<PageSize>& page,
+                         const Runs& drawn, std::string_view text, const Sink* sink) {
+  if (j.format == PlotFormat::kSvg) {
+    SvgPlot svg;
+    svg.width = page ? page->width : s.ink_width + 2 * j.margin;
+    svg.height = page ? page->height : s.ink_height + 2 * j.margin;
+    svg.origin = {j.margin, j.margin + s.ink_height};
+    svg.pen_width = j.pen_width;
+    svg.title = j.font_name + ": " + one_line(text, 200);
+    return sink ? (plot_svg(drawn, svg, *sink), std::string()) : plot_svg(drawn, svg);
+  }
+  if (j.format == PlotFormat::kHpgl) {
+    const HpglPlot h{{j.at.x, j.at.y}};
+    return sink ? (plot_hpgl(drawn, h, *sink), std::string()) : plot_hpgl(drawn, h);
+  }
+  GcodePlot g;
+  g.pen_up = j.pen_up;
+  g.pen_down = j.pen_down;
+  g.feed = j.feed;
+  g.at = {j.at.x, j.at.y};
+  g.comments = {"strokefont plot", "font: " + j.font_name, "text: " + one_line(text, 60),
+                "cap height " + format_mm(j.layout.height) + " mm, " + std::to_string(s.lines) +
+                    (s.lines == 1 ? " line, " : " lines, ") + format_mm(s.ink_width) + " x " +
+                    format_mm(s.ink_height) + " mm from X" + format_mm(j.at.x) + " Y" +
+                    format_mm(j.at.y)};
+  return sink ? (plot_gcode(drawn, g, *sink), std::string()) : plot_gcode(drawn, g);
+}
+
+}  // namespace
+
+std::optional<PlotFormat> plot_format_named(std::string_view name) {
+  const std::string n = lower(name);
+  if (n == "svg") return PlotFormat::kSvg;
+  if (n == "gcode" || n == "nc" || n == "ngc") return PlotFormat::kGcode;
+  if (n == "hpgl" || n == "plt") return PlotFormat::kHpgl;
+  return std::nullopt;
+}
+
+std::optional<PlotOrder> plot_order_named(std::string_view name) {
+  if (name == "optimized") return PlotOrder::kOptimized;
+  if (name == "nearest") return PlotOrder::kNearest;
+  if (name == "as-drawn") return PlotOrder::kAsDrawn;
+  return std::nullopt;
+}
+
+std::string stats_text(const PlotStats& s) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "characters: %zu\npen-down runs: %zu\npen down: %.1f mm\n"
+                "pen up, as drawn: %.1f mm\npen up, ordered: %.1f mm (%.3f of as drawn)\n"
+                "drawing time at %g mm/min: %.1f min\n",
+                s.characters, s.runs, s.pen_down, s.as_drawn, s.ordered,
+                s.as_drawn > 0 ? s.ordered / s.as_drawn : 1.0, s.feed,
+                (s.pen_down + s.ordered) / s.feed);
+  return buf;
+}
+
+formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::string_view text,
+                                     const PlotJob& job, const Sink* sink) {
+  if (auto e = settings_problem(job)) return *e;
+  if (auto e = height_problem(font, job)) return *e;
+  if (text.empty()) return Error{"text", "is empty; there is nothing to plot"};
+  std::optional<PageSize> page = job.page;
+  if (page && job.landscape) std::swap(page->width, page->height);
+
+  PlotResult r;
+  PlotText p = plot_text(font, text, job.layout, job.encoding);
+  for (const int cp : p.layout.missing)
+    r.warnings.push_back("has no glyph for " + character_name(cp) + "; it draws nothing");
+  if (p.runs.empty())
+    return Error{"text", "draws no line in " + job.font_name + "; there is nothing to plot"};
+  if (page)
+    if (auto e = page_problem(p, job, *page)) return *e;
+  if (job.format == PlotFormat::kHpgl)
+    if (auto e = hpgl_range_problem(p, job)) return *e;
+
+  PlotStats& s = r.stats;
+  s.characters = p.layout.characters;
+  s.lines = p.layout.lines.size();
+  s.ink_width = p.ink_width;
+  s.ink_height = p.ink_height;
+  s.feed = job.feed;
+  p.layout = TextLayout();  // the runs hold what is drawn; a long text's layout is large
+
+  const Vec2 start{-job.at.x, -job.at.y};  // the machine's X0 Y0 in the drawing's frame
+  const Order order = order_of(job.order, p.runs, start);
+  s.ordered = pen_up_travel(p.runs, order, start);
+  if (job.stats) s.as_drawn = pen_up_travel(p.runs, as_drawn_order(p.runs), start);
+  Runs drawn = ordered_runs(p.runs, order, kJoinTolerance);
+  p.runs = Runs();  // drawn holds them now; the file is built without a second copy
+  s.runs = drawn.size();
+  s.pen_down = pen_down_length(drawn);
+  r.bytes = machine_file(job, s, page, drawn, text, sink);
+  return r;
+}
+
+}  // namespace draw

@@ -1,0 +1,73 @@
+// The plot job: a text and its settings in, a machine file out (SVG in millimetres, G-code or
+// HPGL), every setting checked here, so that the command and the Python module plot alike.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "draw/lengths.h"
+#include "draw/plot.h"
+#include "draw/plot_output.h"
+#include "formats/result.h"
+
+namespace draw {
+
+enum class PlotFormat { kSvg, kGcode, kHpgl };
+// "svg", "gcode" (or "nc", "ngc") and "hpgl" (or "plt"), in any case.
+std::optional<PlotFormat> plot_format_named(std::string_view name);
+
+enum class PlotOrder { kOptimized, kNearest, kAsDrawn };
+// "optimized", "nearest" or "as-drawn".
+std::optional<PlotOrder> plot_order_named(std::string_view name);
+
+struct PlotJob {
+  PlotFormat format = PlotFormat::kSvg;
+  PlotSettings layout;  // the cap height, wrapping width, alignment and spacing, in mm
+  PlotOrder order = PlotOrder::kOptimized;
+  formats::Encoding encoding = formats::Encoding::Latin1;
+  std::string font_name;  // in the SVG's title and the G-code's comments
+  bool stats = false;     // measure the travel as drawn too (it costs an ordering)
+
+  // The machine files: where the ink's lower-left corner goes, and the G-code's commands.
+  LengthPair at;
+  double feed = 1000;  // mm/min
+  std::string pen_up = "G0 Z5";
+  std::string pen_down = "G1 Z-0.5 F300";
+
+  // The SVG's page: the text's top-left corner at the margin from the page's; without a page,
+  // the ink and the margin all round.
+  std::optional<PageSize> page;
+  bool landscape = false;
+  double margin = 10;
+  double pen_width = 0.3;
+};
+
+struct PlotStats {
+  size_t characters = 0;
+  size_t runs = 0;      // pen-down runs as drawn
+  double pen_down = 0;  // mm
+  double as_drawn = 0;  // pen-up travel in reading order, mm (when the job asked for stats)
+  double ordered = 0;   // pen-up travel in the order drawn, mm
+  double feed = 0;      // mm/min
+  size_t lines = 0;     // the lines of the layout
+  double ink_width = 0, ink_height = 0;  // mm
+};
+// The stats as the command prints them, a line each.
+std::string stats_text(const PlotStats& s);
+
+struct PlotResult {
+  std::string bytes;                  // the file; empty when a sink took it
+  std::vector<std::string> warnings;  // about the font: "has no glyph for 'Ü' (0xdc); ..."
+  PlotStats stats;
+};
+
+// Plots `text`. An error's `where` names the setting at fault in the words of this header
+// ("height", "letter_spacing", "at", "page") or "text", for the front end to dress as its own
+// option or argument; nothing reaches the sink unless the whole job can be done.
+formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::string_view text,
+                                     const PlotJob& job, const Sink* sink = nullptr);
+
+}  // namespace draw

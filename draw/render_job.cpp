@@ -1,0 +1,34 @@
+#include "draw/render_job.h"
+
+#include <utility>
+
+#include "draw/lengths.h"
+
+namespace draw {
+
+formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::string_view text,
+                                         const RenderJob& job) {
+  for (auto e : {render_settings_problem(job.picture),
+                 outside_problem("width", job.width, 0, kMostRenderWidth),
+                 outside_problem("letter_spacing", job.letter_spacing, -kMostRenderSpacing,
+                                 kMostRenderSpacing)})
+    if (e) return *e;
+  const auto style = style_of_colors(job.fg, job.bg);
+  if (!style.ok()) return style.error();
+  // The layout's options in grid units: the picture has size / height units to a grid unit.
+  const double per_unit = job.picture.size / font_metrics(font).height();
+  LayoutOptions layout;
+  layout.width = job.width / per_unit;
+  layout.letter_spacing = job.letter_spacing / per_unit;
+  layout.align = job.align;
+  const TextLayout t = layout_text(font, text, job.encoding, layout);
+  RenderResult r;
+  for (const int cp : t.missing)
+    r.warnings.push_back("has no glyph for " + character_name(cp) + "; drawn as an empty box");
+  auto bytes = encode_picture(render_picture(font, t, job.picture, style.value()), job.format);
+  if (!bytes.ok()) return bytes.error();
+  r.bytes = std::move(bytes).value();
+  return r;
+}
+
+}  // namespace draw
