@@ -1,22 +1,57 @@
 // The one mapping between a font's codes (0 to 255) and characters: wherever text becomes codes
-// or codes become characters, it goes through here.
+// or codes become characters, it goes through here. A code page is any single-byte character
+// set the system's iconv converts; each is read from iconv once, on first use, and kept.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "formats/result.h"
 
 namespace formats {
 
-enum class Encoding {
-  Latin1,  // code N is U+00NN
-  Cp1252,  // Latin-1 with quotes, dashes, the euro sign and more at 0x80..0x9f
-  Cp437,   // the PC code page: accented letters, box drawing and symbols, also below 0x20
-};
+// A code page: which character each of the 256 codes stands for. Cheap to copy; two compare
+// equal when they map every code alike, whatever name each was found by.
+class Encoding {
+ public:
+  static const Encoding Latin1;  // code N is U+00NN
+  static const Encoding
+      Cp1252;                   // Latin-1 with quotes, dashes, the euro sign and more at 0x80..0x9f
+  static const Encoding Cp437;  // the PC code page: accented letters, box drawing and symbols,
+                                // also below 0x20
 
-// "latin1", "cp1252" or "cp437".
+  constexpr Encoding() = default;  // Latin-1
+  friend bool operator==(Encoding, Encoding) = default;
+  uint16_t id() const { return id_; }
+  static Encoding from_id(uint16_t id) { return Encoding(id); }
+
+ private:
+  constexpr explicit Encoding(uint16_t id) : id_(id) {}
+  uint16_t id_ = 0;
+};
+inline constexpr Encoding Encoding::Latin1{0};
+inline constexpr Encoding Encoding::Cp1252{1};
+inline constexpr Encoding Encoding::Cp437{2};
+
+// The code page a name stands for, the name matched as iconv matches it (in any case; "latin1",
+// "ISO-8859-2", "cp1251", "koi8-r") or as users write it ("iso8859_2", "mac-roman"). Refused
+// with the closest usable names when it is no single-byte set (UTF-8, UTF-16, a typo).
+Result<Encoding> find_encoding(std::string_view name);
 std::optional<Encoding> encoding_named(std::string_view name);
+// The name the code page was first found by, lower case ("latin1", "koi8-r").
 const char* encoding_name(Encoding e);
+
+// A usable code page and the other names iconv knows it by.
+struct CodePageNames {
+  std::string name;
+  std::vector<std::string> aliases;
+};
+// Every single-byte set the system's iconv converts whose letters, digits and space stand at
+// their ASCII codes, by name.
+std::vector<CodePageNames> code_pages();
 
 // The character a code stands for (a Unicode code point), or std::nullopt where the encoding
 // has none (the holes of cp1252, code 0 of cp437).

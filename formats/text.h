@@ -25,6 +25,10 @@ std::string valid_utf8(std::string_view text);
 // starts there.
 size_t utf8_char_length(std::string_view text);
 
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn a into b: how
+// near a mistyped name lies to the names it may have meant.
+size_t edit_distance(std::string_view a, std::string_view b);
+
 // A font of these glyphs, laid out as compile lays out hand-written JSON: first and nchrs from
 // the codes, the prefix size 128; the writer derives cdefs and font_size. The codes must be
 // ascending.

@@ -63,9 +63,9 @@ void warn(const std::string& message) {
 // ---- encodings ------------------------------------------------------------------------------
 
 formats::Encoding encoding_of(const std::string& name) {
-  const auto e = formats::encoding_named(name);
-  if (!e) raise_value_error("encoding: \"" + name + "\" is not latin1, cp1252 or cp437");
-  return *e;
+  const formats::Result<formats::Encoding> e = formats::find_encoding(name);
+  if (!e.ok()) raise_value_error("encoding: " + e.error().message);
+  return e.value();
 }
 
 std::optional<int> code_of_char(const std::string& character, const std::string& encoding) {

@@ -1,5 +1,5 @@
-// --encoding latin1|cp1252|cp437: how a subcommand turns text into codes and codes into
-// characters.
+// --encoding NAME (any single-byte code page): how a subcommand turns text into codes and codes
+// into characters.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/text.h"
 #include "strokefont/common.h"
 #include "strokefont/subcommands.h"
 
@@ -15,21 +16,6 @@
 #endif
 
 namespace {
-
-// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn a into b.
-size_t edit_distance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i)
-    for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min(
-          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  return d[a.size()][b.size()];
-}
 
 // The first word of the command line when it names no subcommand: said here, with the nearest
 // name, rather than as CLI11's "A subcommand is required".
@@ -40,7 +26,7 @@ bool refuse_unknown_subcommand(const CLI::App& app, int argc, char** argv) {
   size_t best = SIZE_MAX;
   for (const CLI::App* sub : app.get_subcommands({})) {
     if (sub->get_name() == word) return false;
-    const size_t d = edit_distance(word, sub->get_name());
+    const size_t d = formats::edit_distance(word, sub->get_name());
     if (d < best) best = d, nearest = sub->get_name();
   }
   std::cerr << "strokefont: unknown subcommand '" << word << "'";
@@ -93,6 +79,7 @@ int main(int argc, char** argv) {
   add(strokefont::add_export_otf);
   add(strokefont::add_plot);
   add(strokefont::add_edit);
+  add(strokefont::add_encodings);
   // A positional's name says what it is ("FONT", "TEXT"); the parser's type after it ("FONT
   // TEXT", "TEXT TEXT") only confuses.
   for (auto& [sub, run] : runners)

@@ -21,5 +21,6 @@ Runner add_import_svg(CLI::App& app);
 Runner add_export_otf(CLI::App& app);
 Runner add_plot(CLI::App& app);
 Runner add_edit(CLI::App& app);
+Runner add_encodings(CLI::App& app);
 
 }  // namespace strokefont

@@ -159,8 +159,12 @@ def test_encodings_map_the_text_of_layout(sans):
     with pytest.warns(skrib.FontWarning, match="U\\+2502"):
         assert two.layout("\u2502", encoding="latin1") == []
     assert skrib.char_of_code(0x81, "cp1252") is None and skrib.char_of_code(256) is None
-    with pytest.raises(ValueError, match='^encoding: "ebcdic" is not latin1, cp1252 or cp437$'):
+    with pytest.raises(ValueError, match='^encoding: "ebcdic" names no code page; the closest'):
         sans.layout("A", encoding="ebcdic")
+    with pytest.raises(ValueError, match="UTF-8.*no code page of 256 codes"):
+        sans.layout("A", encoding="utf-8")
+    assert skrib.char_of_code(0xe1, "koi8-r") == "\u0410"
+    assert skrib.code_of_char("\u011f", "ISO8859_9") == 0xf0
     with pytest.raises(ValueError, match="one character"):
         skrib.code_of_char("AB")
 

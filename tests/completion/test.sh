@@ -41,7 +41,7 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile edit export export-otf export-svg import-hershey import-svg plot render sheet show"
+  "--help --version check compile edit encodings export export-otf export-svg import-hershey import-svg plot render sheet show"
 expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
@@ -65,7 +65,16 @@ expect "export-otf family" "$(complete_line strokefont export-otf sans.skf --fam
 expect "background" "$(complete_line strokefont render sans.skf --bg n)" "none"
 expect "import-svg options" "$(complete_line strokefont import-svg plot.svg --s)" "--skip-unfit"
 expect "cap auto" "$(complete_line strokefont import-svg plot.svg --cap a)" "auto"
-expect "encodings" "$(complete_line strokefont show sans.skf --encoding cp)" "cp1252 cp437"
+# The code pages come from the program itself, as it lists them on this system.
+if [[ -n $strokefont_binary ]]; then
+  bin=$(mktemp -d)
+  ln -s "$strokefont_binary" "$bin/strokefont"
+  expect "encodings" "$(PATH=$bin:$PATH complete_line strokefont show sans.skf --encoding koi8)" \
+    "koi8-r koi8-ru koi8-t koi8-u"
+  expect "encodings, latin1" "$(PATH=$bin:$PATH complete_line strokefont show sans.skf --encoding lat)" \
+    "latin-greek-1 latin1"
+  rm -r "$bin"
+fi
 expect "render alignment" "$(complete_line strokefont render sans.skf HI --align r)" "right"
 expect "plot fonts" "$(complete_line strokefont plot '')" "fonts sans.skf serif.skf"
 expect "plot options" "$(complete_line strokefont plot sans.skf --pen)" "--pen-down --pen-up --pen-width"

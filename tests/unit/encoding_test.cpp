@@ -1,6 +1,7 @@
 // The one mapping between codes and characters, and text set through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,81 @@ TEST(Encoding, CodesStandForTheCharactersOfTheirCodePage) {
                  std::to_string(c.code));
     EXPECT_EQ(formats::code_to_char(c.code, c.encoding), c.cp);
   }
+}
+
+// Code pages read from the system's iconv, by the names users give them.
+TEST(Encoding, AnySingleByteCodePageOfTheSystemMapsItsCodes) {
+  struct Case {
+    const char* name;
+    int code;
+    char32_t cp;
+  };
+  const Case cases[] = {
+      {"koi8-r", 0xe1, U'А'},     {"KOI8-U", 0xa4, U'є'},      {"cp1251", 0xc0, U'А'},
+      {"iso-8859-2", 0xb9, U'š'}, {"ISO8859_9", 0xf0, U'ğ'},   {"iso88597", 0xc1, U'Α'},
+      {"mac-roman", 0x8e, U'é'},  {"MACINTOSH", 0xdb, U'€'},   {"cp866", 0x80, U'А'},
+      {"cp850", 0xd5, U'ı'},      {"iso-8859-15", 0xa4, U'€'}, {"cp1254", 0xf0, U'ğ'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const formats::Result<Encoding> e = formats::find_encoding(c.name);
+    ASSERT_TRUE(e.ok()) << e.error().message;
+    EXPECT_EQ(formats::code_to_char(c.code, e.value()), c.cp);
+    EXPECT_EQ(formats::char_to_code(c.cp, e.value()), c.code);
+    EXPECT_EQ(formats::code_to_char('A', e.value()), U'A');
+  }
+}
+
+TEST(Encoding, NamesOfOneSetAreOneEncoding) {
+  const auto named = [](const char* n) { return formats::find_encoding(n).value(); };
+  EXPECT_EQ(named("mac-roman"), named("MACINTOSH"));
+  EXPECT_EQ(named("iso88592"), named("ISO-8859-2"));
+  EXPECT_EQ(named("latin2"), named("iso_8859-2"));
+  EXPECT_NE(named("iso-8859-2"), named("iso-8859-3"));
+  // The three of before keep their names and their tables, whatever they are called by.
+  EXPECT_EQ(named("ISO-8859-1"), Encoding::Latin1);
+  EXPECT_EQ(named("windows-1252"), Encoding::Cp1252);
+  EXPECT_EQ(named("IBM437"), Encoding::Cp437);
+  EXPECT_STREQ(formats::encoding_name(named("LATIN1")), "latin1");
+  EXPECT_STREQ(formats::encoding_name(Encoding::Cp437), "cp437");
+}
+
+TEST(Encoding, ANameOfNoSingleByteSetIsRefusedWithTheNearest) {
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"utf-8", "is no code page of 256 codes: byte 0xc2 is no character alone"},
+      {"UTF-16", "is no code page of 256 codes"},
+      {"EBCDIC-US", "letters, digits and space do not stand at their ASCII codes"},
+      {"latn1", "names no code page; the closest are latin1"},
+      {"koi8r-x", "names no code page; the closest are koi8-r"},
+      {"", "names no code page"},
+  };
+  for (const Case& c : cases) {
+    const formats::Result<Encoding> e = formats::find_encoding(c.name);
+    ASSERT_FALSE(e.ok()) << c.name;
+    EXPECT_NE(e.error().message.find(c.said), std::string::npos) << e.error().message;
+  }
+}
+
+TEST(Encoding, TheSystemsCodePagesAreListedByName) {
+  const std::vector<formats::CodePageNames> pages = formats::code_pages();
+  const auto has = [&](const std::string& name, const std::string& alias) {
+    for (const formats::CodePageNames& p : pages)
+      if (p.name == name)
+        return alias.empty() ||
+               std::find(p.aliases.begin(), p.aliases.end(), alias) != p.aliases.end();
+    return false;
+  };
+  EXPECT_TRUE(has("latin1", "iso-8859-1"));
+  EXPECT_TRUE(has("cp437", "ibm437"));
+  EXPECT_TRUE(has("koi8-r", ""));
+  EXPECT_TRUE(has("macintosh", "mac-roman"));
+  EXPECT_TRUE(has("iso-8859-16", ""));
+  EXPECT_FALSE(has("utf-8", ""));
+  EXPECT_GT(pages.size(), size_t{60});
 }
 
 TEST(Encoding, EveryCharacterOfACodeLeadsBackToThatCode) {
