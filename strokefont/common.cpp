@@ -452,13 +452,4 @@ bool write_output_streamed(const std::string& path, const Producer& produce) {
   return produced && e == 0;
 }
 
-bool write_picture(const draw::Picture& p, const std::string& path) {
-  const auto bytes = draw::encode_picture(p, draw::format_for(path));
-  if (!bytes.ok()) {
-    error(path, bytes.error().message);
-    return false;
-  }
-  return write_output(path, bytes.value());
-}
-
 }  // namespace strokefont

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "draw/picture.h"
 #include "fontfile/load.h"
 #include "formats/file_kind.h"
 
@@ -90,6 +89,4 @@ bool write_output_streamed(const std::string& path, const Producer& produce);
 
 // Draws the picture in the format the output's name asks for and writes it; false after
 // saying why.
-bool write_picture(const draw::Picture& p, const std::string& path);
-
 }  // namespace strokefont

@@ -24,4 +24,13 @@ std::optional<draw::Style> style_of(const DrawOptions& o) {
   return style.value();
 }
 
+bool write_picture(const draw::Picture& p, const std::string& path) {
+  const auto bytes = draw::encode_picture(p, draw::format_for(path));
+  if (!bytes.ok()) {
+    error(path, bytes.error().message);
+    return false;
+  }
+  return write_output(path, bytes.value());
+}
+
 }  // namespace strokefont

@@ -19,4 +19,8 @@ void add_draw_options(CLI::App* sub, DrawOptions& o);
 // The colours as parsed; std::nullopt after saying which one is wrong.
 std::optional<draw::Style> style_of(const DrawOptions& o);
 
+// Draws the picture in the format the output's name asks for and writes it; false after
+// saying why.
+bool write_picture(const draw::Picture& p, const std::string& path);
+
 }  // namespace strokefont

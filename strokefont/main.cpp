@@ -9,6 +9,7 @@
 
 #include "formats/text.h"
 #include "strokefont/common.h"
+#include "strokefont/modules.h"
 #include "strokefont/subcommands.h"
 
 #ifndef SKRIB_VERSION
@@ -50,6 +51,41 @@ int usage_failure(const CLI::ParseError& e, const CLI::App* sub) {
   return strokefont::kStatusFailed;
 }
 
+// Every subcommand in the order --help lists them: added from the program itself, or from the
+// module that holds it.
+struct Subcommand {
+  const char* name;
+  SubcommandAdder add;  // null: in the module
+  const char* module;
+};
+const Subcommand kSubcommands[] = {
+    {"export", strokefont::add_export, nullptr},
+    {"compile", strokefont::add_compile, nullptr},
+    {"check", strokefont::add_check, nullptr},
+    {"import-hershey", strokefont::add_import_hershey, nullptr},
+    {"render", nullptr, "picture"},
+    {"sheet", nullptr, "picture"},
+    {"show", strokefont::add_show, nullptr},
+    {"export-svg", strokefont::add_export_svg, nullptr},
+    {"import-svg", strokefont::add_import_svg, nullptr},
+    {"export-otf", nullptr, "outline"},
+    {"plot", strokefont::add_plot, nullptr},
+    {"edit", nullptr, "edit"},
+    {"encodings", strokefont::add_encodings, nullptr},
+};
+
+// Whether a module's subcommand is to be added: the one named on the command line, or all of
+// them when the line names none of the program's own (--help lists every one, and an unknown
+// word is compared with every name). --version needs none.
+bool wanted(const Subcommand& s, int argc, char** argv) {
+  if (argc < 2) return true;
+  const std::string first = argv[1];
+  if (first == "--version") return false;
+  for (const Subcommand& t : kSubcommands)
+    if (first == t.name) return &t == &s;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,23 +99,16 @@ int main(int argc, char** argv) {
       "limits.\nRun 'strokefont SUBCOMMAND --help' for a subcommand's options and an example.");
 
   std::vector<std::pair<CLI::App*, strokefont::Runner>> runners;
-  auto add = [&](strokefont::Runner (*adder)(CLI::App&)) {
-    strokefont::Runner r = adder(app);
+  for (const Subcommand& s : kSubcommands) {
+    SubcommandAdder add = s.add;
+    if (!add && wanted(s, argc, argv)) {
+      add = strokefont::module_subcommand(s.module, s.name);
+      if (!add) return strokefont::kStatusFailed;
+    }
+    if (!add) continue;
+    strokefont::Runner r = add(app);
     runners.emplace_back(app.get_subcommands({}).back(), std::move(r));
-  };
-  add(strokefont::add_export);
-  add(strokefont::add_compile);
-  add(strokefont::add_check);
-  add(strokefont::add_import_hershey);
-  add(strokefont::add_render);
-  add(strokefont::add_sheet);
-  add(strokefont::add_show);
-  add(strokefont::add_export_svg);
-  add(strokefont::add_import_svg);
-  add(strokefont::add_export_otf);
-  add(strokefont::add_plot);
-  add(strokefont::add_edit);
-  add(strokefont::add_encodings);
+  }
   // A positional's name says what it is ("FONT", "TEXT"); the parser's type after it ("FONT
   // TEXT", "TEXT TEXT") only confuses.
   for (auto& [sub, run] : runners)

@@ -1,0 +1,10 @@
+// The outline module: the subcommands that make outline fonts.
+#include <cstring>
+
+#include "strokefont/modules.h"
+
+extern "C" __attribute__((visibility("default"))) SubcommandAdder strokefont_module_subcommand(
+    const char* name) {
+  if (std::strcmp(name, "export-otf") == 0) return strokefont::add_export_otf;
+  return nullptr;
+}
