@@ -376,7 +376,9 @@ TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
     const fixture::Run r = strokefont(
         {"import-svg", fitting, "-o", fixture::temp_dir() + "/bad-cap.skf", "--cap", bad});
     EXPECT_EQ(r.status, 1) << bad;
-    EXPECT_EQ(r.err, "strokefont import-svg: --cap " + std::string(bad) +
+    std::string shown = *bad ? "'" : "nothing";
+    shown.append(bad).append(*bad ? "'" : "");
+    EXPECT_EQ(r.err, "strokefont import-svg: --cap: " + shown +
                          " is not a cap height: give 1 to 63 or auto\n");
   }
 }
@@ -399,28 +401,32 @@ TEST(ImportSvg, CodesChooseByListsAndRangesInTheEncoding) {
       {{"--codes", "-"}, {'-'}, ""},
       {{"--codes", "\xc3\xa9,66"}, {'B', 0xe9}, ""},  // é is 0xe9 in Latin-1; 66 is B
       {{"--first", "B", "--last", "0x43"}, {'B', 'C'}, ""},
+      // From code 0, not from the digit 0 (0x30), which would leave out the comma and dash.
+      {{"--last", "B"}, {',', '-', 'A', 'B'}, ""},
       {{"--first", "C", "--last", "\xc3\xa9"}, {'C', 0xe9}, ""},
       // cp1252 has the euro, the quotes and the dashes Latin-1 lacks.
       {{"--encoding", "cp1252"}, {',', '-', 'A', 'B', 'C', 0x80, 0x93, 0x97, 0xe9}, ""},
       {{"--encoding", "cp1252", "--codes", "\xe2\x82\xac,A"}, {'A', 0x80}, ""},
-      {{"--codes", ""}, {}, "--codes is empty: give codes and ranges such as 0x20-0x7e,0xe9"},
+      {{"--codes", ""}, {}, "--codes: an empty list holds no code: give codes and ranges such as 0x20-0x7e,0xe9"},
       {{"--codes", "Z-A"},
        {},
-       "--codes Z-A: the range Z (0x5a) to A (0x41) is reversed: it holds no code; write A-Z"},
-      {{"--codes", "A,,B"}, {}, "--codes A,,B has an empty item"},
+       "--codes: the range Z (0x5a) to A (0x41) is reversed: it holds no code; write A-Z"},
+      {{"--codes", "A,,B"}, {}, "--codes: A,,B has an empty item"},
       {{"--codes", "0x100"},
        {},
-       "--codes 0x100: '0x100' is not a code (a character, 0xNN or 0 to 255)"},
+       "--codes: '0x100' is not a code (a character, 0xNN or 0 to 255)"},
       {{"--codes", "\xe2\x82\xac"},
        {},
-       "--codes \xe2\x82\xac: '\xe2\x82\xac' has no code in latin1"},
+       "--codes: '\xe2\x82\xac' has no code in latin1"},
       {{"--first", "Z", "--last", "A"},
        {},
-       "--first Z (0x5a) lies above --last A (0x41): no code lies between them"},
-      {{"--first", "\xe2\x82\xac"}, {}, "--first '\xe2\x82\xac' has no code in latin1"},
+       "--first: Z (0x5a) lies above the last code, A (0x41): no code lies between them"},
+      {{"--first", "\xe2\x82\xac"}, {}, "--first: '\xe2\x82\xac' has no code in latin1"},
+      {{"--last", "256"}, {}, "--last: '256' is not a code (a character, 0xNN or 0 to 255)"},
+      {{"--codes", "A-0x-1"}, {}, "--codes: '0x-1' is not a code (a character, 0xNN or 0 to 255)"},
       {{"--codes", "A", "--first", "A"},
        {},
-       "--codes takes the place of --first and --last; give one or the other"},
+       "--codes: a list of codes takes the place of a first and last code; give one or the other"},
   };
   for (const auto& c : cases) {
     std::string trace;
