@@ -74,8 +74,9 @@ Result<int> code_named(std::string_view text, Encoding encoding) {
 Result<CodeSet> code_list(std::string_view list, Encoding encoding) {
   CodeSet codes;
   if (list.empty())
-    return Error{"codes", "an empty list holds no code: give codes and ranges such as "
-                          "0x20-0x7e,0xe9"};
+    return Error{"codes",
+                 "an empty list holds no code: give codes and ranges such as "
+                 "0x20-0x7e,0xe9"};
   if (single_char(list)) {  // "," or "-" alone
     if (auto e = add_range(codes, list, list, encoding)) return at("codes", *e);
     return codes;
@@ -111,16 +112,16 @@ Result<CodeSet> codes_between(int first, int last, std::string_view first_text,
                               ") lies above the last code, " + std::string(last_text) + " (" +
                               hex(last) + "): no code lies between them"};
   CodeSet codes;
-  for (int c = std::max(first, 0); c <= std::min(last, 255); ++c)
-    codes.set(static_cast<size_t>(c));
+  for (int c = std::max(first, 0); c <= std::min(last, 255); ++c) codes.set(static_cast<size_t>(c));
   return codes;
 }
 
 Result<CodeSet> chosen_codes(const std::optional<std::string_view>& list, std::string_view first,
                              std::string_view last, Encoding encoding) {
   if (list && (!first.empty() || !last.empty()))
-    return Error{"codes", "a list of codes takes the place of a first and last code; give one "
-                          "or the other"};
+    return Error{"codes",
+                 "a list of codes takes the place of a first and last code; give one "
+                 "or the other"};
   if (list) return code_list(*list, encoding);
   return code_range(first, last, encoding);
 }
@@ -129,8 +130,8 @@ Result<int> svg_cap_named(std::string_view text) {
   if (text == "auto") return 0;
   long c = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), c);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
-      c < kMinSvgCap || c > kMaxSvgCap)
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || c < kMinSvgCap ||
+      c > kMaxSvgCap)
     return Error{"cap", (text.empty() ? std::string("nothing") : quoted(text)) +
                             " is not a cap height: give " + std::to_string(kMinSvgCap) + " to " +
                             std::to_string(kMaxSvgCap) + " or auto"};
