@@ -820,6 +820,22 @@ std::vector<std::pair<uint16_t, std::u16string>> names_of(const Plan& p) {
   return names;
 }
 
+// name's records give each string's length and its offset into the strings in 16 bits: all the
+// names together must fit 65,535 bytes. Only the options can make them longer; the font's own
+// names and text are short.
+std::optional<Error> names_unfit(const std::vector<std::pair<uint16_t, std::u16string>>& names,
+                                 const OutlineFontOptions& o, const std::string& family) {
+  size_t bytes = 0;
+  for (const auto& [id, text] : names) bytes += 2 * text.size();
+  if (bytes <= 0xffff) return std::nullopt;
+  const bool family_longer = family.size() >= o.style.size();
+  return Error{family_longer ? "--family" : "--style",
+               "the names made of it (" +
+                   std::to_string((family_longer ? family : o.style).size()) + " bytes) take " +
+                   std::to_string(bytes) +
+                   " bytes in UTF-16, more than the 65535 a TrueType name table holds"};
+}
+
 Table hmtx_table(const std::vector<OutlineGlyph>& glyphs) {
   Table hmtx;
   for (const OutlineGlyph& g : glyphs) {
@@ -864,6 +880,7 @@ Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const Outline
   OutlineFont result;
   Plan p{font, o, geometry_of(font, o), {}, {}, style_class(o.style), family};
   p.names = font_names(family, o.style);
+  if (const auto e = names_unfit(names_of(p), o, family)) return *e;
   auto glyphs = outline_glyphs(font, o, p.geo, result.warnings);
   if (!glyphs.ok()) return glyphs.error();
   p.glyphs = std::move(glyphs).value();
