@@ -71,9 +71,13 @@ echo "$font, weight 1 (a pen of $pen font units), $runs runs each, medians:"
 a=$(timed "$sf export-otf $dir/$font.skf -o $dir/a.ttf --units-per-em $em")
 b=$(timed "/usr/bin/python3 $dir/ff.py $dir/$font.svg $dir/b.ttf $pen")
 c=$(timed "$sf export-otf $dir/$font.skf -o $dir/a.woff2 --units-per-em $em")
+d=$(timed "$sf export-otf $dir/$font.skf -o $dir/s.ttf --units-per-em $em --single-line")
 printf '%-44s %10s ms\n' "strokefont export-otf, TrueType" "$(ms "$a")"
 printf '%-44s %10s ms\n' "strokefont export-otf, WOFF2" "$(ms "$c")"
+printf '%-44s %10s ms\n' "strokefont export-otf --single-line, TrueType" "$(ms "$d")"
 printf '%-44s %10s ms\n' "FontForge script: stroke, remove overlap, TTF" "$(ms "$b")"
+printf '%-44s %10s\n' "ratio (single-line / outline, TrueType)" \
+  "$(awk -v a="$a" -v d="$d" 'BEGIN { printf "%.2f", d / a }')"
 printf '%-44s %10s\n' "ratio (FontForge / strokefont, TrueType)" \
   "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", b / a }')"
 ls -l "$dir/a.ttf" "$dir/a.woff2" "$dir/b.ttf" | awk '{ print $5, $9 }' | sed "s|$dir/||"

@@ -181,7 +181,13 @@ struct Geometry {
   double scale = 1;      // font units a grid unit
   double pen_width = 1;  // font units
   int32_t cap = 0, base = 0, dec = 0;
+  bool single_line = false;  // retraced lines instead of the pen's outlines
 };
+
+std::vector<Contour> glyph_contours(const fontfile::Glyph& g, const Geometry& geo) {
+  const std::vector<PenPath> paths = pen_paths(fontfile::glyph_lines(g.strokes), geo.scale);
+  return geo.single_line ? retraced_outline(paths) : stroke_outline(paths, geo.pen_width);
+}
 
 void measure(OutlineGlyph& g) {
   for (const Contour& c : g.contours) {
@@ -198,7 +204,8 @@ OutlineGlyph notdef_glyph(const Geometry& geo) {
   const double x0 = g.advance * 0.2, x1 = g.advance * 0.8;
   const double y0 = geo.m.base * geo.scale, y1 = geo.m.cap * geo.scale;
   const PenPath box = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  g.contours = stroke_outline({box}, std::min(geo.pen_width, (x1 - x0) / 3));
+  g.contours = geo.single_line ? retraced_outline({box})
+                               : stroke_outline({box}, std::min(geo.pen_width, (x1 - x0) / 3));
   measure(g);
   return g;
 }
@@ -550,6 +557,7 @@ Geometry geometry_of(const fontfile::LoadedFont& font, const OutlineFontOptions&
   geo.cap = scaled(geo.m.cap, geo.scale);
   geo.base = scaled(geo.m.base, geo.scale);
   geo.dec = scaled(geo.m.dec, geo.scale);
+  geo.single_line = o.single_line;
   return geo;
 }
 
@@ -566,9 +574,7 @@ void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < glyphs.size();)
-      if (sources[k])
-        glyphs[k].contours = stroke_outline(
-            pen_paths(fontfile::glyph_lines(sources[k]->strokes), geo.scale), geo.pen_width);
+      if (sources[k]) glyphs[k].contours = glyph_contours(*sources[k], geo);
   };
   std::vector<std::thread> helpers;
   for (size_t t = 1; t < wanted; ++t) {
@@ -868,13 +874,16 @@ std::optional<Error> bad_options(const OutlineFontOptions& o, const std::string&
   if (o.units_per_em < kMinUnitsPerEm || o.units_per_em > kMaxUnitsPerEm)
     return Error{"--units-per-em", std::to_string(o.units_per_em) + " lies outside 16..16384"};
   if (!utf16_of(family)) return Error{"--family", "is not UTF-8"};
-  if (o.style.empty() || !utf16_of(o.style)) return Error{"--style", "is not UTF-8 text"};
+  if (!utf16_of(o.style)) return Error{"--style", "is not UTF-8 text"};
   return std::nullopt;
 }
 
 }  // namespace
 
-Result<OutlineFont> outline_font(const fontfile::LoadedFont& font, const OutlineFontOptions& o) {
+Result<OutlineFont> outline_font(const fontfile::LoadedFont& font,
+                                 const OutlineFontOptions& options) {
+  OutlineFontOptions o = options;
+  if (o.style.empty()) o.style = o.single_line ? "Single Line" : "Regular";
   const std::string family = family_of(font, o);
   if (const auto e = bad_options(o, family)) return *e;
   OutlineFont result;

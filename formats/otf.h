@@ -1,7 +1,9 @@
 // A stroked font as an installable outline font: TrueType-flavoured OpenType (.ttf, .otf) or the
 // same compressed as WOFF2.
 //
-// Every glyph's drawn lines are widened by a round pen (formats/outline_font.h). The grid's
+// Every glyph's drawn lines are widened by a round pen (formats/outline_font.h), or, in a
+// single-line font, each run is a contour that retraces itself and encloses nothing, for the
+// programs of cutters, engravers and plotters that follow a font's contours. The grid's
 // origin is font units (0, 0); a grid unit is units_per_em / (cap - dec) font units; an advance
 // is the width times that, rounded half up. Glyph 0 is .notdef, a box; then every code that has a
 // character in the encoding, in code order, mapped by cmap (formats 4 for Unicode and Windows)
@@ -28,7 +30,10 @@ struct OutlineFontOptions {
   double weight = 1;        // the pen's width in grid units, kMinOutlineWeight..kMaxOutlineWeight
   int units_per_em = 1000;  // kMinUnitsPerEm..kMaxUnitsPerEm
   std::string family;       // UTF-8; empty: the prefix record's font name, else the header's
-  std::string style = "Regular";         // its words give the weight class and the italic bit
+  // Its words give the weight class and the italic bit; empty: "Regular", or "Single Line" for a
+  // single-line font, so that it installs beside the outline font of its family.
+  std::string style;
+  bool single_line = false;              // contours that retrace the lines, not the pen's outlines
   Encoding encoding = Encoding::Latin1;  // which character each code stands for
   OutlineContainer container = OutlineContainer::Sfnt;
   int64_t created = 0;  // seconds since 1970 for head's dates, so that a build can be repeated

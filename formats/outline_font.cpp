@@ -75,6 +75,29 @@ std::vector<PenPath> pen_paths(const std::vector<fontfile::Polyline>& lines, dou
   return out;
 }
 
+std::vector<Contour> retraced_outline(const std::vector<PenPath>& paths) {
+  std::vector<Contour> out;
+  out.reserve(paths.size());
+  for (const PenPath& path : paths) {
+    Contour forward;
+    forward.reserve(path.size());
+    for (const PenPoint& q : path) {
+      const OutlinePoint p{to_font_units(fine(q.x)), to_font_units(fine(q.y))};
+      if (forward.empty() || forward.back() != p) forward.push_back(p);
+    }
+    if (forward.empty()) continue;
+    Contour c = forward;
+    if (forward.size() == 1) {
+      c.push_back({forward[0].x + 1, forward[0].y});
+    } else {
+      // Back along the same points, the last and the first left out: the contour closes itself.
+      c.insert(c.end(), forward.rbegin() + 1, forward.rend() - 1);
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
   std::vector<Contour> out;
   if (paths.empty() || !(pen_width > 0)) return out;

@@ -25,7 +25,8 @@ struct OutlinePoint {
   int32_t y = 0;
   friend bool operator==(const OutlinePoint&, const OutlinePoint&) = default;
 };
-// A closed contour, its last point joined back to its first; at least three points.
+// A closed contour, its last point joined back to its first; at least three points, but two in a
+// single-line glyph.
 using Contour = std::vector<OutlinePoint>;
 
 // A glyph's drawn lines in font units: every grid point times SCALE.
@@ -35,5 +36,11 @@ std::vector<PenPath> pen_paths(const std::vector<fontfile::Polyline>& lines, dou
 // dot is a disc of that diameter), as contours oriented as TrueType wants: outer contours
 // clockwise, holes counterclockwise. Empty when PATHS is empty or PEN_WIDTH is not positive.
 std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width);
+
+// The single-line form of PATHS: each run one contour that goes out along its points and comes
+// back the same way (p0 … pn … p1), on the curve, so that it encloses nothing and a machine that
+// follows contours draws the line itself; a dot is two points one font unit apart. Points are
+// rounded to font units as the outlines are, and a point repeated in a row counts once.
+std::vector<Contour> retraced_outline(const std::vector<PenPath>& paths);
 
 }  // namespace formats

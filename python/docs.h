@@ -130,6 +130,17 @@ the distance from the descender line to the cap line), each glyph the character 
 has in the encoding ("latin1", "cp1252" or "cp437"). Codes without a character (in Latin-1,
 below 0x20 and 0x7f) are left out and named in a FontWarning.)";
 
+inline constexpr const char* kExportOtf =
+    R"(The font as an installable outline font (bytes), as strokefont export-otf writes it:
+TrueType for format "ttf", the same compressed for "woff2". Each glyph's lines are widened by a
+round pen weight grid units wide (None: 1; 0.01 to 64), a grid unit units_per_em (16 to 16384)
+over the distance from the descender line to the cap line. With single_line=True each run of
+strokes is instead a contour that goes out along the line and back, for cutting, engraving and
+plotting programs, and the style is "Single Line" unless style says otherwise. family "" is the
+font's own name; created is head's date in seconds since 1970 (None: now). Codes without a
+character in the encoding are left out and named in a FontWarning; a font that cannot be made
+raises ValueError.)";
+
 inline constexpr const char* kPrefixField = "The prefix record's fields (Prefix).";
 inline constexpr const char* kHeaderField = "The header record's fields (Header).";
 inline constexpr const char* kText =

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "formats/glyph_names.h"
 #include "formats/hershey.h"
 #include "formats/json_form.h"
+#include "formats/otf.h"
 #include "formats/svg_font.h"
 #include "formats/text.h"
 
@@ -263,12 +265,16 @@ std::optional<int> code_of(const py::object& key) {
   return static_cast<int>(code);
 }
 
-// The import's messages name the command's options; here they are the function's arguments.
+// The libraries' messages name the command's options; here they are the function's arguments.
 std::string in_python_terms(std::string text) {
   for (const auto& [option, argument] :
        {std::pair<std::string, std::string>{"--skip-unfit", "skip_unfit=True"},
         {"--cap auto", "cap=\"auto\""},
-        {"--cap", "cap"}})
+        {"--cap", "cap"},
+        {"--units-per-em", "units_per_em"},
+        {"--weight", "weight"},
+        {"--family", "family"},
+        {"--style", "style"}})
     for (size_t at = text.find(option); at != std::string::npos;
          at = text.find(option, at + argument.size()))
       text.replace(at, option.size(), argument);
@@ -324,6 +330,32 @@ std::string export_svg(const Font& f, const py::object& units, const std::string
   const formats::SvgExport e = formats::export_svg_font(f.loaded(), u, enc);
   if (const std::string why = formats::left_out_warning(e, enc); !why.empty()) warn(why);
   return e.svg;
+}
+
+py::bytes export_otf(const Font& f, const std::string& format, const py::object& weight,
+                     int units_per_em, const std::string& family, const std::string& style,
+                     const std::string& encoding, bool single_line, const py::object& created) {
+  formats::OutlineFontOptions o;
+  if (format == "woff2")
+    o.container = formats::OutlineContainer::Woff2;
+  else if (format != "ttf")
+    raise_value_error("format: \"" + format + "\" is not ttf or woff2");
+  if (!weight.is_none()) {
+    if (single_line) raise_value_error("weight: a single-line font has no pen");
+    o.weight = weight.cast<double>();
+  }
+  o.units_per_em = units_per_em;
+  o.family = family;
+  o.style = style;
+  o.encoding = encoding_of(encoding);
+  o.single_line = single_line;
+  o.created =
+      created.is_none() ? static_cast<int64_t>(std::time(nullptr)) : created.cast<int64_t>();
+  const auto r = formats::outline_font(f.loaded(), o);
+  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
+  for (const formats::Error& w : r.value().warnings) warn(in_python_terms(w.text()));
+  const std::vector<uint8_t>& b = r.value().bytes;
+  return py::bytes(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 py::list check_font(const Font& f, const py::object& finding_class) {
@@ -498,6 +530,10 @@ PYBIND11_MODULE(skrib, m) {
           "to_json", [](const Font& f) { return formats::export_json(f.loaded()); }, docs::kToJson)
       .def("export_svg", &export_svg, py::arg("units") = py::none(), py::arg("encoding") = "latin1",
            docs::kExportSvg)
+      .def("export_otf", &export_otf, py::arg("format") = "ttf", py::kw_only(),
+           py::arg("weight") = py::none(), py::arg("units_per_em") = 1000, py::arg("family") = "",
+           py::arg("style") = "", py::arg("encoding") = "latin1", py::arg("single_line") = false,
+           py::arg("created") = py::none(), docs::kExportOtf)
       .def_property_readonly(
           "prefix", [](const Font& f) { return Prefix{f.records()["prefix"]}; }, docs::kPrefixField)
       .def_property_readonly(

@@ -116,6 +116,18 @@ class Font:
     def save(self, path: Union[str, bytes, os.PathLike[str]]) -> None: ...
     def to_json(self) -> str: ...
     def export_svg(self, units: Union[int, None] = None, encoding: str = "latin1") -> str: ...
+    def export_otf(
+        self,
+        format: Literal["ttf", "woff2"] = "ttf",
+        *,
+        weight: Union[float, None] = None,
+        units_per_em: int = 1000,
+        family: str = "",
+        style: str = "",
+        encoding: str = "latin1",
+        single_line: bool = False,
+        created: Union[int, None] = None,
+    ) -> bytes: ...
     @property
     def prefix(self) -> Prefix: ...
     @property

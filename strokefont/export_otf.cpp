@@ -1,5 +1,6 @@
 // strokefont export-otf FONT -o OUT.ttf|.otf|.woff2 [--weight W] [--units-per-em N] [--family NAME]
-// [--style NAME]: the font as an installable outline font, every line widened by a round pen.
+// [--style NAME] [--single-line]: the font as an installable outline font, every line widened by a
+// round pen, or as a single-line font whose contours retrace the lines.
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -73,8 +74,13 @@ Runner add_export_otf(CLI::App& app) {
                   "the font to write: .ttf or .otf (TrueType outlines), .woff2 (the same, "
                   "compressed); - is standard output, as TrueType")
       ->required();
-  sub->add_option("--weight", o->outline.weight, "the pen's width in grid units (default 1)")
-      ->check(number_in(formats::kMinOutlineWeight, formats::kMaxOutlineWeight));
+  CLI::Option* weight =
+      sub->add_option("--weight", o->outline.weight, "the pen's width in grid units (default 1)")
+          ->check(number_in(formats::kMinOutlineWeight, formats::kMaxOutlineWeight));
+  sub->add_flag("--single-line", o->outline.single_line,
+                "each run of strokes as a contour that goes out along the line and back, for "
+                "cutting, engraving and plotting programs (style Single Line by default)")
+      ->excludes(weight);
   sub->add_option("--units-per-em", o->outline.units_per_em,
                   "font units from the descender line to the cap line (default 1000)")
       ->check(whole_number_in(formats::kMinUnitsPerEm, formats::kMaxUnitsPerEm));
@@ -83,7 +89,7 @@ Runner add_export_otf(CLI::App& app) {
                   "header's)");
   sub->add_option("--style", o->outline.style,
                   "the style name, whose words give the weight class and italic flag (default "
-                  "Regular)");
+                  "Regular, or Single Line)");
   add_encoding_option(sub, o->outline.encoding);
   sub->footer(
       "Example:\n  strokefont export-otf /usr/share/skrib/sans.skf -o SkribSans.ttf --weight 2 "
@@ -91,8 +97,9 @@ Runner add_export_otf(CLI::App& app) {
       "Each glyph's lines are widened by a round pen and united into outlines that do not "
       "overlap; a dot becomes a disc. Codes without a character (in Latin-1 those below 0x20 and "
       "0x7f) are left out. An advance is the width times units-per-em over the cap-to-descender "
-      "distance, "
-      "rounded.");
+      "distance, rounded. With --single-line a run of points p0 ... pn is the contour p0 ... pn "
+      "... p1, a dot two points one font unit apart: it encloses nothing, so that ordinary text "
+      "programs show almost nothing, and the machine follows the line.");
   return [o] { return run_export_otf(*o); };
 }
 

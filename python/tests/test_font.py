@@ -75,6 +75,35 @@ def test_svg_export_and_import_are_the_commands(sans, strokefont, tmp_path):
     assert got.codes[0] == 0x41
 
 
+def test_export_otf_makes_the_commands_fonts(sans, strokefont, tmp_path, monkeypatch):
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", "1700000000")
+    for fmt, args, kwargs in (
+        ("ttf", [], {}),
+        ("woff2", ["--weight", "2", "--family", "Plotter"], {"weight": 2, "family": "Plotter"}),
+        ("ttf", ["--single-line", "--encoding", "cp437"], {"single_line": True, "encoding": "cp437"}),
+    ):
+        status, want, _ = strokefont("export-otf", SAMPLE, "-o", f"out.{fmt}", *args)
+        assert status == 0
+        got = sans.export_otf(fmt, created=1700000000, **kwargs)
+        assert got == (tmp_path / f"out.{fmt}").read_bytes(), (fmt, args)
+
+
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        ({"weight": 0}, "weight: 0.000000 lies outside 0.01..64"),
+        ({"units_per_em": 8}, "units_per_em: 8 lies outside 16..16384"),
+        ({"single_line": True, "weight": 2}, "weight: a single-line font has no pen"),
+        ({"family": "F" * 30000}, "family: the names made of it"),
+        ({"format": "otf"}, 'format: "otf" is not ttf or woff2'),
+    ],
+)
+def test_export_otf_refuses_what_the_command_refuses(sans, kwargs, message):
+    fmt = kwargs.pop("format", "ttf")
+    with pytest.raises(ValueError, match=re.escape(message)):
+        sans.export_otf(fmt, **kwargs)
+
+
 def test_check_gives_the_commands_diagnostics(strokefont, tmp_path):
     broken = tmp_path / "broken.skf"
     data = bytearray(SAMPLE.read_bytes()[:600])

@@ -58,7 +58,7 @@ expect "render options" "$(complete_line strokefont render sans.skf --g)" "--gui
 expect "output anything" "$(complete_line strokefont export sans.skf -o n)" "notes.txt"
 expect "fonts for export-otf" "$(complete_line strokefont export-otf '')" "fonts sans.skf serif.skf"
 expect "export-otf options" "$(complete_line strokefont export-otf sans.skf --)" \
-  "--encoding --family --help --output --style --units-per-em --weight"
+  "--encoding --family --help --output --single-line --style --units-per-em --weight"
 expect "export-otf output" "$(complete_line strokefont export-otf sans.skf -o n)" "notes.txt"
 expect "export-otf style" "$(complete_line strokefont export-otf sans.skf --style B)" "Black Bold"
 expect "export-otf family" "$(complete_line strokefont export-otf sans.skf --family '')" ""

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontfile/lines.h"
@@ -278,6 +279,99 @@ TEST_P(EveryFont, PassesTheSanitizerDrawsItsLinesAndReads) {
   // fontTools decompiles every table of all four.
   const fixture::Run ft = fixture::run("/usr/bin/python3", made);
   EXPECT_EQ(ft.status, 0) << ft.err;
+}
+
+std::vector<int> hb_advances(const std::string& font, const std::string& text);
+
+// A face over its own copy of the bytes, which FreeType reads from for as long as the face lives.
+struct FreeTypeFace {
+  std::string bytes;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit FreeTypeFace(std::string font) : bytes(std::move(font)) {
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    EXPECT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                 static_cast<FT_Long>(bytes.size()), 0, &face),
+              0);
+  }
+  ~FreeTypeFace() {
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+};
+
+using Points = std::vector<std::pair<long, long>>;
+
+// Each run of a glyph's lines in font units, a point repeated in a row once.
+std::vector<Points> runs_in_font_units(const fontfile::Glyph& g, double scale) {
+  std::vector<Points> out;
+  for (const fontfile::Polyline& line : fontfile::glyph_lines(g.strokes)) {
+    Points run;
+    for (const fontfile::Point& p : line) {
+      const std::pair<long, long> q{std::lround(p.x * scale), std::lround(p.y * scale)};
+      if (run.empty() || run.back() != q) run.push_back(q);
+    }
+    if (!run.empty()) out.push_back(run);
+  }
+  return out;
+}
+
+// Every contour FreeType reads goes out along one run and back the same way (a dot: two points
+// one unit apart), all on the curve; the advances are the outline font's.
+TEST_P(EveryFont, SingleLineRetracesEachRunAndEveryReaderAcceptsIt) {
+  const std::string skf = stroked_font(GetParam());
+  ASSERT_NE(skf, "") << GetParam();
+  const fontfile::LoadedFont font = fixture::load_font(skf);
+  const std::string dir = fresh_dir("single-" + GetParam());
+  const std::string ttf = dir + "/single.ttf", outline = dir + "/outline.ttf";
+  for (const std::string& out : {ttf, dir + "/single.woff2"}) {
+    const fixture::Run r = strokefont({"export-otf", skf, "-o", out, "--single-line"});
+    ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+    const fixture::Run ots = fixture::run("/usr/bin/ots-sanitize", {out});
+    EXPECT_EQ(ots.status, 0) << out << ": " << ots.out << ots.err;
+  }
+  const fixture::Run ft =
+      fixture::run("/usr/bin/python3", {READ_TABLES_PY, ttf, dir + "/single.woff2"});
+  EXPECT_EQ(ft.status, 0) << ft.err;
+
+  const FreeTypeFace f(fixture::read_file(ttf));
+  ASSERT_NE(f.face, nullptr);
+  EXPECT_STREQ(f.face->style_name, "Single Line");
+  const double scale = scale_of(font, 1000);
+  for (const fontfile::Glyph& g : font.glyphs) {
+    const FT_UInt gid = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(g.code));
+    if (!gid) continue;
+    ASSERT_EQ(FT_Load_Glyph(f.face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0) << g.code;
+    const FT_Outline& o = f.face->glyph->outline;
+    const std::vector<Points> runs = runs_in_font_units(g, scale);
+    ASSERT_EQ(static_cast<size_t>(o.n_contours), runs.size()) << GetParam() << " " << g.code;
+    for (int c = 0, first = 0; c < o.n_contours; first = o.contours[c++] + 1) {
+      const Points& run = runs[static_cast<size_t>(c)];
+      const int n = o.contours[c] - first + 1;
+      const auto at = [&](int k) {
+        EXPECT_TRUE(o.tags[first + k] & FT_CURVE_TAG_ON);
+        return std::pair<long, long>{o.points[first + k].x, o.points[first + k].y};
+      };
+      if (run.size() == 1) {
+        ASSERT_EQ(n, 2) << g.code;
+        EXPECT_EQ(at(0), run[0]) << g.code;
+        EXPECT_EQ(at(1), std::make_pair(run[0].first + 1, run[0].second)) << g.code;
+        continue;
+      }
+      ASSERT_EQ(static_cast<size_t>(n), 2 * (run.size() - 1)) << GetParam() << " " << g.code;
+      for (size_t k = 0; k < run.size(); ++k) EXPECT_EQ(at(static_cast<int>(k)), run[k]) << g.code;
+      for (int k = 1; k < n / 2; ++k) EXPECT_EQ(at(n - k), at(k)) << g.code;
+    }
+  }
+
+  ASSERT_EQ(strokefont({"export-otf", skf, "-o", outline}).status, 0);
+  std::string text;
+  for (int c = 0x20; c < 0x7f; ++c) text += static_cast<char>(c);
+  const std::vector<int> advances = hb_advances(ttf, text);
+  EXPECT_EQ(advances.size(), text.size());
+  EXPECT_EQ(advances, hb_advances(outline, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, EveryFont, testing::ValuesIn(font_names()),
