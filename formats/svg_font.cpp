@@ -23,12 +23,6 @@ namespace formats {
 
 namespace {
 
-constexpr int kLargestCap = 63;
-// Fine points one glyph may be followed by on the grid before it is refused: a tenth of a grid
-// unit each, twenty times the path of the busiest real glyph, few enough that no path costs
-// much time or memory.
-constexpr size_t kMaxGlyphPoints = size_t{1} << 16;
-
 struct Failure {
   Error error;
 };
@@ -83,82 +77,6 @@ std::string number_text(double v) {
   return buf;
 }
 
-struct SourceGlyph {
-  int code = 0;
-  std::string label;  // how messages name it
-  NumberAttr advance;
-  std::vector<SourceSubpath> subpaths;
-  std::vector<PathPoint> extremes;  // the points that bound it (see extreme_points)
-  bool draws = false;               // some subpath has a segment
-};
-
-// Why a glyph does not fit at this scale; empty when it does. A value fits when it rounds into
-// the range; the test is made on the unrounded value, so that no size of number is cast.
-std::string outside(const SourceGlyph& g, double scale) {
-  const double w = g.advance.value * scale;
-  if (!(w > -128.5 && w < 127.5))
-    return "horiz-adv-x " + g.advance.text + " (grid " + number_text(w) +
-           ") lies outside -128..127";
-  for (const PathPoint& p : g.extremes) {
-    const double x = p.x * scale, y = p.y * scale;
-    if (!(x > -64.5 && x < 63.5 && y > -64.5 && y < 63.5))
-      return "point " + number_text(p.x) + "," + number_text(p.y) + " (grid " + number_text(x) +
-             "," + number_text(y) + ") lies outside -64..63";
-  }
-  return {};
-}
-
-bool fits(const SourceGlyph& g, double scale) {
-  return outside(g, scale).empty();
-}
-
-// The fine points the grid fit follows the glyph by; counted before any is made.
-size_t fit_points(const SourceGlyph& g, double scale) {
-  size_t n = 0;
-  for (const SourceSubpath& sp : g.subpaths) {
-    SourceSubpath grid{{sp.start.x * scale, sp.start.y * scale}, {}};
-    for (const PathSegment& s : sp.segments) grid.segments.push_back(s.scaled(scale));
-    n += formats::fit_points(grid);
-    if (n > kMaxGlyphPoints) break;
-  }
-  return n;
-}
-
-fontfile::GlyphDef to_grid(const SourceGlyph& g, double scale) {
-  fontfile::GlyphDef out;
-  out.code = g.code;
-  out.width = static_cast<int8_t>(std::lround(g.advance.value * scale));
-  for (const SourceSubpath& sp : g.subpaths) {
-    if (sp.segments.empty()) continue;  // a move-to alone draws nothing
-    SourceSubpath grid{{sp.start.x * scale, sp.start.y * scale}, {}};
-    for (const PathSegment& s : sp.segments) grid.segments.push_back(s.scaled(scale));
-    const std::vector<fontfile::Point> pts = fit_to_grid(grid);
-    for (size_t k = 0; k < pts.size(); ++k)
-      out.strokes.push_back({static_cast<int8_t>(k == 0 ? 2 : 3), static_cast<int16_t>(pts[k].x),
-                             static_cast<int16_t>(pts[k].y)});
-  }
-  out.strokes.push_back({0, 0, 0});
-  return out;
-}
-
-std::string family_name(const std::string& family) {
-  std::string name;
-  for (const char c : family)
-    if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < 4)
-      name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
-// The cap line at `cap`; the base line (the capitals' median bottom) and the descender line
-// (the small letters' lowest point) measured on the grid, as the Hershey import measures them.
-void set_heights(fontfile::FontDef& def, int cap) {
-  const std::vector<GlyphReach> reach = glyph_reaches(def.glyphs);
-  const Heights h = measure_heights(reach);
-  def.header.org_to_cap = static_cast<int8_t>(cap);
-  def.header.org_to_base = static_cast<int8_t>(h.base);
-  def.header.org_to_dec = static_cast<int8_t>(std::min(h.dec, 0.0));
-}
-
 pugi::xml_node font_element(const pugi::xml_document& doc) {
   const pugi::xml_node font = find_element(doc, "font");
   if (!font) throw Failure{{"", "no <font> element: not an SVG font"}};
@@ -198,16 +116,12 @@ std::vector<SourceGlyph> read_glyphs(const pugi::xml_node& font, const SvgImport
     SourceGlyph g;
     g.code = *code;
     g.label = label;
-    g.advance = number_attr(n, "horiz-adv-x", label).value_or(font_advance);
+    const NumberAttr advance = number_attr(n, "horiz-adv-x", label).value_or(font_advance);
+    g.advance = advance.value;
+    g.advance_text = "horiz-adv-x " + advance.text;
     auto path = parse_path_data(n.attribute("d").value());
     if (!path.ok()) throw Failure{{label, "path data: " + path.error().message}};
-    g.subpaths = std::move(path.value());
-    for (const SourceSubpath& sp : g.subpaths) {
-      if (sp.segments.empty()) continue;
-      g.draws = true;
-      g.extremes.push_back(sp.start);
-      for (const PathSegment& s : sp.segments) extreme_points(s, g.extremes);
-    }
+    for (SourceSubpath& sp : path.value()) g.add(std::move(sp));
     glyphs.push_back(std::move(g));
   }
   std::sort(glyphs.begin(), glyphs.end(), [](auto& a, auto& b) { return a.code < b.code; });
@@ -224,17 +138,7 @@ struct CapSource {
 
 CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_node& face,
                      std::vector<std::string>& notes) {
-  std::vector<GlyphReach> reach;
-  for (const SourceGlyph& g : glyphs) {
-    if (!g.draws) continue;
-    GlyphReach r{g.code, g.extremes[0].y, g.extremes[0].y};
-    for (const PathPoint& p : g.extremes) {
-      r.lowest = std::min(r.lowest, p.y);
-      r.highest = std::max(r.highest, p.y);
-    }
-    reach.push_back(r);
-  }
-  const Heights h = measure_heights(reach);
+  const Heights h = source_heights(glyphs);
   const std::optional<NumberAttr> declared = number_attr(face, "cap-height", "<font-face>");
   if (h.cap && *h.cap > 0) {
     // As a ratio, so that no size of either overflows.
@@ -255,22 +159,6 @@ CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_nod
                  "and no glyph reaches above the base line"}};
 }
 
-// The largest cap height at which every glyph fits (those that fit at no cap height left out
-// when `ignore_hopeless`); 0 when there is none.
-int largest_fitting_cap(const std::vector<SourceGlyph>& glyphs, double cap_height,
-                        bool ignore_hopeless) {
-  for (int c = kLargestCap; c >= 1; --c) {
-    bool all = true;
-    for (const SourceGlyph& g : glyphs)
-      if (!fits(g, c / cap_height) && !(ignore_hopeless && !fits(g, 1 / cap_height))) {
-        all = false;
-        break;
-      }
-    if (all) return c;
-  }
-  return 0;
-}
-
 SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
@@ -289,62 +177,19 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   if (const double unit = 1 / cap_height.height; !std::isfinite(unit) || unit <= 0)
     throw Failure{{"", cap_height.text + " gives no finite scale"}};
 
-  result.cap = o.cap > 0 ? o.cap : largest_fitting_cap(glyphs, cap_height.height, o.skip_unfit);
-  if (result.cap == 0) {
-    for (const SourceGlyph& g : glyphs)
-      if (!fits(g, 1 / cap_height.height))
-        throw Failure{{g.label, outside(g, 1 / cap_height.height) +
-                                    " even at --cap 1; --skip-unfit leaves out what does not fit"}};
-  }
-  const double scale = result.cap / cap_height.height;
-
-  std::vector<SourceGlyph> kept;
-  for (size_t k = 0; k < glyphs.size(); ++k) {
-    const SourceGlyph& g = glyphs[k];
-    std::string why = outside(g, scale);
-    const bool too_long = why.empty() && fit_points(g, scale) > kMaxGlyphPoints;
-    if (too_long)
-      why = "its path is too long to follow on the grid (more than " +
-            std::to_string(kMaxGlyphPoints) + " points a tenth of a grid unit apart)";
-    if (why.empty()) continue;
-    if (!too_long) why += " at --cap " + std::to_string(result.cap);
-    if (!o.skip_unfit) {
-      const int best = too_long ? 0 : largest_fitting_cap(glyphs, cap_height.height, false);
-      throw Failure{
-          {g.label, why + "; " +
-                        (too_long ? std::string()
-                         : best ? "the largest --cap that fits is " + std::to_string(best) + ", or "
-                                : std::string("no --cap fits, or ")) +
-                        "--skip-unfit leaves out what does not fit"}};
-    }
-    result.skipped.push_back({g.label, why, true});
-    glyphs[k].code = -1;  // left out
-  }
-  for (SourceGlyph& g : glyphs)
-    if (g.code >= 0) kept.push_back(std::move(g));
-  if (kept.empty())
-    throw Failure{{"", "no glyph fits the grid at --cap " + std::to_string(result.cap)}};
-  if (kept.front().code > 0x7f)
-    throw Failure{{"", "the first code would be " + code_name(kept.front().code) +
-                           "; the format needs it to be 0x7f or below (see --codes)"}};
-
-  std::vector<fontfile::GlyphDef> defs;
-  for (const SourceGlyph& g : kept) defs.push_back(to_grid(g, scale));
-  fontfile::FontDef def = font_of_glyphs(std::move(defs));
+  Result<FittedGlyphs> fitted =
+      fit_glyphs(std::move(glyphs), cap_height.height, o.cap, o.skip_unfit);
+  if (!fitted.ok()) throw Failure{fitted.error()};
+  result.cap = fitted.value().cap;
+  for (SkippedGlyph& s : fitted.value().skipped) result.skipped.push_back(std::move(s));
   std::string family = face.attribute("font-family").value();
   if (family.empty()) family = font.attribute("id").value();
-  const std::string name = family_name(family);
-  set_font_names(def, name);
-  def.fields.font_major = 1;
-  def.fields.min_major = 1;
-  def.header.sig = '+';
-  set_heights(def, result.cap);
   const std::string& base = o.source_name;
-  std::string t =
-      utf8_to_bytes("SVG font " + family + " from " + base).value_or("SVG font from " + base);
-  std::replace(t.begin(), t.end(), '\x1a', '?');
-  def.text = t.substr(0, fontfile::kLastTextEnd);
-  result.font = std::move(def);
+  Result<fontfile::FontDef> def =
+      imported_font(std::move(fitted.value()), family, "SVG font " + family + " from " + base,
+                    "SVG font from " + base);
+  if (!def.ok()) throw Failure{def.error()};
+  result.font = std::move(def.value());
   return result;
 }
 

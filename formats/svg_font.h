@@ -11,14 +11,15 @@
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/encoding.h"
+#include "formats/glyph_import.h"
 #include "formats/result.h"
 
 namespace formats {
 
 // The cap-heights an import scales to, in grid units, and the font units an export gives a grid
 // unit.
-inline constexpr int kMinSvgCap = 1;
-inline constexpr int kMaxSvgCap = 63;
+inline constexpr int kMinSvgCap = kMinImportCap;
+inline constexpr int kMaxSvgCap = kMaxImportCap;
 inline constexpr int kMinSvgUnits = 1;
 inline constexpr int kMaxSvgUnits = 10000;
 
@@ -30,13 +31,6 @@ struct SvgImportOptions {
   bool skip_unfit = false;               // leave out a glyph that does not fit rather than fail
   Encoding encoding = Encoding::Latin1;  // how a glyph's unicode becomes a code
   std::string source_name;               // the file's name, for the prefix text
-};
-
-// A glyph of the source not imported, and why.
-struct SkippedGlyph {
-  std::string glyph;   // "glyph 'semicolon' (unicode ";")"
-  std::string reason;  // "point 4006,120 (grid 120.2,3.6) lies outside -64..63 at --cap 21"
-  bool unfit = false;  // left out by skip_unfit: the glyph does not fit the grid
 };
 
 struct SvgImport {
