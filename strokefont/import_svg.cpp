@@ -1,13 +1,9 @@
 // strokefont import-svg SVG -o FONT: a font from a single-line SVG font made elsewhere.
 #include <memory>
-#include <optional>
 
-#include "fontfile/writer.h"
-#include "formats/code_choice.h"
 #include "formats/svg_font.h"
-#include "formats/text.h"
 #include "strokefont/common.h"
-#include "strokefont/encoding_option.h"
+#include "strokefont/import_options.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -16,47 +12,19 @@ namespace {
 
 struct ImportSvgOptions {
   std::string svg, out;
-  std::string cap = "21";
-  std::optional<std::string> codes;
-  std::string first, last;
-  bool skip_unfit = false;
-  bool verbose = false;
-  formats::Encoding encoding = formats::Encoding::Latin1;
+  ImportOptions import;
 };
-
-std::string base_name(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
-// "imported 94 glyphs, skipped 3; left out as not fitting: glyph ';' (...), ..."
-std::string summary(const formats::SvgImport& r, bool auto_cap) {
-  size_t unfit = 0;
-  std::string names;
-  for (const formats::SkippedGlyph& s : r.skipped)
-    if (s.unfit) names += (unfit++ ? ", " : "") + s.glyph;
-  const size_t n = r.font.glyphs.size();
-  std::string line = "imported " + std::to_string(n) + (n == 1 ? " glyph" : " glyphs") +
-                     (auto_cap ? " at --cap " + std::to_string(r.cap) : "") + ", skipped " +
-                     std::to_string(r.skipped.size());
-  if (unfit) line += "; left out as not fitting the grid: " + names;
-  return line;
-}
 
 int run_import_svg(const ImportSvgOptions& o) {
   if (!output_allowed(o.out, kFontOutput, {o.svg})) return kStatusFailed;
+  const auto choice = import_choice(o.import);
+  if (!choice) return kStatusFailed;
   formats::SvgImportOptions options;
   options.source_name = base_name(o.svg);
-  options.skip_unfit = o.skip_unfit;
-  options.encoding = o.encoding;
-  const auto cap = formats::svg_cap_named(o.cap);
-  const auto codes =
-      cap.ok() ? formats::chosen_codes(o.codes, o.first, o.last, o.encoding) : cap.error();
-  if (!codes.ok()) {
-    usage_error("--" + codes.error().text());
-    return kStatusFailed;
-  }
-  options.cap = cap.value();
-  options.codes = codes.value();
+  options.skip_unfit = o.import.skip_unfit;
+  options.encoding = o.import.encoding;
+  options.cap = choice->cap;
+  options.codes = choice->codes;
   const auto text = read_text_file(o.svg);
   if (!text) return kStatusFailed;
   const auto imported = formats::import_svg(*text, options);
@@ -65,20 +33,7 @@ int run_import_svg(const ImportSvgOptions& o) {
     return kStatusFailed;
   }
   const formats::SvgImport& r = imported.value();
-  const auto written = fontfile::write_font(r.font);
-  if (!written.ok()) {
-    error(o.svg, written.error().text());
-    return kStatusFailed;
-  }
-  if (!write_output(o.out, written->bytes)) return kStatusFailed;
-  for (const std::string& n : r.notes) error(o.svg, n);
-  if (o.verbose)
-    for (const formats::SkippedGlyph& s : r.skipped)
-      error(o.svg, "skipped " + s.glyph + ": " + s.reason);
-  error(o.svg, summary(r, options.cap == 0));
-  for (const formats::SkippedGlyph& s : r.skipped)
-    if (s.unfit) return kStatusOutOfLimits;
-  return kStatusOk;
+  return finish_import(o.svg, o.out, {r.font, r.cap, r.skipped, r.notes}, o.import);
 }
 
 }  // namespace
@@ -89,20 +44,7 @@ Runner add_import_svg(CLI::App& app) {
   sub->add_option("SVG", o->svg, "the SVG font file")->required();
   sub->add_option("-o,--output", o->out, "the font file to write; - is standard output")
       ->required();
-  sub->add_option("--cap", o->cap,
-                  "grid units the capitals' measured height becomes (1 to 63, default 21), or "
-                  "auto: the largest at which every glyph fits")
-      ->option_text("N|auto");
-  sub->add_option("--codes", o->codes,
-                  "the codes to import: codes and ranges, each a character, 0xNN or a number "
-                  "(0x20-0x7e,0xe9)");
-  sub->add_option("--first", o->first,
-                  "the lowest code to import (the same as --codes FIRST-LAST)");
-  sub->add_option("--last", o->last, "the highest code to import");
-  sub->add_flag("--skip-unfit", o->skip_unfit,
-                "leave out the glyphs that do not fit the grid and name them (status 2)");
-  sub->add_flag("-v,--verbose", o->verbose, "name every glyph skipped, and why");
-  add_encoding_option(sub, o->encoding);
+  add_import_options(sub, o->import);
   sub->footer(
       "Examples:\n"
       "  strokefont export-svg /usr/share/skrib/sans.skf -o sans.svg\n"

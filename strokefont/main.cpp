@@ -68,6 +68,7 @@ const Subcommand kSubcommands[] = {
     {"show", strokefont::add_show, nullptr},
     {"export-svg", strokefont::add_export_svg, nullptr},
     {"import-svg", strokefont::add_import_svg, nullptr},
+    {"import-otf", nullptr, "outline"},
     {"export-otf", nullptr, "outline"},
     {"plot", strokefont::add_plot, nullptr},
     {"edit", nullptr, "edit"},

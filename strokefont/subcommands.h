@@ -18,6 +18,7 @@ Runner add_sheet(CLI::App& app);
 Runner add_show(CLI::App& app);
 Runner add_export_svg(CLI::App& app);
 Runner add_import_svg(CLI::App& app);
+Runner add_import_otf(CLI::App& app);
 Runner add_export_otf(CLI::App& app);
 Runner add_plot(CLI::App& app);
 Runner add_edit(CLI::App& app);
