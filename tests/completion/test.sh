@@ -24,7 +24,7 @@ complete -p skrib | grep -q -- '-F _skrib' || { echo "FAIL: skrib is not bound";
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-touch sans.skf serif.skf sans.json notes.txt futural.jhf plot.svg
+touch sans.skf serif.skf sans.json notes.txt futural.jhf plot.svg Sans.ttf Mono.otf
 mkdir fonts
 
 # complete_line WORD...: what the function offers for the last word
@@ -41,12 +41,14 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile edit encodings export export-otf export-svg import-hershey import-svg plot render sheet show"
+  "--help --version check compile edit encodings export export-otf export-svg import-hershey import-otf import-svg plot render sheet show"
 expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
 expect "Hershey files" "$(complete_line strokefont import-hershey '')" "fonts futural.jhf"
 expect "SVG files" "$(complete_line strokefont import-svg '')" "fonts plot.svg"
+expect "outline fonts" "$(complete_line strokefont import-otf '')" "Mono.otf Sans.ttf fonts"
+expect "import-otf options" "$(complete_line strokefont import-otf Sans.ttf --ce)" "--centerline"
 expect "fonts for edit" "$(complete_line strokefont edit '')" "fonts sans.skf serif.skf"
 expect "edit options" "$(complete_line strokefont edit sans.skf --)" "--help --open --port"
 expect "no files for a port" "$(complete_line strokefont edit sans.skf --port '')" ""
