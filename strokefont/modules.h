@@ -1,8 +1,8 @@
 // The subcommands that need heavy libraries live in modules of their own, loaded only when one
 // of them runs: pictures (render, sheet) need cairo, and with it X11, fontconfig and glib;
 // outline fonts (export-otf, import-otf) need HarfBuzz, Clipper, WOFF2 and FreeType; the editor
-// (edit) needs the HTTP server and, through it, OpenSSL. The others (export, compile, check, the
-// imports, export-svg, show, plot) then start without loading any of those.
+// (edit) needs the HTTP server and, through it, OpenSSL. The others (export, compile, check,
+// import-hershey, import-svg, export-svg, show, plot) then start without loading any of those.
 //
 // A module is a shared object beside the program in the build tree, or in the package's
 // library folder (SKRIB_MODULE_DIR, relative to the program's folder) once installed; it is
