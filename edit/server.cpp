@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "edit/assets.h"
+#include "edit/connections.h"
 
 namespace edit {
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kJson = "application/json; charset=utf-8";
+// How much of a body beyond kMaxBody is read and let go, so that its sender gets an answer.
+constexpr size_t kMaxDrained = 1u << 30;
 
 // Compares without stopping at the first difference, so that the time taken tells nothing
 // about how much of a guessed token was right.
@@ -73,7 +76,7 @@ std::string random_token() {
 struct Server::Impl {
   std::string token;
   Handlers handlers;
-  httplib::Server http;
+  BoundedServer http;
   uint16_t port = 0;
 
   // The two names of this server, "127.0.0.1:PORT" and "localhost:PORT", made once.
@@ -122,7 +125,24 @@ struct Server::Impl {
   // With its charset the type is not one the library compresses (see the page's files).
   static void send(httplib::Response& res, const Reply& r) {
     res.status = r.status;
+    if (!r.version.empty()) res.set_header("ETag", r.version);
     res.set_content(r.body, kJson);
+  }
+
+  // The body as it comes, Content-Length or chunked, kept up to kMaxBody. A longer body is
+  // read on to its end (up to a bound, else the connection is dropped) so that the sender
+  // hears 413 rather than a reset, but not kept.
+  static std::optional<std::string> read_body(const httplib::ContentReader& reader) {
+    std::string body;
+    size_t seen = 0;
+    const bool whole = reader([&](const char* data, size_t length) {
+      if (length > kMaxDrained - seen) return false;
+      seen += length;
+      if (seen <= kMaxBody) body.append(data, length);
+      return true;
+    });
+    if (!whole || seen > kMaxBody) return std::nullopt;
+    return body;
   }
 
   void add_routes() {
@@ -136,14 +156,6 @@ struct Server::Impl {
       const int yes = 1;
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // The page loads its modules over a few connections; five requests each would not do. An
-    // idle connection is closed after a second, since stop() waits for every connection's
-    // worker to see it, and the browser opens a new one when it needs it.
-    http.set_keep_alive_max_count(1000);
-    http.set_keep_alive_timeout(1);
-    // An answer's header and body go out as two writes; without this the second waits for the
-    // browser's delayed acknowledgement of the first (some 40 ms on loopback).
-    http.set_tcp_nodelay(true);
     for (const Asset& a : page_assets()) {
       const std::string path(a.path);
       // Given by a provider of a known length, which the library sends as it is: it would
@@ -162,8 +174,11 @@ struct Server::Impl {
     http.Get("/api/font", [this](const httplib::Request&, httplib::Response& res) {
       send(res, handlers.get_font());
     });
-    http.Put("/api/font", [this](const httplib::Request& req, httplib::Response& res) {
-      send(res, handlers.put_font(req.body));
+    http.Put("/api/font", [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
+      const auto body = read_body(reader);
+      if (!body) return refuse(res, 413, "the request is too large");
+      send(res, handlers.put_font(*body, req.get_header_value("If-Match")));
     });
     http.Get("/api/check", [this](const httplib::Request&, httplib::Response& res) {
       send(res, handlers.get_check());
@@ -194,6 +209,7 @@ std::optional<uint16_t> Server::bind(uint16_t port) {
     if (!impl_->http.bind_to_port(kLoopback, port)) return std::nullopt;
     impl_->port = port;
   }
+  impl_->http.widen_backlog();
   char name[32];
   std::snprintf(name, sizeof name, "%s:%u", kLoopback, unsigned{impl_->port});
   impl_->own_host = name;

@@ -4,7 +4,10 @@
 //     so that a page of another site that resolves its name to 127.0.0.1 is refused;
 //   - every /api/ request carries "Authorization: Bearer TOKEN" (401 otherwise);
 //   - a write's Origin must be the page's own (http:// and the Host);
-//   - a request body is bounded; no request names a file (the handlers know the one font).
+//   - a request body is bounded, however it is sent; no request names a file (the handlers know
+//     the one font);
+//   - connections are bounded and an idle one closed soon (edit/connections.h), so that
+//     connections that send nothing cannot keep the page waiting.
 #pragma once
 
 #include <cstddef>
@@ -19,13 +22,16 @@ namespace edit {
 
 struct Reply {
   int status = 200;
-  std::string body;  // JSON
+  std::string body;     // JSON
+  std::string version;  // the font file's version, sent as the ETag, when the answer has one
 };
 
 struct Handlers {
-  std::function<Reply()> get_font;                  // GET /api/font
-  std::function<Reply(std::string_view)> put_font;  // PUT /api/font, the body a JSON form
-  std::function<Reply()> get_check;                 // GET /api/check
+  std::function<Reply()> get_font;  // GET /api/font
+  // PUT /api/font: the body a JSON form, and the If-Match header ("" when there is none): the
+  // version the form was made from, or "*" for whatever the file holds now.
+  std::function<Reply(std::string_view form, std::string_view if_match)> put_font;
+  std::function<Reply()> get_check;  // GET /api/check
 };
 
 inline constexpr size_t kMaxBody = 4u << 20;  // far above the JSON form of the largest font

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -34,67 +37,122 @@ struct EditOptions {
 constexpr const char* kNotWritten = "could not be written; the command's messages say why";
 
 edit::Reply failure(int status, const std::string& where, const std::string& message) {
-  return {status, formats::error_json({where, message})};
+  return {status, formats::error_json({where, message}), ""};
+}
+
+// The font file's version: a page's save names the version its form was made from, so that a
+// file another program changed in between is not overwritten without a word.
+std::string version_of(const std::vector<uint8_t>& bytes) {
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  char text[48];
+  std::snprintf(text, sizeof text, "\"%zx-%zx\"", std::hash<std::string_view>{}(view),
+                bytes.size());
+  return text;
 }
 
 // The API's work on the one font the command was given; no request names another file.
 class FontFile {
  public:
-  explicit FontFile(std::string path) : path_(std::move(path)) {}
+  // The version the command started from is the page's until it reads the font.
+  FontFile(std::string path, const std::vector<uint8_t>& bytes)
+      : path_(std::move(path)), served_(version_of(bytes)) {}
 
-  edit::Reply get_font() const {
+  edit::Reply get_font() {
     std::lock_guard lock(mutex_);
-    const auto font = load();
-    if (!font) return failure(500, path_, std::strerror(errno));
-    return {200, formats::export_json(*font)};
+    const auto bytes = fontfile::read_file(path_);
+    if (!bytes) return failure(500, path_, std::strerror(errno));
+    served_ = version_of(*bytes);
+    return {200, formats::export_json(load(*bytes)), served_};
   }
 
   edit::Reply get_check() const {
     std::lock_guard lock(mutex_);
-    const auto font = load();
-    if (!font) return failure(500, path_, std::strerror(errno));
-    return {200, formats::findings_json(path_, formats::check_font(*font))};
+    const auto bytes = fontfile::read_file(path_);
+    if (!bytes) return failure(500, path_, std::strerror(errno));
+    return {200, formats::findings_json(path_, formats::check_font(load(*bytes))), ""};
   }
 
-  // Compiles the form as compile does; only a font that compiles is written. The file on disk
-  // before the write becomes FONT~, and the answer is the new font's check.
-  edit::Reply put_font(std::string_view form) {
+  // Compiles the form as compile does; only a font that compiles is written, and only over the
+  // version it was made from (if_match; by default the one this server last read or wrote), or
+  // over any with "*". The file on disk before the write becomes FONT~, and the answer is the
+  // new font's check.
+  edit::Reply put_font(std::string_view form, std::string_view if_match) {
     const auto compiled = formats::compile_json(form);
-    if (!compiled.ok()) return {422, formats::error_json(compiled.error())};
+    if (!compiled.ok()) return {422, formats::error_json(compiled.error()), ""};
     const std::vector<uint8_t>& bytes = compiled.value();
     std::lock_guard lock(mutex_);
-    if (const auto old = fontfile::read_file(path_)) {
-      if (!write_output(path_ + "~", *old)) return failure(500, path_ + "~", kNotWritten);
-    }
+    const auto old = fontfile::read_file(path_);
+    const std::string on_disk = old ? version_of(*old) : "";
+    const std::string_view made_from = if_match.empty() ? std::string_view(served_) : if_match;
+    if (made_from != "*" && made_from != on_disk)
+      return failure(409, path_,
+                     old ? "changed on disk since the editor read it: reload it, or overwrite it "
+                           "with the page's font (the file's version is then kept as FONT~)"
+                         : "no longer on disk: overwrite it to write the page's font there");
+    if (old && !write_output(path_ + "~", *old)) return failure(500, path_ + "~", kNotWritten);
     if (!write_output(path_, bytes)) return failure(500, path_, kNotWritten);
+    served_ = version_of(bytes);
     std::cerr << "strokefont: " << path_ << ": saved, " << bytes.size() << " bytes\n";
-    const auto font = fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
-    return {200, formats::findings_json(path_, formats::check_font(font))};
+    return {200, formats::findings_json(path_, formats::check_font(load(bytes))), served_};
   }
 
  private:
-  std::optional<fontfile::LoadedFont> load() const {
-    const auto bytes = fontfile::read_file(path_);
-    if (!bytes) return std::nullopt;
-    return fontfile::load_font(fontfile::ByteView(bytes->data(), bytes->size()));
+  static fontfile::LoadedFont load(const std::vector<uint8_t>& bytes) {
+    return fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
   }
 
   std::string path_;
+  std::string served_;  // the version last read for a page or written
   mutable std::mutex mutex_;
 };
 
-// Starts the desktop's browser and does not wait for it.
-void open_in_browser(const std::string& address) {
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
-  pid_t pid = 0;
-  const int e = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-  if (e != 0) {
-    error(program, std::string(std::strerror(e)) + "; open the address by hand");
-    return;
+// What the browser is given: a page in a folder only this user may enter, which sends it on to
+// the address. The token so never stands on a command line, where any local user reads it
+// (ps); the folder goes when the command ends.
+class Opener {
+ public:
+  explicit Opener(const std::string& address) {
+    const char* base = std::getenv("XDG_RUNTIME_DIR");
+    if (!base || !*base) base = std::getenv("TMPDIR");
+    if (!base || !*base) base = "/tmp";
+    std::string dir = std::string(base) + "/strokefont-edit-XXXXXX";
+    if (!::mkdtemp(dir.data())) {  // made 0700
+      error(dir, std::string(std::strerror(errno)) + "; open the address by hand");
+      return;
+    }
+    dir_ = dir;
+    const std::string page = dir_ + "/open.html";
+    const std::string html =
+        "<!doctype html>\n<meta charset=\"utf-8\">\n<title>strokefont edit</title>\n"
+        "<meta http-equiv=\"refresh\" content=\"0; url=" +
+        address + "\">\n<a href=\"" + address + "\">the editor</a>\n";
+    if (write_output(page, html)) page_ = page;
   }
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-}
+  ~Opener() {
+    if (!page_.empty()) ::unlink(page_.c_str());
+    if (!dir_.empty()) ::rmdir(dir_.c_str());
+  }
+  Opener(const Opener&) = delete;
+  Opener& operator=(const Opener&) = delete;
+
+  // Starts the desktop's browser on the page and does not wait for it.
+  void open() const {
+    if (page_.empty()) return;
+    std::string program = "xdg-open";
+    std::string target = page_;
+    char* argv[] = {program.data(), target.data(), nullptr};
+    pid_t pid = 0;
+    const int e = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (e != 0) {
+      error(program, std::string(std::strerror(e)) + "; open the address by hand");
+      return;
+    }
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  }
+
+ private:
+  std::string dir_, page_;
+};
 
 // A save writes FONT~ and a new file beside FONT: both the file and its folder must be writable,
 // or the first save would be the first to find out.
@@ -110,17 +168,43 @@ bool can_save(const std::string& path) {
   return true;
 }
 
+// The page saves the font by its JSON form: a font whose form a save would refuse (too large,
+// or not compiling back, as for a font beyond the format's limits) is refused at the start,
+// rather than served as a form that can never be saved.
+bool can_save_form(const std::string& path, const fontfile::LoadedFont& font) {
+  const std::string form = formats::export_json(font);
+  if (form.size() > edit::kMaxBody) {
+    error(path, "its JSON form takes " + std::to_string(form.size()) +
+                    " bytes, more than a save may send (" + std::to_string(edit::kMaxBody) +
+                    "): the editor could not save it; strokefont check says what lies outside "
+                    "the format's limits");
+    return false;
+  }
+  const auto compiled = formats::compile_json(form);
+  if (!compiled.ok()) {
+    error(path, "the editor could not save it: its JSON form does not compile (" +
+                    compiled.error().text() +
+                    "); strokefont check says what lies outside the format's limits");
+    return false;
+  }
+  return true;
+}
+
 int run_edit(const EditOptions& o) {
+  std::shared_ptr<FontFile> file;
   {
     const auto font = load_font_file(o.font);
     if (!font) return kStatusFailed;
     if (!can_save(o.font)) return kStatusFailed;
     warn_limits(o.font, *font);
+    if (!can_save_form(o.font, *font)) return kStatusFailed;
+    file = std::make_shared<FontFile>(o.font, font->file);
   }
-  auto file = std::make_shared<FontFile>(o.font);
   edit::Server server(edit::random_token(),
                       {[file] { return file->get_font(); },
-                       [file](std::string_view body) { return file->put_font(body); },
+                       [file](std::string_view body, std::string_view if_match) {
+                         return file->put_font(body, if_match);
+                       },
                        [file] { return file->get_check(); }});
   const auto port = server.bind(o.port);
   if (!port) {
@@ -128,10 +212,14 @@ int run_edit(const EditOptions& o) {
     return kStatusFailed;
   }
 
+  std::unique_ptr<Opener> opener;
   const bool served = server.serve_until_signalled([&] {
     std::cout << server.address() << std::endl;
     std::cerr << "strokefont: editing " << o.font << "; Ctrl+C stops\n";
-    if (o.open) open_in_browser(server.address());
+    if (o.open) {
+      opener = std::make_unique<Opener>(server.address());
+      opener->open();
+    }
   });
   if (!served) {
     error("127.0.0.1:" + std::to_string(*port), "could not listen");

@@ -1,10 +1,13 @@
 // strokefont edit as a server: what it refuses (no token, a foreign Host, a write from another
 // origin, a body too large, a path of its own choosing), what its API gives and writes, and how
 // it stops.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fontfile/strokes.h"
 #include "support/fixture.h"
 #include "support/run.h"
 
@@ -297,20 +301,178 @@ TEST(EditServer, AWriteCompilesAsCompileDoesAndKeepsTheOldFontAsBackup) {
   EXPECT_EQ(editor.stop(), 0);
 }
 
-TEST(EditServer, OpenStartsTheDesktopsBrowserOnTheAddress) {
-  // An xdg-open of our own, first on the PATH, that notes what it was given.
+TEST(EditServer, AFontChangedOnDiskIsNotOverwrittenUnlessTheSaveSaysSo) {
+  const std::string font = copy_of_sample("changed.skf");
+  Editor editor(font);
+  httplib::Client client = editor.client();
+  const auto loaded = client.Get("/api/font", editor.good());
+  ASSERT_TRUE(loaded);
+  const std::string version = loaded->get_header_value("ETag");
+  EXPECT_FALSE(version.empty());
+  const std::string form = loaded->body;
+
+  // Another program writes the font while the page has it.
+  std::string other = form;
+  const std::string a = "\"strokes\": \"M0,0 L5,14 L10,0 M2,5 L8,5\"";
+  ASSERT_NE(other.find(a), std::string::npos);
+  other.replace(other.find(a), a.size(), "\"strokes\": \"M0,0 L5,15 L10,0\"");
+  const std::string other_json =
+      fixture::write_temp("other.json", fixture::Bytes(other.begin(), other.end()));
+  ASSERT_EQ(fixture::run(kStrokefont, {"compile", other_json, "-o", font}).status, 0);
+  const std::string theirs = fixture::read_file(font);
+
+  // The page's save, with the version it read or with none (the one this server last gave),
+  // is refused and says why; nothing is written.
+  for (const std::string& if_match : {version, std::string()}) {
+    httplib::Headers h = editor.good(true);
+    if (!if_match.empty()) h.emplace("If-Match", if_match);
+    const auto res = client.Put("/api/font", h, form, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409);
+    EXPECT_NE(res->body.find(font + "\",\"message\":\"changed on disk since the editor read it"),
+              std::string::npos)
+        << res->body;
+    EXPECT_EQ(fixture::read_file(font), theirs);
+    EXPECT_FALSE(fixture::file_exists(font + "~"));
+  }
+
+  // Overwriting on purpose ("*") keeps their font as FONT~; the answer gives the new version,
+  // with which the next save goes through, and the old one is refused.
+  httplib::Headers any = editor.good(true);
+  any.emplace("If-Match", "*");
+  const auto forced = client.Put("/api/font", any, form, "application/json");
+  ASSERT_TRUE(forced);
+  EXPECT_EQ(forced->status, 200) << forced->body;
+  EXPECT_EQ(fixture::read_file(font + "~"), theirs);
+  const std::string mine = forced->get_header_value("ETag");
+  httplib::Headers next = editor.good(true);
+  next.emplace("If-Match", mine);
+  EXPECT_EQ(status_of(client.Put("/api/font", next, form, "application/json")), 200);
+  httplib::Headers stale = editor.good(true);
+  stale.emplace("If-Match", version + "0");
+  EXPECT_EQ(status_of(client.Put("/api/font", stale, form, "application/json")), 409);
+
+  // Reloading (a GET) makes what is on disk the page's version again.
+  ASSERT_EQ(fixture::run(kStrokefont, {"compile", other_json, "-o", font}).status, 0);
+  const auto reloaded = client.Get("/api/font", editor.good());
+  ASSERT_TRUE(reloaded);
+  httplib::Headers fresh = editor.good(true);
+  fresh.emplace("If-Match", reloaded->get_header_value("ETag"));
+  EXPECT_EQ(status_of(client.Put("/api/font", fresh, reloaded->body, "application/json")), 200);
+  EXPECT_EQ(editor.stop(), 0);
+}
+
+// A raw request on a connection of its own; the first line of the answer ("" if none came).
+// The request is sent as `request`, then `repeated` `times` over, then `tail`.
+std::string status_line(int port, const std::string& request, size_t times = 0,
+                        const std::string& repeated = "", const std::string& tail = "") {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return "";
+  auto send_all = [fd](const std::string& s) {
+    for (size_t at = 0; at < s.size();) {
+      const ssize_t n = ::send(fd, s.data() + at, s.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      at += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  bool sent = send_all(request);
+  for (size_t k = 0; sent && k < times; ++k) sent = send_all(repeated);
+  if (sent) send_all(tail);
+  std::string answer;
+  char buf[256];
+  pollfd p{fd, POLLIN, 0};
+  while (answer.find("\r\n") == std::string::npos && ::poll(&p, 1, 10'000) > 0) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST(EditServer, AChunkedBodyIsBoundedAsALongOneIs) {
+  const std::string font = copy_of_sample("chunked.skf");
+  const std::string before = fixture::read_file(font);
+  const std::string form = fixture::run(kStrokefont, {"export", font, "-o", "-"}).out;
+  Editor editor(font);
+  const std::string head = "PUT /api/font HTTP/1.1\r\nHost: " + editor.host() +
+                           "\r\nAuthorization: Bearer " + editor.token() + "\r\nOrigin: http://" +
+                           editor.host() + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  auto chunk = [](const std::string& data) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+  };
+  // The form and 5 MiB of spaces after it: read to its end, refused, nothing kept.
+  EXPECT_EQ(status_line(editor.port(), head + chunk(form), 5, chunk(std::string(1u << 20, ' ')),
+                        "0\r\n\r\n"),
+            "HTTP/1.1 413 Payload Too Large");
+  EXPECT_EQ(fixture::read_file(font), before);
+  // The same form in chunks within the bound is saved.
+  EXPECT_EQ(status_line(editor.port(),
+                        head + chunk(form.substr(0, 100)) + chunk(form.substr(100)) + "0\r\n\r\n"),
+            "HTTP/1.1 200 OK");
+  EXPECT_EQ(editor.stop(), 0);
+}
+
+TEST(EditServer, ConnectionsThatSendNothingDoNotKeepThePageWaiting) {
+  Editor editor(copy_of_sample("idle.skf"));
+  // Far more idle connections than the server holds, and some that stop half-way through a
+  // request; the page's requests are answered all the same.
+  std::vector<int> idle;
+  for (int k = 0; k < 400; ++k) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(editor.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (k % 4 == 0) ::send(fd, "GET /api/font HTTP/1.1\r\nHo", 27, MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  httplib::Client client = editor.client();
+  for (int k = 0; k < 5; ++k) {
+    const auto res = client.Get("/api/font", editor.good());
+    ASSERT_TRUE(res) << "request " << k << ": " << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+  }
+  // An idle connection is closed by the server soon (recv sees its end, not the timeout).
+  char c = 0;
+  pollfd p{idle.back(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 10'000), 1);
+  EXPECT_LE(::recv(idle.back(), &c, 1, 0), 0);
+  for (const int fd : idle) ::close(fd);
+  EXPECT_EQ(editor.stop(), 0);
+}
+
+TEST(EditServer, OpenHandsTheBrowserAPrivatePageNotTheToken) {
+  // An xdg-open of our own, first on the PATH, that notes what it was given and what that page
+  // says. The token must not be on its command line, which any local user may read.
   const std::string bin = fixture::temp_dir() + "/bin";
   ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
   const std::string noted = fixture::temp_dir() + "/opened";
   const std::string script =
-      "#!/bin/sh\nprintf '%s' \"$*\" > " + noted + ".part && mv " + noted + ".part " + noted + "\n";
+      "#!/bin/sh\n{ printf '%s\\n' \"$*\"; stat -c %a \"$(dirname \"$1\")\"; cat \"$1\"; } > " +
+      noted + ".part && mv " + noted + ".part " + noted + "\n";
   fixture::write_temp("bin/xdg-open", fixture::Bytes(script.begin(), script.end()));
   ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0755), 0);
 
   Editor editor(copy_of_sample("open.skf"), {"--open"}, bin + ":" + std::getenv("PATH"));
   for (int k = 0; k < 500 && !fixture::file_exists(noted); ++k) ::usleep(10'000);
-  EXPECT_EQ(fixture::read_file(noted), editor.address());
+  const std::string seen = fixture::read_file(noted);
+  const std::string argv = seen.substr(0, seen.find('\n'));
+  EXPECT_EQ(argv.find(editor.token()), std::string::npos) << argv;
+  EXPECT_TRUE(argv.ends_with("/open.html")) << argv;
+  EXPECT_NE(seen.find("\n700\n"), std::string::npos)
+      << "the page's folder is not private: " << seen;
+  EXPECT_NE(seen.find("url=" + editor.address() + "\""), std::string::npos) << seen;
   EXPECT_EQ(editor.stop(), 0);
+  EXPECT_FALSE(fixture::file_exists(argv)) << "the page outlives the command";
 }
 
 TEST(EditServer, FailsWithAMessageWhenItCannotStart) {
@@ -342,6 +504,25 @@ TEST(EditServer, FailsWithAMessageWhenItCannotStart) {
       << read_only.err;
   ::unlink(kept.c_str());
   ::rmdir(shared.c_str());
+
+  // A font its own save would refuse (here a definition without an end word that runs on past
+  // the 64 KiB an offset reaches, whose form compile refuses) is refused before it is served.
+  fixture::Font runs_on;
+  runs_on.offsets = {0};
+  runs_on.widths = {10};
+  for (int k = 0; k < 40'000; ++k) {
+    const uint16_t word = fontfile::encode(3, k % 20, 5);
+    runs_on.area.push_back(static_cast<uint8_t>(word & 0xff));
+    runs_on.area.push_back(static_cast<uint8_t>(word >> 8));
+  }
+  const std::string unsaveable = fixture::write_temp("runs-on.skf", runs_on.bytes());
+  const fixture::Run refused = fixture::run(kStrokefont, {"edit", unsaveable});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find(unsaveable + ": the editor could not save it: its JSON form does not "
+                                          "compile (layout.area_length: 80000 lies outside"),
+            std::string::npos)
+      << refused.err;
 
   Editor first(copy_of_sample("first.skf"));
   const auto taken = fixture::run(
