@@ -87,7 +87,9 @@ inline constexpr const char* kInit =
 
 inline constexpr const char* kLoad =
     R"(Reads a font file (.skf); path is a str, bytes or an os.PathLike. Raises OSError (with
-errno and filename) when the file cannot be read.)";
+errno and filename) when the file cannot be read, and ValueError when it is plainly another
+kind of file (a PNG picture, a JSON form, an SVG font: the message names the function that
+reads it) or when the path holds a NUL.)";
 
 inline constexpr const char* kFromBytes =
     R"(A font from a file's bytes: bytes, bytearray, memoryview or another object with the
@@ -106,8 +108,11 @@ the font's names. Raises ValueError naming the line.)";
 inline constexpr const char* kImportSvg =
     R"(A font from a single-line SVG font (its text), as strokefont import-svg makes it: the
 capitals' measured height becomes cap grid units (1 to 63, or "auto": the largest at which
-every glyph fits); first and last (codes, default 0 and 255) bound what is imported; name is
-the file's name, for the prefix text. With skip_unfit, a glyph that does not fit the grid is
+every glyph fits); first and last (codes, default 0 and 255) bound what is imported, or codes
+chooses it: a str of codes and ranges as the command's --codes takes them ("0x20-0x7e,0xe9",
+"A-Z,a-z"), or an iterable of codes; each code an int or a character, whose code is the one
+encoding ("latin1", "cp1252", "cp437", ...) gives it, as a glyph's unicode is; name is the
+file's name, for the prefix text. With skip_unfit, a glyph that does not fit the grid is
 left out rather than failing the import. A glyph passed over is named in a FontWarning.
 Raises ValueError.)";
 
@@ -190,7 +195,12 @@ character in the encoding. The options are render()'s.)";
 inline constexpr const char* kGetItem =
     "The Glyph of a code (int or one-character str); KeyError when the font does not define it.";
 inline constexpr const char* kContains = "Whether the font defines a code.";
-inline constexpr const char* kIter = "Every Glyph, in code order.";
+inline constexpr const char* kIter = "Every defined code, ascending, as a mapping's keys.";
+inline constexpr const char* kKeys = "The defined codes, a view as a mapping gives.";
+inline constexpr const char* kValues = "The glyphs in code order, a view as a mapping gives.";
+inline constexpr const char* kItems = "(code, Glyph) pairs in code order, a view as a mapping gives.";
+inline constexpr const char* kGet =
+    "The Glyph of a code, or default when the font does not define it.";
 inline constexpr const char* kLen = "The number of defined codes.";
 inline constexpr const char* kEq = "Whether two fonts have the same bytes.";
 

@@ -1,6 +1,7 @@
 // The Python module skrib: fonts read, converted, checked and drawn through the fontfile,
 // formats and draw libraries. The module only turns Python values into the libraries' and back,
 // and their errors into exceptions; the work is theirs.
+#include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -24,7 +25,9 @@
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/check.h"
+#include "formats/code_choice.h"
 #include "formats/encoding.h"
+#include "formats/file_kind.h"
 #include "formats/glyph_names.h"
 #include "formats/hershey.h"
 #include "formats/json_form.h"
@@ -216,18 +219,53 @@ Font font_of_buffer(const py::buffer& data) {
   return Font(std::vector<uint8_t>(first, first + length));
 }
 
+// A path as the system takes it: str (encoded as os.fsencode does), bytes or os.PathLike. A NUL
+// would cut it short, so it is refused as open() refuses it.
+std::string path_of(const py::object& path, py::object& name) {
+  const py::module_ os = py::module_::import("os");
+  name = os.attr("fspath")(path);
+  const std::string file = os.attr("fsencode")(name).cast<std::string>();
+  if (file.find('\0') != std::string::npos) raise_value_error("path: embedded null byte");
+  return file;
+}
+
+// The function of this module that reads a file of another kind, or nullptr.
+const char* reader_of(formats::FileKind kind) {
+  switch (kind) {
+    case formats::FileKind::Json:
+      return "Font.from_json(text)";
+    case formats::FileKind::Svg:
+      return "Font.import_svg(text)";
+    case formats::FileKind::Hershey:
+      return "Font.import_hershey(text)";
+    default:
+      return nullptr;
+  }
+}
+
 Font load_font(const py::object& path) {
-  const py::object name = py::module_::import("os").attr("fspath")(path);
-  const std::string file = name.cast<std::string>();
+  py::object name;
+  const std::string file = path_of(path, name);
   errno = 0;
   const auto bytes = fontfile::read_file(file);
+  if (!bytes && errno == EINVAL)
+    raise_os_error(EINVAL, name, "not a regular file, so not read as a font");
   if (!bytes) raise_os_error(errno ? errno : EIO, name, "");
+  const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
+                              std::min<size_t>(bytes->size(), 512));
+  if (const formats::FileKind kind = formats::file_kind(head);
+      kind != formats::FileKind::StrokedFont && kind != formats::FileKind::Unknown) {
+    std::string why = formats::valid_utf8(name.attr("__str__")().cast<std::string>()) + " is " +
+                      formats::file_kind_name(kind) + ", not a stroked font file";
+    if (const char* reader = reader_of(kind)) why += std::string("; ") + reader + " reads it";
+    raise_value_error("Font.load: " + why);
+  }
   return Font(*bytes);
 }
 
 void save_font(const Font& f, const py::object& path) {
-  const py::object name = py::module_::import("os").attr("fspath")(path);
-  const std::string file = name.cast<std::string>();
+  py::object name;
+  const std::string file = path_of(path, name);
   const std::vector<uint8_t>& bytes = f.loaded().file;
   std::string why;
   const int e = save_atomically(
@@ -247,22 +285,64 @@ Font import_hershey(const std::string& text, const std::string& name) {
   return font_of_def(r.value());
 }
 
-// A code given as an int, or as a one-character str of Latin-1.
+// A whole number's value, or nothing when it lies beyond what a long long holds.
+std::optional<long long> int_value(const py::object& v) {
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(v.ptr(), &overflow);
+  if (overflow != 0) return std::nullopt;
+  if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return n;
+}
+
+// A one-character str's code point (a lone surrogate too), after refusing any other length.
+char32_t char_of_str(const py::object& key, const char* what) {
+  if (py::len(key) != 1) {
+    const std::string shown = py::len(key) > 20 ? "a str of " + std::to_string(py::len(key)) +
+                                                      " characters"
+                                                : py::repr(key).cast<std::string>();
+    raise_value_error(std::string(what) + " is an int or a one-character str, not " + shown);
+  }
+  return static_cast<char32_t>(PyUnicode_ReadChar(key.ptr(), 0));
+}
+
+[[noreturn]] void raise_not_a_code(const py::object& key, const char* what) {
+  throw py::type_error(std::string(what) + " is an int or a one-character str, not " +
+                       Py_TYPE(key.ptr())->tp_name);
+}
+
+// A code given as an int, or as a one-character str of Latin-1; nothing when it is no code of
+// a font (an int past 0..255, a character past U+00FF).
 std::optional<int> code_of(const py::object& key) {
   if (py::isinstance<py::str>(key)) {
-    if (py::len(key) != 1)
-      raise_value_error("a code is an int or a one-character str, not " +
-                        py::repr(key).cast<std::string>());
-    const auto bytes = formats::utf8_to_bytes(key.cast<std::string>());
-    if (!bytes) return std::nullopt;  // a character past U+00FF: no code of the font
-    return static_cast<unsigned char>((*bytes)[0]);
+    const char32_t cp = char_of_str(key, "a code");
+    if (cp > 0xff) return std::nullopt;
+    return static_cast<int>(cp);
   }
-  if (!py::isinstance<py::int_>(key))
-    throw py::type_error("a code is an int or a one-character str, not " +
-                         std::string(Py_TYPE(key.ptr())->tp_name));
-  const auto code = key.cast<long long>();
-  if (code < 0 || code > 0xff) return std::nullopt;
-  return static_cast<int>(code);
+  if (!py::isinstance<py::int_>(key) || py::isinstance<py::bool_>(key))
+    raise_not_a_code(key, "a code");
+  const auto code = int_value(key);
+  if (!code || *code < 0 || *code > 0xff) return std::nullopt;
+  return static_cast<int>(*code);
+}
+
+// A code an import is asked for: an int 0 to 255, or one character, its code in the encoding.
+int code_in(const py::object& v, formats::Encoding encoding, const char* what) {
+  if (py::isinstance<py::str>(v)) {
+    const char32_t cp = char_of_str(v, what);
+    const bool surrogate = cp >= 0xd800 && cp <= 0xdfff;
+    const auto code =
+        surrogate ? std::optional<int>() : formats::char_to_code(cp, encoding);
+    if (!code)
+      raise_value_error(std::string(what) + ": " + py::repr(v).cast<std::string>() +
+                        " has no code in " + formats::encoding_name(encoding));
+    return *code;
+  }
+  if (!py::isinstance<py::int_>(v) || py::isinstance<py::bool_>(v)) raise_not_a_code(v, what);
+  const auto code = int_value(v);
+  if (!code || *code < 0 || *code > 0xff)
+    raise_value_error(std::string(what) + ": " + py::str(v).cast<std::string>().substr(0, 40) +
+                      " is not a code (0 to 255)");
+  return static_cast<int>(*code);
 }
 
 // The libraries' messages name the command's options; here they are the function's arguments.
@@ -281,35 +361,53 @@ std::string in_python_terms(std::string text) {
   return text;
 }
 
-Font import_svg(const std::string& text, const py::object& cap, const py::object& first,
-                const py::object& last, const std::string& name, bool skip_unfit) {
-  formats::SvgImportOptions o;
-  if (py::isinstance<py::str>(cap) && cap.cast<std::string>() == "auto") {
-    o.cap = 0;
-  } else {
-    if (!py::isinstance<py::int_>(cap))
-      throw py::type_error("cap is an int or \"auto\", not " +
-                           std::string(Py_TYPE(cap.ptr())->tp_name));
-    const auto c = cap.cast<long long>();
-    if (c < formats::kMinSvgCap || c > formats::kMaxSvgCap)
-      raise_value_error("cap: " + std::to_string(c) + " is outside " +
-                        std::to_string(formats::kMinSvgCap) + ".." +
-                        std::to_string(formats::kMaxSvgCap));
-    o.cap = static_cast<int>(c);
+// The codes import_svg is asked for: codes (a list in a str, as the command's --codes, or
+// codes one by one) or first and last.
+formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
+                             const py::object& last, formats::Encoding encoding) {
+  if (!codes.is_none() && (!first.is_none() || !last.is_none()))
+    raise_value_error("codes: a list of codes takes the place of first and last; give one or the "
+                      "other");
+  if (py::isinstance<py::str>(codes)) {
+    const auto r = formats::code_list(codes.cast<std::string>(), encoding);
+    if (!r.ok()) raise_value_error(r.error().text());
+    return r.value();
   }
+  if (!codes.is_none()) {
+    if (!py::isinstance<py::iterable>(codes))
+      throw py::type_error(std::string("codes is a str or an iterable of codes, not ") +
+                           Py_TYPE(codes.ptr())->tp_name);
+    formats::CodeSet set;
+    for (const py::handle c : codes)
+      set.set(static_cast<size_t>(code_in(py::reinterpret_borrow<py::object>(c), encoding, "codes")));
+    return set;
+  }
+  const int lo = first.is_none() ? 0 : code_in(first, encoding, "first");
+  const int hi = last.is_none() ? 255 : code_in(last, encoding, "last");
+  const auto r = formats::codes_between(lo, hi, py::str(first).cast<std::string>(),
+                                        py::str(last).cast<std::string>());
+  if (!r.ok()) raise_value_error(r.error().text());
+  return r.value();
+}
+
+int cap_asked(const py::object& cap) {
+  if (!py::isinstance<py::str>(cap) && (!py::isinstance<py::int_>(cap) || py::isinstance<py::bool_>(cap)))
+    throw py::type_error(std::string("cap is an int or \"auto\", not ") + Py_TYPE(cap.ptr())->tp_name);
+  const std::string text = py::str(cap).cast<std::string>();
+  const auto r = formats::svg_cap_named(text.size() > 40 ? text.substr(0, 40) + "..." : text);
+  if (!r.ok()) raise_value_error(r.error().text());
+  return r.value();
+}
+
+Font import_svg(const std::string& text, const py::object& cap, const py::object& first,
+                const py::object& last, const py::object& codes, const std::string& encoding,
+                const std::string& name, bool skip_unfit) {
+  formats::SvgImportOptions o;
+  o.cap = cap_asked(cap);
+  o.encoding = encoding_of(encoding);
+  o.codes = codes_asked(codes, first, last, o.encoding);
   o.skip_unfit = skip_unfit;
   o.source_name = name;
-  auto bound = [](const py::object& v, const char* what, int fallback) {
-    if (v.is_none()) return fallback;
-    const auto c = code_of(v);
-    if (!c)
-      raise_value_error(std::string(what) + ": " + py::repr(v).cast<std::string>() +
-                        " is not a code (a character or 0 to 255)");
-    return *c;
-  };
-  const int lo = bound(first, "first", 0), hi = bound(last, "last", 255);
-  o.codes.reset();
-  for (int c = lo; c <= hi; ++c) o.codes.set(static_cast<size_t>(c));
   std::vector<std::string> warnings;
   const auto r = formats::import_svg_font(text, o, warnings);
   for (const std::string& w : warnings) warn(in_python_terms(w));
@@ -436,12 +534,57 @@ py::bytes sheet(const Font& f, const std::string& format, double weight, const s
   return bytes_of_picture(draw::sheet_picture(f.loaded(), weight, style, enc), fmt);
 }
 
+// The views a Mapping gives, over the font's codes.
+py::object mapping_view(const char* kind, const py::object& font) {
+  return py::module_::import("collections.abc").attr(kind)(font);
+}
+
 std::string font_repr(const Font& f) {
   const py::dict& r = f.records();
   const std::string name = py::str(r["prefix"]["name"]).cast<std::string>();
   return "<skrib.Font " + py::repr(py::str(name)).cast<std::string>() + ", " +
          std::to_string(f.loaded().glyphs.size()) + " glyphs" +
          (f.loaded().within_limits() ? "" : ", outside the format's limits") + ">";
+}
+
+// pybind11 answers arguments of the wrong type with every overload and the repr of every
+// argument, a whole font's text among them. Each function and method is wrapped so that the
+// TypeError names the types given and the signature taken, and nothing of the input.
+void shorten_type_errors(py::module_& m) {
+  py::dict scope;
+  py::exec(R"py(
+import functools
+
+def shorten(function, name):
+    @functools.wraps(function)
+    def call(*args, **kwargs):
+        try:
+            return function(*args, **kwargs)
+        except TypeError as e:
+            text = str(e)
+            if "incompatible function arguments" not in text:
+                raise
+            lines = text.splitlines()
+            takes = lines[1].strip().split(". ", 1)[-1] if len(lines) > 1 else "()"
+            given = [type(a).__name__ for a in args]
+            given += [k + "=" + type(v).__name__ for k, v in kwargs.items()]
+            raise TypeError(name + "(): arguments of the wrong type (" + ", ".join(given) +
+                            "); it takes " + takes) from None
+    return call
+
+def shorten_all(module, names, cls):
+    for name in names:
+        setattr(module, name, shorten(getattr(module, name), name))
+    for name, value in list(vars(cls).items()):
+        if name.startswith("_") or isinstance(value, property):
+            continue
+        if isinstance(value, staticmethod):
+            setattr(cls, name, staticmethod(shorten(value.__func__, cls.__name__ + "." + name)))
+        elif callable(value):
+            setattr(cls, name, shorten(value, cls.__name__ + "." + name))
+)py",
+           scope);
+  scope["shorten_all"](m, py::make_tuple("code_of_char", "char_of_code"), m.attr("Font"));
 }
 
 }  // namespace
@@ -522,8 +665,9 @@ PYBIND11_MODULE(skrib, m) {
       .def_static("import_hershey", &import_hershey, py::arg("text"), py::arg("name") = "",
                   docs::kImportHershey)
       .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = 21, py::kw_only(),
-                  py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("name") = "",
-                  py::arg("skip_unfit") = false, docs::kImportSvg)
+                  py::arg("first") = py::none(), py::arg("last") = py::none(),
+                  py::arg("codes") = py::none(), py::arg("encoding") = "latin1",
+                  py::arg("name") = "", py::arg("skip_unfit") = false, docs::kImportSvg)
       .def("to_bytes", &Font::bytes, docs::kToBytes)
       .def("save", &save_font, py::arg("path"), docs::kSave)
       .def(
@@ -571,11 +715,26 @@ PYBIND11_MODULE(skrib, m) {
       .def(
           "__iter__",
           [](const Font& f) {
-            py::list glyphs;
-            for (const fontfile::Glyph& g : f.loaded().glyphs) glyphs.append(glyph_of(g));
-            return py::iter(glyphs);
+            py::list codes;
+            for (const fontfile::Glyph& g : f.loaded().glyphs) codes.append(g.code);
+            return py::iter(codes);
           },
           docs::kIter)
+      .def(
+          "keys", [](const py::object& f) { return mapping_view("KeysView", f); }, docs::kKeys)
+      .def(
+          "values", [](const py::object& f) { return mapping_view("ValuesView", f); },
+          docs::kValues)
+      .def(
+          "items", [](const py::object& f) { return mapping_view("ItemsView", f); }, docs::kItems)
+      .def(
+          "get",
+          [](const Font& f, const py::object& key, const py::object& fallback) -> py::object {
+            const auto code = code_of(key);
+            const fontfile::Glyph* g = code ? f.loaded().glyph(*code) : nullptr;
+            return g ? py::cast(glyph_of(*g)) : fallback;
+          },
+          py::arg("code"), py::arg("default") = py::none(), docs::kGet)
       .def(
           "__contains__",
           [](const Font& f, const py::object& key) {
@@ -599,4 +758,7 @@ PYBIND11_MODULE(skrib, m) {
           "__eq__", [](const Font& a, const Font& b) { return a.loaded().file == b.loaded().file; },
           docs::kEq)
       .def("__repr__", &font_repr);
+
+  py::module_::import("collections.abc").attr("Mapping").attr("register")(m.attr("Font"));
+  shorten_type_errors(m);
 }

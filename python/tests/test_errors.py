@@ -3,6 +3,7 @@ name; and nothing is ever half-written."""
 
 import errno
 import os
+import re
 import stat
 
 import pytest
@@ -19,7 +20,7 @@ from conftest import SAMPLE
      (lambda: skrib.Font.import_hershey("not hershey data\n"), r"line 1"),
      (lambda: skrib.Font.import_svg("<svg/>"), r"^no <font> element: not an SVG font$"),
      (lambda: skrib.Font.import_svg("<svg", 21), r"^line 1: Error parsing start element tag$"),
-     (lambda: skrib.Font.import_svg("<svg/>", 0), r"^cap: 0 is outside 1\.\.63$"),
+     (lambda: skrib.Font.import_svg("<svg/>", 0), r"^cap: '0' is not a cap height: give 1 to 63 or auto$"),
      (lambda: skrib.Font.import_svg("<svg/>", first="AB"), "one-character"),
      (lambda: skrib.Font.import_svg("<svg/>", last=999), r"^last: 999 is not a code")],
 )
@@ -112,5 +113,64 @@ def test_an_unfit_glyph_is_said_in_the_functions_own_terms():
     fitted = skrib.Font.import_svg(TALL_W, cap="auto")
     assert fitted.codes == [ord("A"), ord("W")]
     assert fitted.header.cap < 21
-    with pytest.raises(TypeError):
+    with pytest.raises(ValueError, match=r"^cap: 'big' is not a cap height: give 1 to 63 or auto$"):
         skrib.Font.import_svg(TALL_W, cap="big")
+    with pytest.raises(TypeError, match=r'^cap is an int or "auto", not float$'):
+        skrib.Font.import_svg(TALL_W, cap=2.5)
+
+
+def test_a_path_with_a_nul_is_refused_as_open_refuses_it(sans, tmp_path):
+    notes = tmp_path / "notes"
+    notes.write_bytes(b"my notes\n")
+    for call in (lambda p: sans.save(p), skrib.Font.load):
+        for path in (str(notes) + "\0.skf", bytes(notes) + b"\0.skf"):
+            with pytest.raises(ValueError, match="^path: embedded null byte$"):
+                call(path)
+    assert notes.read_bytes() == b"my notes\n"
+
+
+@pytest.mark.parametrize(
+    "content, message",
+    [(b"\x89PNG\r\n\x1a\n" + bytes(20), r"is a PNG picture, not a stroked font file$"),
+     (b'{"glyphs": []}', r"is a JSON file, not a stroked font file; Font\.from_json\(text\) reads it$"),
+     (b'<svg xmlns="http://www.w3.org/2000/svg"><defs><font/></defs></svg>',
+      r"; Font\.import_svg\(text\) reads it$")],
+)
+def test_load_refuses_a_file_plainly_of_another_kind(tmp_path, content, message):
+    path = tmp_path / "other.skf"
+    path.write_bytes(content)
+    with pytest.raises(ValueError, match="^Font\\.load: " + re.escape(str(path)) + " is ") as e:
+        skrib.Font.load(path)
+    assert re.search(message, str(e.value)), str(e.value)
+
+
+def test_a_device_is_not_read_and_says_so():
+    with pytest.raises(OSError, match="not a regular file") as e:
+        skrib.Font.load("/dev/zero")
+    assert e.value.errno == errno.EINVAL and e.value.filename == "/dev/zero"
+
+
+@pytest.mark.parametrize("key, error", [(2**80, KeyError), (-2**80, KeyError), ("\udc80", KeyError),
+                                        (True, TypeError), ("x" * 10000, ValueError)],
+                         ids=["huge", "huge-negative", "surrogate", "bool", "long-str"])
+def test_keys_no_font_has_are_key_errors_and_short(sans, key, error):
+    with pytest.raises(error) as e:
+        sans[key]
+    assert len(str(e.value)) < 200
+    if error is KeyError:
+        assert key not in sans and sans.get(key, "none") == "none"
+
+
+@pytest.mark.parametrize(
+    "call, name",
+    [(lambda f: f.render(["x" * 1000] * 100), "Font.render"),
+     (lambda f: f.render("A", size="x" * 10000), "Font.render"),
+     (lambda f: skrib.Font.from_json(["{}"] * 10000), "Font.from_json"),
+     (lambda f: skrib.code_of_char(5), "code_of_char")],
+)
+def test_a_wrong_argument_type_is_a_short_type_error(sans, call, name):
+    with pytest.raises(TypeError) as e:
+        call(sans)
+    text = str(e.value)
+    assert text.startswith(name + "(): arguments of the wrong type (")
+    assert "xxxx" not in text and len(text) < 400, text

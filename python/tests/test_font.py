@@ -1,6 +1,7 @@
 """The module against the command: the same bytes, texts, pictures and findings, and the
 mapping of codes to glyphs."""
 
+import collections.abc
 import json
 import re
 import warnings
@@ -12,7 +13,11 @@ from conftest import SAMPLE, hershey_font
 
 def test_loads_the_sample_as_a_mapping_of_codes(sans):
     assert len(sans) == 44 and sans.codes[:3] == [0x20, 0x21, 0x2C]
-    assert [g.code for g in sans] == sans.codes
+    assert list(sans) == list(sans.keys()) == sans.codes
+    assert [g.code for g in sans.values()] == sans.codes
+    assert [(c, g.code) for c, g in sans.items()] == [(c, c) for c in sans.codes]
+    assert isinstance(sans, collections.abc.Mapping) and dict(sans)[0x41].width == 12
+    assert sans.get("A").code == 0x41 and sans.get("a") is None and sans.get(0x61, 5) == 5
     a = sans["A"]
     assert (a.code, a.width, a.name) == (0x41, 12, "A")
     assert sans[0x41].strokes == a.strokes
@@ -73,6 +78,25 @@ def test_svg_export_and_import_are_the_commands(sans, strokefont, tmp_path):
         got = skrib.Font.import_svg(svg.read_text(), cap, first=first, name="sans.svg")
         assert got.to_bytes() == strokefont(*args)[1]
     assert got.codes[0] == 0x41
+    # Codes as the command's list, or one by one, and characters in the encoding asked.
+    cp437 = tmp_path / "accent.svg"  # its A as an e acute: 0xe9 in Latin-1, 0x82 in cp437
+    cp437.write_text(sans.export_svg().replace('unicode="A"', 'unicode="\u00e9"'))
+    for options, args in (({"codes": "A-C,0x2c"}, ["--codes", "A-C,0x2c"]),
+                          ({"codes": ["A", 0x42, "C", ","]}, ["--codes", "A-C,0x2c"]),
+                          ({"last": "B"}, ["--last", "B"]),
+                          ({"codes": "\u00e9,B", "encoding": "cp437"},
+                           ["--codes", "\u00e9,B", "--encoding", "cp437"])):
+        source = cp437 if options.get("encoding") else svg
+        got = skrib.Font.import_svg(source.read_text(), name=source.name, **options)
+        assert got.to_bytes() == strokefont("import-svg", source, "-o", "-", *args)[1], options
+    assert got.codes == [0x42, 0x82]
+    for options, message in (({"codes": "Z-A"}, r"^codes: the range Z \(0x5a\) to A \(0x41\)"),
+                             ({"codes": [300]}, r"^codes: 300 is not a code \(0 to 255\)$"),
+                             ({"codes": "A", "first": "A"}, r"^codes: a list of codes takes"),
+                             ({"first": "\u20ac"}, r"^first: '\u20ac' has no code in latin1$"),
+                             ({"first": "Z", "last": "A"}, r"^first: Z \(0x5a\) lies above")):
+        with pytest.raises(ValueError, match=message):
+            skrib.Font.import_svg(svg.read_text(), **options)
 
 
 def test_export_otf_makes_the_commands_fonts(sans, strokefont, tmp_path, monkeypatch):
