@@ -198,7 +198,8 @@ inline constexpr const char* kContains = "Whether the font defines a code.";
 inline constexpr const char* kIter = "Every defined code, ascending, as a mapping's keys.";
 inline constexpr const char* kKeys = "The defined codes, a view as a mapping gives.";
 inline constexpr const char* kValues = "The glyphs in code order, a view as a mapping gives.";
-inline constexpr const char* kItems = "(code, Glyph) pairs in code order, a view as a mapping gives.";
+inline constexpr const char* kItems =
+    "(code, Glyph) pairs in code order, a view as a mapping gives.";
 inline constexpr const char* kGet =
     "The Glyph of a code, or default when the font does not define it.";
 inline constexpr const char* kLen = "The number of defined codes.";

@@ -297,9 +297,9 @@ std::optional<long long> int_value(const py::object& v) {
 // A one-character str's code point (a lone surrogate too), after refusing any other length.
 char32_t char_of_str(const py::object& key, const char* what) {
   if (py::len(key) != 1) {
-    const std::string shown = py::len(key) > 20 ? "a str of " + std::to_string(py::len(key)) +
-                                                      " characters"
-                                                : py::repr(key).cast<std::string>();
+    const std::string shown = py::len(key) > 20
+                                  ? "a str of " + std::to_string(py::len(key)) + " characters"
+                                  : py::repr(key).cast<std::string>();
     raise_value_error(std::string(what) + " is an int or a one-character str, not " + shown);
   }
   return static_cast<char32_t>(PyUnicode_ReadChar(key.ptr(), 0));
@@ -330,8 +330,7 @@ int code_in(const py::object& v, formats::Encoding encoding, const char* what) {
   if (py::isinstance<py::str>(v)) {
     const char32_t cp = char_of_str(v, what);
     const bool surrogate = cp >= 0xd800 && cp <= 0xdfff;
-    const auto code =
-        surrogate ? std::optional<int>() : formats::char_to_code(cp, encoding);
+    const auto code = surrogate ? std::optional<int>() : formats::char_to_code(cp, encoding);
     if (!code)
       raise_value_error(std::string(what) + ": " + py::repr(v).cast<std::string>() +
                         " has no code in " + formats::encoding_name(encoding));
@@ -366,8 +365,9 @@ std::string in_python_terms(std::string text) {
 formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
                              const py::object& last, formats::Encoding encoding) {
   if (!codes.is_none() && (!first.is_none() || !last.is_none()))
-    raise_value_error("codes: a list of codes takes the place of first and last; give one or the "
-                      "other");
+    raise_value_error(
+        "codes: a list of codes takes the place of first and last; give one or the "
+        "other");
   if (py::isinstance<py::str>(codes)) {
     const auto r = formats::code_list(codes.cast<std::string>(), encoding);
     if (!r.ok()) raise_value_error(r.error().text());
@@ -379,7 +379,8 @@ formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
                            Py_TYPE(codes.ptr())->tp_name);
     formats::CodeSet set;
     for (const py::handle c : codes)
-      set.set(static_cast<size_t>(code_in(py::reinterpret_borrow<py::object>(c), encoding, "codes")));
+      set.set(
+          static_cast<size_t>(code_in(py::reinterpret_borrow<py::object>(c), encoding, "codes")));
     return set;
   }
   const int lo = first.is_none() ? 0 : code_in(first, encoding, "first");
@@ -391,8 +392,10 @@ formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
 }
 
 int cap_asked(const py::object& cap) {
-  if (!py::isinstance<py::str>(cap) && (!py::isinstance<py::int_>(cap) || py::isinstance<py::bool_>(cap)))
-    throw py::type_error(std::string("cap is an int or \"auto\", not ") + Py_TYPE(cap.ptr())->tp_name);
+  if (!py::isinstance<py::str>(cap) &&
+      (!py::isinstance<py::int_>(cap) || py::isinstance<py::bool_>(cap)))
+    throw py::type_error(std::string("cap is an int or \"auto\", not ") +
+                         Py_TYPE(cap.ptr())->tp_name);
   const std::string text = py::str(cap).cast<std::string>();
   const auto r = formats::svg_cap_named(text.size() > 40 ? text.substr(0, 40) + "..." : text);
   if (!r.ok()) raise_value_error(r.error().text());
