@@ -84,10 +84,11 @@ void BM_dump_worst_font(benchmark::State& state) {
   const auto workers = static_cast<unsigned>(state.range(0));
   CountingSink sink;
   dump::NullSink warnings;
+  fontfile::FontTables tables;
   for (auto _ : state) {
     fontfile::MemoryInput input(font.data(), font.size());
     dump::ReportStream out(sink), err(warnings);
-    benchmark::DoNotOptimize(dump::dump_font({input, out, out, err, "worst.skf", workers}));
+    benchmark::DoNotOptimize(dump::dump_font({input, out, out, err, "worst.skf", workers}, tables));
     out.flush();
   }
   state.SetBytesProcessed(static_cast<int64_t>(sink.bytes));

@@ -137,7 +137,8 @@ int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& st
   if (file_sink) file_stream.emplace(*file_sink);
   ReportStream& OFile = file_stream ? *file_stream : out;
 
-  int status = dump_font({*ffile, out, OFile, err, argv[1]});
+  fontfile::FontTables tables;
+  int status = dump_font({*ffile, out, OFile, err, argv[1]}, tables);
 
   out.flush();
   bool write_failed = report_write_failure(err, stdout_sink.error(), "standard output", nullptr);

@@ -20,9 +20,6 @@ using fontfile::FontTables;
 
 namespace {
 
-// The process-wide tables, buffers and stroke arrays of the font being dumped.
-FontTables State;
-
 // Warnings about a file outside the limits of the format: one line each, naming the file
 // position, what is wrong there and what the report made of it.
 class Warnings {
@@ -60,10 +57,10 @@ void put_name(ReportStream& out, const std::array<Byte, N>& name) {
   }
 }
 
-void write_prefix_section(const DumpStreams& s, Warnings& warn, int64_t base) {
-  fontfile::read_prefix(s.ffile, State);
+void write_prefix_section(const DumpStreams& s, FontTables& t, Warnings& warn, int64_t base) {
+  fontfile::read_prefix(s.ffile, t);
   s.out.format("Prefix Record   File Base: %" PRIx64 "\n\n", static_cast<uint64_t>(base));
-  const fontfile::PrefixParts p = fontfile::split_prefix(State);
+  const fontfile::PrefixParts p = fontfile::split_prefix(t);
   warn.add(fontfile::prefix_limit(p));
   const fontfile::FHEADER& f = p.fields;
   s.out.put("Text:\n\n");
@@ -78,9 +75,9 @@ void write_prefix_section(const DumpStreams& s, Warnings& warn, int64_t base) {
   s.out.format("VRX Version: %d.%d\n", f.min_major, f.min_minor);
 }
 
-void write_header_section(const DumpStreams& s, int64_t base) {
-  fontfile::read_header(s.ffile, State);
-  const fontfile::HEADER& h = State.Header;
+void write_header_section(const DumpStreams& s, FontTables& t, int64_t base) {
+  fontfile::read_header(s.ffile, t);
+  const fontfile::HEADER& h = t.Header;
   s.out.format("\nHeader Record   File Base: %" PRIx64 "\n\n", static_cast<uint64_t>(base));
   s.out.put("Signature:    ");
   s.out.put(static_cast<char>(h.sig));
@@ -98,22 +95,22 @@ void write_header_section(const DumpStreams& s, int64_t base) {
   s.out.put("\n\n");
 }
 
-void write_offset_section(const DumpStreams& s, const CodeRange& r, int64_t base) {
-  fontfile::read_offsets(s.ffile, State, r);
+void write_offset_section(const DumpStreams& s, FontTables& t, const CodeRange& r, int64_t base) {
+  fontfile::read_offsets(s.ffile, t, r);
   s.out.format("Offset Table    File Base: %" PRIx64 "\n", static_cast<uint64_t>(base));
   for (int i = r.first; i < r.last_chr; ++i) {
     if (i % 4 == 1) s.out.put('\n');
     char* dst = s.out.reserve(kOffsetEntryMax);
     s.out.commit(format_offset_entry(dst, static_cast<uint8_t>(i),
-                                     static_cast<uint16_t>(State.Offset[static_cast<size_t>(i)])));
+                                     static_cast<uint16_t>(t.Offset[static_cast<size_t>(i)])));
   }
 }
 
 // The first code always, every other code with a non-zero offset.
-std::vector<int> listed_codes(const CodeRange& range) {
+std::vector<int> listed_codes(const FontTables& t, const CodeRange& range) {
   std::vector<int> codes;
   for (int i = range.first; i < range.last_chr; ++i)
-    if (fontfile::is_listed(State, range, i)) codes.push_back(i);
+    if (fontfile::is_listed(t, range, i)) codes.push_back(i);
   return codes;
 }
 
@@ -132,23 +129,19 @@ void dvalue(ReportStream& OFile, const char* str, uint16_t value) {
   OFile.format("%-50s  %04xh  (%6u. )\n", str, value, value);
 }
 
-const FontTables& last_font() {
-  return State;
-}
-
-int dump_font(const DumpStreams& s) {
-  State = FontTables{};
+int dump_font(const DumpStreams& s, FontTables& t) {
+  t = FontTables{};
   Warnings warn(s.err, s.font_path);
 
-  write_prefix_section(s, warn, s.ffile.tell());
-  write_header_section(s, s.ffile.tell());
-  const CodeRange range = fontfile::code_range(State.Header);
-  for (const auto& b : fontfile::code_range_limits(State.Header, range)) warn.add(b);
-  write_offset_section(s, range, s.ffile.tell());
+  write_prefix_section(s, t, warn, s.ffile.tell());
+  write_header_section(s, t, s.ffile.tell());
+  const CodeRange range = fontfile::code_range(t.Header);
+  for (const auto& b : fontfile::code_range_limits(t.Header, range)) warn.add(b);
+  write_offset_section(s, t, range, s.ffile.tell());
   const int64_t base = s.ffile.tell();
-  fontfile::read_widths(s.ffile, State, range);
+  fontfile::read_widths(s.ffile, t, range);
 
-  const fontfile::AreaLoad area = fontfile::load_stroke_area(s.ffile, State);
+  const fontfile::AreaLoad area = fontfile::load_stroke_area(s.ffile, t);
   if (!area.allocated) {
     s.err.put("Lumivex: Not Enough Memory to load Font.\n\n");
     return kStatusFailure;
@@ -169,31 +162,30 @@ int dump_font(const DumpStreams& s) {
   std::optional<Written> release;
   const bool long_file = fontfile::file_length_limit(area.length).has_value();
   bool said_long = false;
-  for (const int i : listed_codes(range)) {
+  for (const int i : listed_codes(t, range)) {
     const auto code = static_cast<size_t>(i);
     if (release) {
       listing.wait_written(release->jobs);
-      State.Strokes[release->code].reset();
+      t.Strokes[release->code].reset();
       release.reset();
     }
-    const auto offset = static_cast<uint16_t>(State.Offset[code]);
+    const auto offset = static_cast<uint16_t>(t.Offset[code]);
     DefinitionEnd how = DefinitionEnd::EndWord;
     // In a file of 64 KB or more a definition can run on for megabytes, and so can every other
     // code's: each is listed only as far as one within the limits could reach.
-    fontfile::ByteView view = State.Font.view();
+    fontfile::ByteView view = t.Font.view();
     size_t words = 0;
     if (long_file) {
       const size_t kept_end = std::min(view.size(), size_t{offset} + 2 * fontfile::kMaxKeptStrokes);
-      if (kept_end < view.size()) words = fontfile::count_words(view, State.Offset[code], &how);
+      if (kept_end < view.size()) words = fontfile::count_words(view, t.Offset[code], &how);
       view = fontfile::ByteView(view.data(), kept_end);
     }
     try {
       DefinitionEnd kept_how = DefinitionEnd::EndWord;
-      State.Stroke_Count[code] =
-          fontfile::unpack(view, State.Offset[code], &State.Strokes[code], &kept_how);
-      if (words <= State.Stroke_Count[code]) {
+      t.Stroke_Count[code] = fontfile::unpack(view, t.Offset[code], &t.Strokes[code], &kept_how);
+      if (words <= t.Stroke_Count[code]) {
         how = kept_how;
-        words = State.Stroke_Count[code];
+        words = t.Stroke_Count[code];
       }
     } catch (const fontfile::StrokeAllocFailure&) {
       listing.add_unfinished(static_cast<uint8_t>(i));
@@ -201,13 +193,13 @@ int dump_font(const DumpStreams& s) {
       s.err.put("TRIDOK: Out of memory decoding font\n");
       return kStatusStrokeMemory;
     }
-    listing.add_character(static_cast<uint8_t>(i), offset, State.Char_Width[code],
-                          State.Strokes[code].get(), State.Stroke_Count[code]);
-    if (words > State.Stroke_Count[code] && !said_long) {
-      warn.add(fontfile::long_definition_limit(i, area.current + offset, State.Stroke_Count[code]));
+    listing.add_character(static_cast<uint8_t>(i), offset, t.Char_Width[code],
+                          t.Strokes[code].get(), t.Stroke_Count[code]);
+    if (words > t.Stroke_Count[code] && !said_long) {
+      warn.add(fontfile::long_definition_limit(i, area.current + offset, t.Stroke_Count[code]));
       said_long = true;
     }
-    warn.add(fontfile::definition_limit(i, area.current, State.Font.loaded, offset, how, words));
+    warn.add(fontfile::definition_limit(i, area.current, t.Font.loaded, offset, how, words));
     if (warn.any()) release = Written{code, listing.jobs_added()};
   }
   listing.finish();

@@ -27,12 +27,10 @@ struct DumpStreams {
   std::optional<unsigned> listing_workers = std::nullopt;
 };
 
-// Reads the font from the start of ffile and writes its report. The tables are set afresh for
-// each call, so a process can dump many fonts. Returns the exit status; the caller flushes.
-int dump_font(const DumpStreams& s);
-
-// The tables of the last dump_font call, as it left them.
-const fontfile::FontTables& last_font();
+// Reads the font from the start of ffile into `tables`, which are set afresh first, and writes
+// its report. Everything the dump keeps lives in `tables` and the streams, so dumps with tables of
+// their own can run at the same time. Returns the exit status; the caller flushes.
+int dump_font(const DumpStreams& s, fontfile::FontTables& tables);
 
 // One labelled value line: "%-50s  %04xh  (%6u. )\n".
 void dvalue(ReportStream& OFile, const char* str, uint16_t value);

@@ -33,7 +33,8 @@ struct Dumped {
 void dump_bytes(const uint8_t* data, size_t size, unsigned workers, Dumped& d) {
   fontfile::MemoryInput ffile(data, size);
   dump::ReportStream out(d.out), err(d.err);
-  d.status = dump::dump_font({ffile, out, out, err, "fuzz.skf", workers});
+  fontfile::FontTables tables;
+  d.status = dump::dump_font({ffile, out, out, err, "fuzz.skf", workers}, tables);
   out.flush();
   err.flush();
 }

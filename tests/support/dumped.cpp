@@ -6,12 +6,13 @@
 
 namespace fixture {
 
-Dumped dump_bytes(const Bytes& bytes, const char* name) {
+Dumped dump_bytes(const Bytes& bytes, const char* name, fontfile::FontTables* tables) {
   fontfile::MemoryInput in(bytes.data(), bytes.size());
   dump::StringSink out_sink, err_sink;
   dump::ReportStream out(out_sink), err(err_sink);
   Dumped d;
-  d.status = dump::dump_font({in, out, out, err, name});
+  fontfile::FontTables own;
+  d.status = dump::dump_font({in, out, out, err, name}, tables ? *tables : own);
   out.flush();
   err.flush();
   d.out = out_sink.str();

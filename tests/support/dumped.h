@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fontfile/font.h"
 #include "support/fixture.h"
 
 namespace fixture {
@@ -12,6 +13,8 @@ struct Dumped {
   int status;
 };
 
-Dumped dump_bytes(const Bytes& bytes, const char* name = "bad.skf");
+// The tables are the caller's when given, to be looked at afterwards.
+Dumped dump_bytes(const Bytes& bytes, const char* name = "bad.skf",
+                  fontfile::FontTables* tables = nullptr);
 
 }  // namespace fixture

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dump/listing.h"
 #include "dump/output.h"
@@ -62,7 +64,8 @@ Dumped dump_with(const Bytes& bytes, unsigned workers, size_t fail_from = SIZE_M
   dump::StringSink err_sink;
   dump::ReportStream out(out_sink), err(err_sink);
   Dumped d;
-  d.status = dump::dump_font({in, out, out, err, "long.skf", workers});
+  fontfile::FontTables tables;
+  d.status = dump::dump_font({in, out, out, err, "long.skf", workers}, tables);
   d.written = out.flush();
   err.flush();
   d.out = out_sink.data_;
@@ -95,6 +98,28 @@ TEST(Listing, AFailedWriteEndsTheListing) {
     EXPECT_FALSE(d.written) << workers << " workers";
     ASSERT_LT(d.out.size(), whole.out.size());
     EXPECT_EQ(d.out, whole.out.substr(0, d.out.size())) << "what was written stands in order";
+  }
+}
+
+// Dumps share nothing: several at once, each on a thread of its own and some with workers of
+// their own, give the reports each gives alone.
+TEST(DumpsAtOnce, EachGivesTheReportItGivesAlone) {
+  const std::string sample = fixture::read_file(SAMPLE_FONT);
+  const std::vector<Bytes> fonts = {Bytes(sample.begin(), sample.end()),
+                                    long_font(700, true).bytes(), long_font(700, false).bytes()};
+  std::vector<Dumped> alone;
+  for (const Bytes& f : fonts) alone.push_back(dump_with(f, 0));
+  std::vector<Dumped> together(2 * fonts.size());
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < together.size(); ++k)
+    threads.emplace_back(
+        [&, k] { together[k] = dump_with(fonts[k % fonts.size()], k < fonts.size() ? 0 : 2); });
+  for (std::thread& t : threads) t.join();
+  for (size_t k = 0; k < together.size(); ++k) {
+    const Dumped& a = alone[k % fonts.size()];
+    EXPECT_EQ(together[k].status, a.status) << "dump " << k;
+    EXPECT_EQ(together[k].err, a.err) << "dump " << k;
+    EXPECT_TRUE(together[k].out == a.out) << "dump " << k << ": the reports differ";
   }
 }
 

@@ -186,17 +186,18 @@ TEST(InsideTheLimits, TablesAreSetAfreshForEachFont) {
   Font f;
   f.offsets = {0x0000, 0x0002};
   f.area = {0x00, 0x00, 0x83, 0x0a, 0x00, 0x00};
-  dump_bytes(f.bytes());
-  ASSERT_EQ(dump::last_font().Stroke_Count[0x42], 2u);
+  fontfile::FontTables tables;
+  dump_bytes(f.bytes(), "bad.skf", &tables);
+  ASSERT_EQ(tables.Stroke_Count[0x42], 2u);
   Font other;
   other.first = 0x30;
   other.offsets = {0x0000};
   other.area = {0x00, 0x00};
-  const Dumped d = dump_bytes(other.bytes());
+  const Dumped d = dump_bytes(other.bytes(), "bad.skf", &tables);
   EXPECT_EQ(d.out.find("Char 42"), std::string::npos);
-  EXPECT_EQ(dump::last_font().Stroke_Count[0x42], 0u);
-  EXPECT_EQ(dump::last_font().Strokes[0x42], nullptr);
-  EXPECT_EQ(dump::last_font().Offset[0x42], 0);
+  EXPECT_EQ(tables.Stroke_Count[0x42], 0u);
+  EXPECT_EQ(tables.Strokes[0x42], nullptr);
+  EXPECT_EQ(tables.Offset[0x42], 0);
 }
 
 }  // namespace
