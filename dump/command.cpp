@@ -45,6 +45,11 @@ constexpr char long_help[] =
     "Example: skrib /usr/share/skrib/sans.skf | less\n"
     "See man skrib; strokefont does the rest (export, compile, check, import, draw).\n";
 
+// Whether a file is the font, by any path or link.
+bool is_the_font(const struct stat& st, const fontfile::FileInput& font) {
+  return st.st_dev == font.device() && st.st_ino == font.inode();
+}
+
 // The output file, opened without truncating so that it can first be compared with the font.
 class OutputFile {
  public:
@@ -55,7 +60,7 @@ class OutputFile {
     if (fd_ < 0) return Result::CannotOpen;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return Result::CannotOpen;
-    if (st.st_dev == font.device() && st.st_ino == font.inode()) return Result::IsTheFont;
+    if (is_the_font(st, font)) return Result::IsTheFont;
     // Emptied like a shell's '>' would; devices and pipes have nothing to empty.
     if (S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) return Result::CannotOpen;
     return Result::Opened;
@@ -110,6 +115,15 @@ int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& st
   std::optional<fontfile::FileInput> ffile = fontfile::FileInput::open(argv[1]);
   if (!ffile) {
     err.format("\nLumivex: Can not open input file %s.\n", argv[1]);
+    err.flush();
+    return kStatusFailure;
+  }
+
+  // A standard output redirected to the font, as "skrib font.skf >> font.skf" does, would write
+  // the report into the font being read.
+  struct stat out_st {};
+  if (::fstat(stdout_sink.fd(), &out_st) == 0 && is_the_font(out_st, *ffile)) {
+    err.format("\nLumivex: Standard output is the font file %s itself.\n", argv[1]);
     err.flush();
     return kStatusFailure;
   }

@@ -171,6 +171,29 @@ TEST(Files, OutputThatIsTheFontIsRefused) {
   }
 }
 
+// "skrib font.skf >> font.skf", by any path to the font, with or without an output file: refused
+// before anything is opened or written, the font as it was.
+TEST(Files, StandardOutputThatIsTheFontIsRefused) {
+  const Font f = worked_example_one();
+  const Bytes bytes = f.bytes();
+  const std::string font = temp_font("stdout-same.skf", f);
+  const std::string hard = fixture::temp_dir() + "/stdout-same-hard.skf";
+  ASSERT_EQ(::link(font.c_str(), hard.c_str()), 0);
+  const std::string values = fixture::temp_dir() + "/stdout-same-values.txt";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{font}, std::vector<std::string>{hard, values}}) {
+    fixture::RunOptions options;
+    options.stdout_path = font;
+    options.stdout_append = true;
+    const fixture::Run r = fixture::run(kSkrib, args, options);
+    EXPECT_EQ(r.status, 1) << args.size() << " arguments";
+    EXPECT_EQ(r.err, "\nLumivex: Standard output is the font file " + args[0] + " itself.\n");
+    EXPECT_EQ(fixture::read_file(font), std::string(bytes.begin(), bytes.end()))
+        << "the font is untouched";
+    EXPECT_FALSE(fixture::file_exists(values)) << "no output file is made";
+  }
+}
+
 TEST(Report, WorkedExampleOneWholeReport) {
   const std::string font = temp_font("worked1.skf", worked_example_one());
   const fixture::Run r = skrib({font});
