@@ -1,4 +1,6 @@
 // mkworst OUT: writes the costliest font the format allows to dump (see worst_font.h).
+// mkworst --length BYTES OUT: the same font cut to that length, within the limits: 256 codes into
+// one definition of (BYTES - 1048) / 2 words, for listings of any size.
 // mkworst --hostile BYTES OUT: writes the long hostile file of that length instead.
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +9,21 @@
 #include "bench/worst_font.h"
 
 int main(int argc, char** argv) {
+  const bool sized = argc == 4 && std::strcmp(argv[1], "--length") == 0;
   const bool hostile = argc == 4 && std::strcmp(argv[1], "--hostile") == 0;
-  if (argc != 2 && !hostile) {
-    std::fprintf(stderr, "usage: mkworst OUT | mkworst --hostile BYTES OUT\n");
+  if (argc != 2 && !sized && !hostile) {
+    std::fprintf(stderr,
+                 "usage: mkworst OUT | mkworst --length BYTES OUT | mkworst --hostile BYTES OUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
-  const std::vector<uint8_t> font =
-      hostile ? bench::worst_font(std::strtoul(argv[2], nullptr, 10), false) : bench::worst_font();
+  const size_t length = argc == 4 ? std::strtoul(argv[2], nullptr, 10) : fontfile::kMaxFileLength;
+  if (sized && length > fontfile::kMaxFileLength) {
+    std::fprintf(stderr, "mkworst: a font within the limits is at most %lld bytes\n",
+                 static_cast<long long>(fontfile::kMaxFileLength));
+    return 1;
+  }
+  const std::vector<uint8_t> font = bench::worst_font(length, !hostile);
   std::FILE* out = std::fopen(path, "wb");
   if (!out || std::fwrite(font.data(), 1, font.size(), out) != font.size() ||
       std::fclose(out) != 0) {

@@ -146,13 +146,18 @@ int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& st
     }
   }
 
+  // Into a pipe or a terminal, the reader sets the pace: measured, the listing's threads only
+  // ever lengthened the wall time there (bench/threads.sh). Into a file they pay on long reports.
+  std::optional<unsigned> listing_workers;
+  if (!S_ISREG(out_st.st_mode)) listing_workers = 0;
+
   ReportStream out(stdout_sink);
   std::optional<ReportStream> file_stream;
   if (file_sink) file_stream.emplace(*file_sink);
   ReportStream& OFile = file_stream ? *file_stream : out;
 
   fontfile::FontTables tables;
-  int status = dump_font({*ffile, out, OFile, err, argv[1]}, tables);
+  int status = dump_font({*ffile, out, OFile, err, argv[1], listing_workers}, tables);
 
   out.flush();
   bool write_failed = report_write_failure(err, stdout_sink.error(), "standard output", nullptr);

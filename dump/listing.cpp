@@ -7,73 +7,56 @@
 
 namespace dump {
 
-namespace {
-
 // Room for the lines of any job.
-constexpr size_t kJobBlockSize = kCharHeadMax + kCharTailMax + Listing::kJobLines * kStrokeLineMax;
-
-// A worker's block for the lines of one job.
-class JobBlock {
+class Listing::Block {
  public:
-  explicit JobBlock(char* data) : data_(data) {}
-  char* reserve(size_t) { return data_ + end_; }
+  static constexpr size_t kSize = kCharHeadMax + kCharTailMax + kJobLines * kStrokeLineMax;
+
+  Block() : data_(new char[kSize]) {}
+  char* reserve(size_t) { return data_.get() + end_; }
   void commit(size_t n) { end_ += n; }
   void clear() { end_ = 0; }
-  const char* data() const { return data_; }
+  const char* data() const { return data_.get(); }
   size_t size() const { return end_; }
 
  private:
-  char* data_;
+  std::unique_ptr<char[]> data_;
   size_t end_ = 0;
 };
 
-void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
+namespace {
 
-// Waits until pred(value) holds for the atomic's value, and returns that value. A worker's turn
-// to write comes within the time another takes to write one job, less than the time a sleeping
-// thread takes to be woken on a virtual machine: so it watches for a while before it sleeps.
-template <typename T, typename Pred>
-T wait_until(const std::atomic<T>& a, Pred pred) {
-  constexpr int kWatch = 20000;  // about half a millisecond
-  T v = a.load(std::memory_order_acquire);
-  for (int k = 0; k < kWatch && !pred(v); ++k) {
-    cpu_relax();
-    v = a.load(std::memory_order_acquire);
-  }
-  while (!pred(v)) {
-    a.wait(v, std::memory_order_acquire);
-    v = a.load(std::memory_order_acquire);
-  }
-  return v;
-}
+// Blocks for each worker: one being made, one waiting to be written. A worker that has none
+// waits until the writing frees one, so memory stays bounded however far the making runs ahead.
+constexpr unsigned kBlocksPerWorker = 2;
 
 }  // namespace
 
-Listing::Listing(ReportStream& out, unsigned workers) : out_(out) {
-  if (workers == 0) return;
-  // Fewer blocks or threads than asked for: those there are do the work; with none, it is done
-  // in turn.
-  try {
-    while (blocks_.size() < workers) blocks_.emplace_back(new char[kJobBlockSize]);
-  } catch (const std::bad_alloc&) {
-  }
-  try {
-    while (workers_.size() < blocks_.size()) {
-      char* block = blocks_[workers_.size()].get();
-      workers_.emplace_back([this, block] { work(block); });
-    }
-  } catch (const std::system_error&) {
-  }
+Listing::Listing(ReportStream& out, unsigned workers, size_t lines_in_turn)
+    : out_(out), workers_wanted_(workers), lines_in_turn_(lines_in_turn) {
+  if (lines_in_turn_ == 0) start_workers();
 }
 
 Listing::~Listing() {
   finish();
+}
+
+void Listing::start_workers() {
+  started_ = true;
+  // Fewer blocks or threads than asked for: those there are do the work; with none, it is done
+  // in turn.
+  try {
+    while (blocks_.size() < size_t{kBlocksPerWorker} * workers_wanted_) {
+      blocks_.push_back(std::make_unique<Block>());
+      free_.push_back(blocks_.back().get());
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  const size_t workers = std::min<size_t>(workers_wanted_, blocks_.size());
+  try {
+    while (workers_.size() < workers) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 void Listing::add_character(uint8_t code, uint16_t offset, int8_t width,
@@ -101,46 +84,79 @@ void Listing::add_unfinished(uint8_t code) {
 }
 
 void Listing::add(const ListingJob& job) {
+  if (!started_) {
+    const size_t lines = job.end - job.first;
+    lines_in_turn_ -= std::min(lines_in_turn_, lines);
+    if (lines_in_turn_ == 0) start_workers();
+  }
   if (workers_.empty()) {
     make_job_lines(out_, job);
     return;
   }
   const size_t j = added_++;
-  wait_until(written_, [j](size_t w) { return j - w < kRing; });
-  ring_[j % kRing] = job;
-  published_.store(j + 1, std::memory_order_release);
-  published_.notify_all();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    written_up_.wait(lock, [&] { return j - written_ < kRing; });
+    ring_[j % kRing] = job;
+    published_ = j + 1;
+  }
+  work_ready_.notify_one();
 }
 
 void Listing::wait_written(size_t n) {
   if (workers_.empty()) return;
-  wait_until(written_, [n](size_t w) { return w >= n; });
+  std::unique_lock<std::mutex> lock(mutex_);
+  written_up_.wait(lock, [&] { return written_ >= n; });
 }
 
 void Listing::finish() {
   if (finished_) return;
   finished_ = true;
   if (workers_.empty()) return;
-  published_.store(added_ | kClosed, std::memory_order_release);
-  published_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+  }
+  work_ready_.notify_all();
   for (std::thread& t : workers_) t.join();
 }
 
-void Listing::work(char* data) {
-  JobBlock block(data);
+void Listing::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    const size_t j = claimed_.fetch_add(1, std::memory_order_relaxed);
-    const uint64_t p =
-        wait_until(published_, [j](uint64_t v) { return (v & ~kClosed) > j || (v & kClosed); });
-    if ((p & ~kClosed) <= j) return;  // closed, and no job j will come
+    work_ready_.wait(lock, [&] {
+      return (claimed_ < published_ && !free_.empty()) || (closed_ && claimed_ == published_);
+    });
+    if (claimed_ == published_) return;  // closed, and every job taken
+    const size_t j = claimed_++;
+    Block* block = free_.back();
+    free_.pop_back();
     const ListingJob job = ring_[j % kRing];
-    block.clear();
-    make_job_lines(block, job);
-    wait_until(written_, [j](size_t w) { return w == j; });
-    out_.pass_through(block.data(), block.size());  // nothing once a write has failed
-    written_.store(j + 1, std::memory_order_release);
-    written_.notify_all();
+    lock.unlock();
+    block->clear();
+    make_job_lines(*block, job);
+    lock.lock();
+    done_[j % kRing] = block;
+    // The worker that finishes the next job to be written writes it, and whatever finished
+    // behind it; the others go on making lines. So no one waits for a turn to write, and the
+    // writing passes from one worker to the next without a thread being woken for it.
+    if (!writing_) write_in_order(lock);
   }
+}
+
+void Listing::write_in_order(std::unique_lock<std::mutex>& lock) {
+  writing_ = true;
+  while (Block* block = done_[written_ % kRing]) {
+    done_[written_ % kRing] = nullptr;
+    lock.unlock();
+    out_.put(block->data(), block->size());  // nothing once a write has failed
+    lock.lock();
+    free_.push_back(block);
+    ++written_;
+    written_up_.notify_one();
+    work_ready_.notify_one();
+  }
+  writing_ = false;
 }
 
 }  // namespace dump

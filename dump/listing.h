@@ -1,11 +1,12 @@
 // The stroke information listing: each listed character's line and its stroke lines, made in
-// pieces that can be made and written by threads of their own, in listing order.
+// pieces that threads of their own can make, written in listing order.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -45,9 +46,10 @@ class Listing {
   // Stroke lines in one job; a job's lines take at most about 330 KB.
   static constexpr size_t kJobLines = 4096;
 
-  // With no workers, every job's lines are made at once into out. With workers, that many
-  // threads make and write them, each job whole and in turn, behind what out already holds.
-  Listing(ReportStream& out, unsigned workers);
+  // Makes every job's lines in turn into out until `lines_in_turn` stroke lines have been added;
+  // then `workers` threads start and make the rest, each job whole, and write them in listing
+  // order behind what out already holds. With no workers, everything is made in turn.
+  Listing(ReportStream& out, unsigned workers, size_t lines_in_turn = 0);
   ~Listing();
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
@@ -59,28 +61,45 @@ class Listing {
   void add_unfinished(uint8_t code);
   // Waits until every job's lines are written.
   void finish();
-  // Jobs added so far; wait_written(n) waits until the first n of them are written, after
-  // which nothing reads the stroke arrays they were made from.
+  // Jobs handed to the workers so far; wait_written(n) waits until the first n of them are
+  // written, after which nothing reads the stroke arrays they were made from. Jobs made in turn
+  // are written when they are added.
   size_t jobs_added() const { return added_; }
   void wait_written(size_t n);
 
  private:
   static constexpr size_t kRing = 64;
-  static constexpr uint64_t kClosed = uint64_t{1} << 63;
 
+  class Block;
   void add(const ListingJob& job);
-  void work(char* block);
+  void start_workers();
+  void work();
+  // Writes the finished blocks that are next in listing order; called with the lock held, by
+  // one worker at a time.
+  void write_in_order(std::unique_lock<std::mutex>& lock);
 
   ReportStream& out_;
-  size_t added_ = 0;  // jobs added, counted by the adding thread
+  unsigned workers_wanted_;
+  size_t lines_in_turn_;  // stroke lines still to be made in turn before the workers start
+  bool started_ = false;  // the workers have been started, as many as could be
   bool finished_ = false;
-  // Job j waits in ring_[j % kRing] until it is taken; a slot is filled again only once the
-  // job kRing before has been written.
+  size_t added_ = 0;  // jobs handed to the workers, counted by the adding thread
+
+  // Everything below is shared with the workers, under mutex_. Job j waits in ring_[j % kRing]
+  // until a worker takes it, and its finished block in done_[j % kRing] until it is written; a
+  // slot is used again only once the job kRing before has been written.
+  std::mutex mutex_;
+  std::condition_variable work_ready_;  // a job to take and a block to make it in, or the end
+  std::condition_variable written_up_;  // more jobs written
   ListingJob ring_[kRing];
-  std::atomic<uint64_t> published_{0};           // jobs in the ring so far; kClosed once all are
-  std::atomic<size_t> claimed_{0};               // jobs taken by a worker
-  std::atomic<size_t> written_{0};               // jobs written, or dropped after a failed write
-  std::vector<std::unique_ptr<char[]>> blocks_;  // one per worker
+  Block* done_[kRing] = {};
+  size_t published_ = 0;  // jobs in the ring so far
+  bool closed_ = false;   // no more jobs will come
+  size_t claimed_ = 0;    // jobs taken by a worker
+  size_t written_ = 0;    // jobs written, or dropped after a failed write
+  bool writing_ = false;  // a worker is writing: the others leave their blocks to it
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<Block*> free_;
   std::vector<std::thread> workers_;
 };
 

@@ -46,8 +46,6 @@ class Warnings {
   int count_ = 0;
 };
 
-constexpr int64_t kParallelMinArea = 4096;
-
 // "%-.4s": up to four bytes of a name, ending early at a 0 byte.
 template <typename Byte, size_t N>
 void put_name(ReportStream& out, const std::array<Byte, N>& name) {
@@ -114,13 +112,23 @@ std::vector<int> listed_codes(const FontTables& t, const CodeRange& range) {
   return codes;
 }
 
-// A long stroke area can make a report of hundreds of megabytes: its lines are then made and
-// written by threads of their own, while this one unpacks the characters ahead of them.
-unsigned listing_workers(const DumpStreams& s, const fontfile::AreaLoad& area) {
-  if (s.listing_workers) return *s.listing_workers;
+// A listing of many lines, up to some 400 MB, is made by threads of their own while this one
+// unpacks the characters ahead of them: written into a file, two workers take 0.8 of the wall
+// time of one thread on the costliest font. They start once kLinesInTurn stroke lines (some
+// 25 MB) have been made in turn: on a listing of 390,000 lines they took as long as one thread,
+// and on a Hershey font of 6,000 lines 1.4 times as long (bench/threads.sh).
+constexpr size_t kLinesInTurn = size_t{1} << 19;
+
+struct ListingWorkers {
+  unsigned count = 0;
+  size_t lines_in_turn = 0;
+};
+
+ListingWorkers listing_workers(const DumpStreams& s) {
+  if (s.listing_workers) return {*s.listing_workers, 0};
   const unsigned cpus = std::thread::hardware_concurrency();
-  if (area.length - area.current < kParallelMinArea || cpus < 2) return 0;
-  return std::min(2u, cpus - 1);
+  if (cpus < 2) return {};
+  return {std::min(2u, cpus - 1), kLinesInTurn};
 }
 
 }  // namespace
@@ -151,7 +159,8 @@ int dump_font(const DumpStreams& s, FontTables& t) {
   s.out.format("Stroke Table File Base: %" PRIx64 "\n", static_cast<uint64_t>(area.current));
   s.out.put("\n\nStroke Information\n\n");
 
-  Listing listing(s.out, listing_workers(s, area));
+  const ListingWorkers workers = listing_workers(s);
+  Listing listing(s.out, workers.count, workers.lines_in_turn);
   // Outside the limits, definitions can run to the end of a long file, each of them: a listed
   // character's stroke array is then released once its lines are written, before the next one
   // is allocated, so that memory stays within a few times the file's length. Within the limits

@@ -23,7 +23,8 @@ struct DumpStreams {
   ReportStream& OFile;         // the two value lines; may be the same stream as out
   ReportStream& err;           // warnings and failure messages
   std::string_view font_path;  // names the file in warnings
-  // Threads that make and write the stroke listing; when not given, chosen by the font's size.
+  // Threads that make the stroke listing, started at once; when not given, two start once the
+  // listing is long enough for them to pay, on a machine of two cores or more. 0: none.
   std::optional<unsigned> listing_workers = std::nullopt;
 };
 

@@ -407,15 +407,15 @@ TEST(WriteFailures, ClosedPipeEndsQuietly) {
   EXPECT_EQ(r.err, "");
 }
 
-// A report of several megabytes, more than the command writes in one block: codes 0x00 to 0x1f
-// point two bytes apart into one definition of 4000 words.
+// A report of some 50 MB, long enough that the listing's threads start when it goes into a file:
+// codes 0x00 to 0x3f point two bytes apart into one definition of 16,000 words.
 struct LongReport {
   Font font;
   std::string report;
 };
 
 LongReport long_report() {
-  constexpr int kCodes = 32, kWords = 4000;
+  constexpr int kCodes = 64, kWords = 16000;
   const auto word = [](int opcode, int x, int y) {
     return static_cast<uint16_t>((x & 0x7f) | ((opcode >> 1) & 1) << 7 | (y & 0x7f) << 8 |
                                  (opcode & 1) << 15);
@@ -445,7 +445,7 @@ LongReport long_report() {
   r.report = records("00", kCodes);
   for (int k = 0; k < kCodes; ++k) {
     if (k % 4 == 1) r.report += '\n';
-    std::snprintf(line, sizeof line, " . (%02x) : %04x ", k, 2 * k);
+    std::snprintf(line, sizeof line, " %c (%02x) : %04x ", k >= 32 ? k : '.', k, 2 * k);
     r.report += line;
   }
   std::snprintf(
@@ -471,7 +471,7 @@ LongReport long_report() {
 
 TEST(LongReport, WrittenWholeAndInOrder) {
   const LongReport want = long_report();
-  ASSERT_GT(want.report.size(), size_t{4} << 20);
+  ASSERT_GT(want.report.size(), size_t{48} << 20);
   const fixture::Run r = skrib({temp_font("long-report.skf", want.font)});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -531,12 +531,12 @@ TEST(OutOfMemory, StrokeArrayAllocationFailsInALongReport) {
   SKIP_UNDER_SANITIZERS();
   const LongReport want = long_report();
   const std::string font = temp_font("oom-long.skf", want.font);
-  // Code 0x0a lists 4000 - 10 strokes.
+  // Code 0x28 lists 16,000 - 40 strokes, behind some 640,000 lines: the workers have started.
   const fixture::Run r =
-      skrib({font}, {"LD_PRELOAD=" FAILALLOC_LIB, "SKRIB_FAIL_CALLOC_COUNT=3990"});
+      skrib({font}, {"LD_PRELOAD=" FAILALLOC_LIB, "SKRIB_FAIL_CALLOC_COUNT=15960"});
   EXPECT_EQ(r.status, 100);
   EXPECT_EQ(r.err, "TRIDOK: Out of memory decoding font\n");
-  const std::string head = "Char 0a (\n)    ";
+  const std::string head = "Char 28 (()    ";
   const size_t at = want.report.find(head);
   ASSERT_NE(at, std::string::npos);
   EXPECT_TRUE(r.out == want.report.substr(0, at + head.size())) << "the output differs";

@@ -101,6 +101,34 @@ TEST(Listing, AFailedWriteEndsTheListing) {
   }
 }
 
+// Workers that start part way, once some lines have been made in turn, write behind them: at the
+// start, inside a character, at a job's end, past the last line (never), the same bytes.
+TEST(Listing, WorkersStartedPartWayWriteBehindWhatWasMadeInTurn) {
+  std::vector<fontfile::STROKE> strokes;
+  for (int k = 0; k < 3 * 4096; ++k)
+    strokes.push_back({static_cast<int8_t>(2 + k % 2), static_cast<int16_t>(k % 128 - 64),
+                       static_cast<int16_t>(63 - k % 128)});
+  const auto listed = [&](unsigned workers, size_t lines_in_turn) {
+    dump::StringSink sink;
+    dump::ReportStream out(sink);
+    {
+      dump::Listing listing(out, workers, lines_in_turn);
+      for (uint8_t code = 0x41; code < 0x45; ++code)
+        listing.add_character(code, code, static_cast<int8_t>(code - 0x41), strokes.data(),
+                              strokes.size() - 3000u * (code - 0x41u));
+      listing.add_unfinished(0x45);
+      listing.finish();
+    }
+    out.flush();
+    return sink.str();
+  };
+  const std::string in_turn = listed(0, 0);
+  for (const size_t lines : {size_t{0}, size_t{1}, size_t{5000}, size_t{2 * 4096},
+                             size_t{3 * 4096 + 9000}, size_t{1} << 30}) {
+    EXPECT_TRUE(listed(2, lines) == in_turn) << "workers after " << lines << " lines";
+  }
+}
+
 // Dumps share nothing: several at once, each on a thread of its own and some with workers of
 // their own, give the reports each gives alone.
 TEST(DumpsAtOnce, EachGivesTheReportItGivesAlone) {
