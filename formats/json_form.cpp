@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "formats/json_value.h"
@@ -559,6 +561,59 @@ std::string line_and_column(std::string_view text, size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Follows the parse to find a field given twice in one object, which the parser would take
+// silently, the last copy winning: a form merged wrongly would lose what the first one held.
+// An error, as an unknown field is. It names the field's place, as the form's other errors do.
+class RepeatedFields {
+ public:
+  bool operator()(int /*depth*/, Parsed::parse_event_t event, Parsed& parsed) {
+    using E = Parsed::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        count_element();
+        levels_.push_back({event == E::object_start, {}, {}, 0});
+        break;
+      case E::object_end:
+      case E::array_end:
+        if (!levels_.empty()) levels_.pop_back();
+        break;
+      case E::key:
+        if (!levels_.empty()) {
+          Level& top = levels_.back();
+          top.key = parsed.get<std::string>();
+          if (!top.keys.insert(top.key).second && !repeated_) repeated_ = path();
+        }
+        break;
+      case E::value:
+        count_element();
+        break;
+    }
+    return true;
+  }
+  // The first field given twice, as "glyphs[3].width", or nothing.
+  const std::optional<std::string>& repeated() const { return repeated_; }
+
+ private:
+  struct Level {
+    bool object;
+    std::set<std::string> keys;  // an object's, so far
+    std::string key;             // an object's latest key
+    size_t elements;             // an array's, so far
+  };
+  void count_element() {
+    if (!levels_.empty() && !levels_.back().object) ++levels_.back().elements;
+  }
+  std::string path() const {
+    std::string p;
+    for (const Level& l : levels_)
+      p = l.object ? join(p, l.key) : p + "[" + std::to_string(l.elements - 1) + "]";
+    return p;
+  }
+  std::vector<Level> levels_;
+  std::optional<std::string> repeated_;
+};
+
 }  // namespace
 
 std::string export_json(const fontfile::LoadedFont& font) {
@@ -567,8 +622,9 @@ std::string export_json(const fontfile::LoadedFont& font) {
 
 Result<fontfile::FontDef> json_to_font(std::string_view text) {
   Parsed root;
+  RepeatedFields repeated;
   try {
-    root = Parsed::parse(text.begin(), text.end());
+    root = Parsed::parse(text.begin(), text.end(), std::ref(repeated));
   } catch (const Parsed::parse_error& e) {
     // The message names the byte; the position is given as a line and column instead.
     std::string what = e.what();
@@ -582,6 +638,8 @@ Result<fontfile::FontDef> json_to_font(std::string_view text) {
     if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
     return Error{"JSON text", valid_utf8(what)};
   }
+  if (repeated.repeated())
+    return Error{valid_utf8(*repeated.repeated()), "is given twice; a field is given once"};
   try {
     return read_form(root);
   } catch (const Failure& f) {
