@@ -359,12 +359,14 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
       }
       sources.push_back(std::move(g.source));
     }
-    if (sources.empty()) throw Failure{{"", "no glyph has a centre line"}};
+    if (std::none_of(sources.begin(), sources.end(), [](auto& g) { return g.draws; }))
+      throw Failure{{"", "no glyph has a centre line"}};
   }
   const double height = cap_height(face.face, sources);
   Result<FittedGlyphs> fitted = fit_glyphs(std::move(sources), height, o.cap, o.skip_unfit);
   if (!fitted.ok()) throw Failure{fitted.error()};
   result.cap = fitted.value().cap;
+  result.scale = result.cap / height;
   for (SkippedGlyph& s : missing) result.skipped.push_back(std::move(s));
   for (SkippedGlyph& s : fitted.value().skipped) result.skipped.push_back(std::move(s));
   const std::string family = style_words(face.face);

@@ -44,6 +44,7 @@ struct OtfImportOptions {
 struct OtfImport {
   fontfile::FontDef font;
   int cap = 0;
+  double scale = 0;                   // grid units a font unit
   bool single_stroke = false;         // every contour retraced itself
   std::vector<SkippedGlyph> skipped;  // glyphs missing from the font, not fitting, broken
   std::vector<std::string> notes;     // said once: what kind of font it was taken for
