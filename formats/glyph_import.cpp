@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/parallel.h"
 #include "formats/path_fit.h"
 #include "formats/text.h"
 
@@ -16,6 +17,7 @@ namespace {
 // unit each, twenty times the path of the busiest real glyph, few enough that no path costs
 // much time or memory.
 constexpr size_t kMaxGlyphPoints = size_t{1} << 16;
+constexpr size_t kFitThreads = 8;
 
 std::string number_text(double v) {
   char buf[32];
@@ -156,8 +158,13 @@ Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_heig
     result.skipped.push_back({g.label, why, true});
     g.code = -1;  // left out
   }
+  std::vector<const SourceGlyph*> kept;
   for (const SourceGlyph& g : glyphs)
-    if (g.code >= 0) result.glyphs.push_back(to_grid(g, scale));
+    if (g.code >= 0) kept.push_back(&g);
+  // Following a font's curves on the grid takes a good part of a second on one core.
+  result.glyphs.resize(kept.size());
+  for_each_job(kept.size(), kFitThreads,
+               [&](size_t k) { result.glyphs[k] = to_grid(*kept[k], scale); });
   if (result.glyphs.empty())
     return Error{"", "no glyph fits the grid at --cap " + std::to_string(result.cap)};
   return result;

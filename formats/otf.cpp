@@ -7,21 +7,19 @@
 #include <woff2/encode.h>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "fontfile/lines.h"
 #include "formats/encoding.h"
 #include "formats/glyph_names.h"
 #include "formats/metrics.h"
 #include "formats/outline_font.h"
+#include "formats/parallel.h"
 #include "formats/text.h"
 
 namespace formats {
@@ -569,23 +567,10 @@ void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
   size_t strokes = 0;
   for (const fontfile::Glyph* g : sources) strokes += g ? g->strokes.size() : 0;
   constexpr size_t kStrokesForAThread = 8000, kMostThreads = 8;  // some 8 ms of work each
-  const size_t wanted = std::min({strokes / kStrokesForAThread, glyphs.size(), kMostThreads,
-                                  size_t{std::thread::hardware_concurrency()}});
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < glyphs.size();)
-      if (sources[k]) glyphs[k].contours = glyph_contours(*sources[k], geo);
-  };
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < wanted; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer helpers, or none: this thread does the rest
-    }
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  const size_t wanted = std::min(strokes / kStrokesForAThread, kMostThreads);
+  for_each_job(glyphs.size(), wanted, [&](size_t k) {
+    if (sources[k]) glyphs[k].contours = glyph_contours(*sources[k], geo);
+  });
 }
 
 std::string left_out_warning(const std::vector<int>& codes, Encoding encoding) {
