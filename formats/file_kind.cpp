@@ -54,6 +54,32 @@ bool hershey_line(std::string_view line) {
          std::all_of(line.begin() + 8, line.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
+// A CAD stroke font's header line, "# Format: LibreCAD Font 1" or "# Format: QCad II Font".
+// Without one, a first glyph header: "[0041] A", "[#0041]" or "[A] 3", which no JSON text is.
+FileKind cad_format_line(std::string_view text) {
+  text = text.substr(0, text.find_first_of("\r\n"));
+  if (starts_with(text, "[")) {
+    const size_t close = text.size() > 2 ? text.find(']', 2) : std::string_view::npos;
+    if (close == std::string_view::npos) return FileKind::Unknown;
+    std::string_view inside = text.substr(1, close - 1);
+    const std::string_view rest = text.substr(close + 1);
+    if (starts_with(inside, "#")) inside.remove_prefix(1);
+    const auto all = [](std::string_view s, int (*is)(int)) {
+      return !s.empty() && std::all_of(s.begin(), s.end(),
+                                       [is](char c) { return is(static_cast<unsigned char>(c)); });
+    };
+    if (inside.size() >= 4 && inside.size() <= 6 && all(inside, isxdigit)) return FileKind::Lff;
+    if (inside.size() <= 4 && starts_with(rest, " ") && all(rest.substr(1), isdigit))
+      return FileKind::Cxf;
+    return FileKind::Unknown;
+  }
+  if (!starts_with(text, "#")) return FileKind::Unknown;
+  if (text.find("Format:") == std::string_view::npos) return FileKind::Unknown;
+  if (text.find("LibreCAD") != std::string_view::npos) return FileKind::Lff;
+  if (text.find("QCad") != std::string_view::npos) return FileKind::Cxf;
+  return FileKind::Unknown;
+}
+
 }  // namespace
 
 FileKind file_kind(std::string_view bytes) {
@@ -69,6 +95,7 @@ FileKind file_kind(std::string_view bytes) {
   }
   const std::string_view text = skip_bom_and_spaces(bytes);
   if (starts_with(text, "<")) return xml_root_is_svg(text) ? FileKind::Svg : FileKind::Xml;
+  if (const FileKind cad = cad_format_line(text); cad != FileKind::Unknown) return cad;
   if (starts_with(text, "{") || starts_with(text, "[")) return FileKind::Json;
   const size_t end = bytes.find_first_of("\r\n");
   if (hershey_line(bytes.substr(0, end))) return FileKind::Hershey;
@@ -93,6 +120,10 @@ const char* file_kind_name(FileKind kind) {
       return "a JSON file";
     case FileKind::Hershey:
       return "a Hershey glyph file";
+    case FileKind::Lff:
+      return "an LFF font";
+    case FileKind::Cxf:
+      return "a CXF font";
     case FileKind::Unknown:
       break;
   }

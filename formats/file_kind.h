@@ -6,7 +6,7 @@
 
 namespace formats {
 
-enum class FileKind { Unknown, StrokedFont, Png, Pdf, Zip, Svg, Xml, Json, Hershey };
+enum class FileKind { Unknown, StrokedFont, Png, Pdf, Zip, Svg, Xml, Json, Hershey, Lff, Cxf };
 
 // The kind the bytes (the start of a file is enough: 512 bytes) plainly belong to; Unknown when
 // nothing marks them. A stroked font is told by the 0x1a byte that ends its prefix text, which no

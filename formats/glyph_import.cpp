@@ -19,12 +19,6 @@ namespace {
 constexpr size_t kMaxGlyphPoints = size_t{1} << 16;
 constexpr size_t kFitThreads = 8;
 
-std::string number_text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
-}
-
 // Why a glyph does not fit at this scale; empty when it does. A value fits when it rounds into
 // the range; the test is made on the unrounded value, so that no size of number is cast.
 std::string outside(const SourceGlyph& g, double scale) {

@@ -71,12 +71,6 @@ std::optional<NumberAttr> number_attr(const pugi::xml_node& n, const char* name,
   return NumberAttr{v, a.value()};
 }
 
-std::string number_text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
-}
-
 pugi::xml_node font_element(const pugi::xml_document& doc) {
   const pugi::xml_node font = find_element(doc, "font");
   if (!font) throw Failure{{"", "no <font> element: not an SVG font"}};

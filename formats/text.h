@@ -25,6 +25,9 @@ std::string valid_utf8(std::string_view text);
 // starts there.
 size_t utf8_char_length(std::string_view text);
 
+// A number as messages write it: up to ten significant digits.
+std::string number_text(double v);
+
 // Edits (insertions, deletions, substitutions, swaps of neighbours) that turn a into b: how
 // near a mistyped name lies to the names it may have meant.
 size_t edit_distance(std::string_view a, std::string_view b);

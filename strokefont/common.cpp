@@ -91,6 +91,10 @@ const char* reader_of(formats::FileKind kind) {
       return "import-svg";
     case formats::FileKind::Hershey:
       return "import-hershey";
+    case formats::FileKind::Lff:
+      return "import-lff";
+    case formats::FileKind::Cxf:
+      return "import-cxf";
     default:
       return nullptr;
   }

@@ -56,7 +56,7 @@ std::string base_name(const std::string& path) {
 }
 
 int finish_import(const std::string& source, const std::string& out, const Imported& r,
-                  const ImportOptions& o) {
+                  const ImportOptions& o, const std::string& more) {
   const auto written = fontfile::write_font(r.font);
   if (!written.ok()) {
     error(source, written.error().text());
@@ -67,7 +67,7 @@ int finish_import(const std::string& source, const std::string& out, const Impor
   if (o.verbose)
     for (const formats::SkippedGlyph& s : r.skipped)
       error(source, "skipped " + s.glyph + ": " + s.reason);
-  error(source, summary(r, o.cap == "auto"));
+  error(source, summary(r, o.cap == "auto") + more);
   for (const formats::SkippedGlyph& s : r.skipped)
     if (s.unfit) return kStatusOutOfLimits;
   return kStatusOk;

@@ -46,9 +46,9 @@ struct Imported {
 };
 
 // Writes the font to `out`, then says on standard error, against `source`, the notes, the
-// glyphs skipped (all of them when verbose) and a summary line; the status: 2 when glyphs were
-// left out as not fitting.
+// glyphs skipped (all of them when verbose) and a summary line, `more` at its end; the status:
+// 2 when glyphs were left out as not fitting.
 int finish_import(const std::string& source, const std::string& out, const Imported& r,
-                  const ImportOptions& o);
+                  const ImportOptions& o, const std::string& more = {});
 
 }  // namespace strokefont

@@ -23,5 +23,9 @@ Runner add_export_otf(CLI::App& app);
 Runner add_plot(CLI::App& app);
 Runner add_edit(CLI::App& app);
 Runner add_encodings(CLI::App& app);
+Runner add_import_lff(CLI::App& app);
+Runner add_export_lff(CLI::App& app);
+Runner add_import_cxf(CLI::App& app);
+Runner add_export_cxf(CLI::App& app);
 
 }  // namespace strokefont

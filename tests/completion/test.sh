@@ -41,8 +41,8 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile edit encodings export export-otf export-svg import-hershey import-otf import-svg plot render sheet show"
-expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-otf export-svg"
+  "--help --version check compile edit encodings export export-cxf export-lff export-otf export-svg import-cxf import-hershey import-lff import-otf import-svg plot render sheet show"
+expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-cxf export-lff export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
 expect "Hershey files" "$(complete_line strokefont import-hershey '')" "fonts futural.jhf"
