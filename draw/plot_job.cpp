@@ -189,6 +189,11 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   p.runs = Runs();  // drawn holds them now; the file is built without a second copy
   s.runs = drawn.size();
   s.pen_down = pen_down_length(drawn);
+  if (job.runs_only) {
+    drawn.translate({job.at.x, job.at.y});
+    r.runs = std::move(drawn);
+    return r;
+  }
   r.bytes = machine_file(job, s, page, drawn, text, sink);
   return r;
 }

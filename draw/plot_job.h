@@ -28,8 +28,9 @@ struct PlotJob {
   PlotSettings layout;  // the cap height, wrapping width, alignment and spacing, in mm
   PlotOrder order = PlotOrder::kOptimized;
   formats::Encoding encoding = formats::Encoding::Latin1;
-  std::string font_name;  // in the SVG's title and the G-code's comments
-  bool stats = false;     // measure the travel as drawn too (it costs an ordering)
+  std::string font_name;   // in the SVG's title and the G-code's comments
+  bool stats = false;      // measure the travel as drawn too (it costs an ordering)
+  bool runs_only = false;  // the ordered runs in the result, and no file
 
   // The machine files: where the ink's lower-left corner goes, and the G-code's commands.
   LengthPair at;
@@ -59,7 +60,8 @@ struct PlotStats {
 std::string stats_text(const PlotStats& s);
 
 struct PlotResult {
-  std::string bytes;                  // the file; empty when a sink took it
+  std::string bytes;  // the file; empty when a sink took it
+  Runs runs;          // with runs_only: the runs as drawn, in order, on the machine (`at` added)
   std::vector<std::string> warnings;  // about the font: "has no glyph for 'Ü' (0xdc); ..."
   PlotStats stats;
 };

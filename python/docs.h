@@ -186,6 +186,33 @@ letter_spacing  added to every advance, in the units of size
 A character the font lacks is drawn as an empty box and named in a FontWarning. Raises
 ValueError for a bad option or a picture too large for its format.)";
 
+inline constexpr const char* kPlot =
+    R"(The machine file strokefont plot writes, as bytes: the text set for a pen plotter, laser
+or engraver, in millimetres, ordered to cut the pen-up travel, by the same job as the command.
+
+font     a Font, or the path of a font file
+format   "svg", "gcode" or "hpgl"
+A length is a number of millimetres or a str with a unit ("5mm", "0.5in", "12pt"):
+height   the cap height, base line to cap line (default 10)
+width    wrap lines at spaces to this width (default None: no wrapping)
+align    "left", "center" or "right", within width or the widest line
+letter_spacing  added to every advance; line_spacing: base line to base line in
+         descender-to-cap heights (default 1.5)
+order    "optimized", "nearest" or "as-drawn"
+at       where the ink's lower-left corner goes on the machine: (x, y) or "X,Y"
+feed, pen_up, pen_down  the G-code's drawing feed (mm/min) and pen commands
+page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (w, h)), its
+         turn, the margin and the line width
+encoding how characters become codes
+
+A character the font lacks draws nothing and is named in a FontWarning. Raises ValueError
+naming the argument at fault.)";
+
+inline constexpr const char* kPlotRuns =
+    R"(The pen-down runs plot draws, in the order it draws them: a list of runs, each a list of
+(x, y) in millimetres on the machine (Y upward, at added). Takes plot's layout and order
+arguments.)";
+
 inline constexpr const char* kSheet =
     R"(The specimen sheet strokefont sheet draws, as bytes: every defined code in a grid of
 cells, 16 a row, with its code, the base, cap and descender lines, origin and advance, under

@@ -16,7 +16,9 @@
 
 #include "docs.h"
 #include "draw/layout.h"
+#include "draw/lengths.h"
 #include "draw/picture.h"
+#include "draw/plot_job.h"
 #include "draw/render.h"
 #include "draw/render_job.h"
 #include "draw/sheet.h"
@@ -537,6 +539,133 @@ py::bytes sheet(const Font& f, const std::string& format, double weight, const s
   return bytes_of_picture(draw::sheet_picture(f.loaded(), weight, style, enc), fmt);
 }
 
+// ---- plotting ------------------------------------------------------------------------------
+
+[[noreturn]] void raise_not_a_length(const py::object& v, const std::string& name) {
+  throw py::type_error(name + " is a number of mm or a str with a unit, not " +
+                       Py_TYPE(v.ptr())->tp_name);
+}
+
+// A length: a number of millimetres, or a str with a unit as the command takes it ("5mm",
+// "0.5in", "12pt"). The job bounds it.
+double length_arg(const py::object& v, const std::string& name) {
+  if (py::isinstance<py::str>(v)) {
+    const std::string text = v.cast<std::string>();
+    const auto mm = draw::parse_length(text);
+    if (!mm)
+      raise_value_error(name + ": " + py::repr(py::str(text.substr(0, 40))).cast<std::string>() +
+                        " is not a length (a number with mm, cm, in or pt; mm when bare)");
+    return *mm;
+  }
+  if (py::isinstance<py::bool_>(v) ||
+      !(py::isinstance<py::int_>(v) || py::isinstance<py::float_>(v)))
+    raise_not_a_length(v, name);
+  return v.cast<double>();
+}
+
+// Two lengths: (x, y), or "X,Y" as the command's --at takes it.
+draw::LengthPair pair_arg(const py::object& v, const std::string& name) {
+  if (py::isinstance<py::str>(v)) {
+    const std::string text = v.cast<std::string>();
+    const auto at = draw::parse_length_pair(text);
+    if (!at)
+      raise_value_error(name + ": " + py::repr(py::str(text.substr(0, 40))).cast<std::string>() +
+                        " is not X,Y, two lengths (mm when bare)");
+    return *at;
+  }
+  if (!py::isinstance<py::sequence>(v) || py::len(v) != 2)
+    throw py::type_error(name + " is (x, y), two lengths, or a str \"X,Y\"");
+  const py::sequence xy = v.cast<py::sequence>();
+  return {length_arg(xy[0], name), length_arg(xy[1], name)};
+}
+
+std::optional<draw::PageSize> page_arg(const py::object& v) {
+  if (v.is_none()) return std::nullopt;
+  if (py::isinstance<py::str>(v)) {
+    const std::string text = v.cast<std::string>();
+    const auto page = draw::parse_page(text);
+    if (!page)
+      raise_value_error("page: " + py::repr(py::str(text.substr(0, 40))).cast<std::string>() +
+                        " is not A3, A4, A5, letter or WxH with a unit");
+    return page;
+  }
+  const draw::LengthPair wh = pair_arg(v, "page");
+  return draw::PageSize{wh.x, wh.y};
+}
+
+template <class T>
+T named_arg(const std::optional<T>& value, const char* name, const std::string& given,
+            const char* choices) {
+  if (!value)
+    raise_value_error(std::string(name) + ": \"" + given.substr(0, 40) + "\" is not " + choices);
+  return *value;
+}
+
+// The font a plot is of: a Font, or a path to load one from; the name the file's comments give
+// it (the path, as the command gives it, or the font's own name).
+std::pair<py::object, std::string> font_arg(const py::object& font) {
+  if (py::isinstance<Font>(font))
+    return {font,
+            py::str(font.cast<const Font&>().records()["prefix"]["name"]).cast<std::string>()};
+  py::object loaded = py::cast(load_font(font));
+  return {loaded, py::str(py::module_::import("os").attr("fspath")(font)).cast<std::string>()};
+}
+
+struct PlotArgs {
+  py::object height, width, align, letter_spacing, line_spacing, order, at, feed, pen_up, pen_down,
+      page, landscape, margin, pen_width, encoding;
+};
+
+draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
+  draw::PlotJob job;
+  job.format = named_arg(draw::plot_format_named(format), "format", format, "svg, gcode or hpgl");
+  job.layout.height = length_arg(a.height, "height");
+  job.layout.width = a.width.is_none() ? 0 : length_arg(a.width, "width");
+  job.layout.align = align_of(a.align.cast<std::string>());
+  job.layout.letter_spacing = length_arg(a.letter_spacing, "letter_spacing");
+  job.layout.line_spacing = a.line_spacing.cast<double>();
+  const std::string order = a.order.cast<std::string>();
+  job.order =
+      named_arg(draw::plot_order_named(order), "order", order, "optimized, nearest or as-drawn");
+  job.at = pair_arg(a.at, "at");
+  job.feed = a.feed.cast<double>();
+  job.pen_up = a.pen_up.cast<std::string>();
+  job.pen_down = a.pen_down.cast<std::string>();
+  job.page = page_arg(a.page);
+  job.landscape = a.landscape.cast<bool>();
+  job.margin = length_arg(a.margin, "margin");
+  job.pen_width = length_arg(a.pen_width, "pen_width");
+  job.encoding = encoding_of(a.encoding.cast<std::string>());
+  return job;
+}
+
+draw::PlotResult run_plot_job(const py::object& font, const std::string& text, draw::PlotJob job) {
+  const auto [held, name] = font_arg(font);
+  job.font_name = name;
+  const auto r = draw::plot_job(held.cast<const Font&>().loaded(), text, job);
+  if (!r.ok()) raise_job_error(r.error());
+  for (const std::string& w : r.value().warnings) warn(w);
+  return r.value();
+}
+
+py::bytes plot(const py::object& font, const std::string& text, const std::string& format,
+               const PlotArgs& a) {
+  return py::bytes(run_plot_job(font, text, plot_job_of(a, format)).bytes);
+}
+
+py::list plot_runs(const py::object& font, const std::string& text, const PlotArgs& a) {
+  draw::PlotJob job = plot_job_of(a, "gcode");
+  job.runs_only = true;
+  const draw::PlotResult r = run_plot_job(font, text, job);
+  py::list out;
+  for (size_t k = 0; k < r.runs.size(); ++k) {
+    py::list run;
+    for (const draw::Vec2& p : r.runs.run(k)) run.append(py::make_tuple(p.x, p.y));
+    out.append(run);
+  }
+  return out;
+}
+
 // The views a Mapping gives, over the font's codes.
 py::object mapping_view(const char* kind, const py::object& font) {
   return py::module_::import("collections.abc").attr(kind)(font);
@@ -587,7 +716,8 @@ def shorten_all(module, names, cls):
             setattr(cls, name, shorten(value, cls.__name__ + "." + name))
 )py",
            scope);
-  scope["shorten_all"](m, py::make_tuple("code_of_char", "char_of_code"), m.attr("Font"));
+  scope["shorten_all"](m, py::make_tuple("code_of_char", "char_of_code", "plot", "plot_runs"),
+                       m.attr("Font"));
 }
 
 }  // namespace
@@ -607,6 +737,43 @@ PYBIND11_MODULE(skrib, m) {
         docs::kCodeOfChar);
   m.def("char_of_code", &char_of_code, py::arg("code"), py::arg("encoding") = "latin1",
         docs::kCharOfCode);
+
+  // plot and plot_runs take the same settings, keyword only, under the command's names.
+  m.def(
+      "plot",
+      [](const py::object& font, const std::string& text, const std::string& format,
+         const py::object& height, const py::object& width, const py::object& align,
+         const py::object& letter_spacing, const py::object& line_spacing, const py::object& order,
+         const py::object& at, const py::object& feed, const py::object& pen_up,
+         const py::object& pen_down, const py::object& page, const py::object& landscape,
+         const py::object& margin, const py::object& pen_width, const py::object& encoding) {
+        return plot(font, text, format,
+                    {height, width, align, letter_spacing, line_spacing, order, at, feed, pen_up,
+                     pen_down, page, landscape, margin, pen_width, encoding});
+      },
+      py::arg("font"), py::arg("text"), py::arg("format") = "svg", py::kw_only(),
+      py::arg("height") = 10.0, py::arg("width") = py::none(), py::arg("align") = "left",
+      py::arg("letter_spacing") = 0.0, py::arg("line_spacing") = 1.5,
+      py::arg("order") = "optimized", py::arg("at") = py::make_tuple(0.0, 0.0),
+      py::arg("feed") = 1000.0, py::arg("pen_up") = "G0 Z5", py::arg("pen_down") = "G1 Z-0.5 F300",
+      py::arg("page") = py::none(), py::arg("landscape") = false, py::arg("margin") = 10.0,
+      py::arg("pen_width") = 0.3, py::arg("encoding") = "latin1", docs::kPlot);
+  m.def(
+      "plot_runs",
+      [](const py::object& font, const std::string& text, const py::object& height,
+         const py::object& width, const py::object& align, const py::object& letter_spacing,
+         const py::object& line_spacing, const py::object& order, const py::object& at,
+         const py::object& encoding) {
+        const py::object none = py::none();
+        return plot_runs(font, text,
+                         {height, width, align, letter_spacing, line_spacing, order, at,
+                          py::float_(1000.0), py::str("G0 Z5"), py::str("G1 Z-0.5 F300"), none,
+                          py::bool_(false), py::float_(10.0), py::float_(0.3), encoding});
+      },
+      py::arg("font"), py::arg("text"), py::kw_only(), py::arg("height") = 10.0,
+      py::arg("width") = py::none(), py::arg("align") = "left", py::arg("letter_spacing") = 0.0,
+      py::arg("line_spacing") = 1.5, py::arg("order") = "optimized",
+      py::arg("at") = py::make_tuple(0.0, 0.0), py::arg("encoding") = "latin1", docs::kPlotRuns);
 
   m.attr("END") = 0;
   m.attr("DO_SCAN") = 1;

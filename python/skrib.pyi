@@ -15,6 +15,43 @@ _T = TypeVar("_T")
 _Point = tuple[int, int]
 _Polyline = list[_Point]
 
+_Length = Union[float, str]
+_Pair = Union[tuple[_Length, _Length], str]
+
+def plot(
+    font: Union[Font, str, bytes, os.PathLike[str]],
+    text: str,
+    format: Literal["svg", "gcode", "hpgl"] = "svg",
+    *,
+    height: _Length = 10.0,
+    width: Union[_Length, None] = None,
+    align: Literal["left", "center", "right"] = "left",
+    letter_spacing: _Length = 0.0,
+    line_spacing: float = 1.5,
+    order: Literal["optimized", "nearest", "as-drawn"] = "optimized",
+    at: _Pair = (0.0, 0.0),
+    feed: float = 1000.0,
+    pen_up: str = "G0 Z5",
+    pen_down: str = "G1 Z-0.5 F300",
+    page: Union[str, tuple[_Length, _Length], None] = None,
+    landscape: bool = False,
+    margin: _Length = 10.0,
+    pen_width: _Length = 0.3,
+    encoding: str = "latin1",
+) -> bytes: ...
+def plot_runs(
+    font: Union[Font, str, bytes, os.PathLike[str]],
+    text: str,
+    *,
+    height: _Length = 10.0,
+    width: Union[_Length, None] = None,
+    align: Literal["left", "center", "right"] = "left",
+    letter_spacing: _Length = 0.0,
+    line_spacing: float = 1.5,
+    order: Literal["optimized", "nearest", "as-drawn"] = "optimized",
+    at: _Pair = (0.0, 0.0),
+    encoding: str = "latin1",
+) -> list[list[tuple[float, float]]]: ...
 def code_of_char(character: str, encoding: str = "latin1") -> Union[int, None]: ...
 def char_of_code(code: int, encoding: str = "latin1") -> Union[str, None]: ...
 

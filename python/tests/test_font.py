@@ -276,3 +276,60 @@ def test_what_the_command_warns_of_comes_as_font_warnings(sans):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         sans.render("A")
+
+
+@pytest.mark.parametrize(
+    "format, options, args",
+    [("svg", {}, []),
+     ("gcode", {"height": "5mm", "at": (10, "1cm"), "feed": 2500, "pen_up": "M5",
+                "pen_down": "M3 S1000"},
+      ["--height", "5mm", "--at", "10,1cm", "--feed", 2500, "--pen-up", "M5", "--pen-down",
+       "M3 S1000"]),
+     ("hpgl", {"width": 40, "align": "right", "order": "nearest", "at": "3,4"},
+      ["--width", 40, "--align", "right", "--order", "nearest", "--at", "3,4"]),
+     ("svg", {"page": "A5", "landscape": True, "margin": "1cm", "pen_width": 0.5,
+              "letter_spacing": 1, "line_spacing": 2},
+      ["--page", "A5", "--landscape", "--margin", "1cm", "--pen-width", 0.5,
+       "--letter-spacing", 1, "--line-spacing", 2])],
+)
+def test_plot_is_the_commands(strokefont, format, options, args):
+    text = "HELLO, WORLD\nSANS"
+    status, out = strokefont("plot", SAMPLE, text, "-o", "-", "--format", format, *args)[:2]
+    assert status == 0
+    assert skrib.plot(SAMPLE, text, format, **options) == out
+    assert skrib.plot(skrib.Font.load(SAMPLE), text, format, **options).count(b"\n") == out.count(b"\n")
+
+
+def test_plot_runs_are_the_gcodes_pen_down_paths():
+    runs = skrib.plot_runs(SAMPLE, "HI", height=7, at=(5, 6))
+    gcode = skrib.plot(SAMPLE, "HI", "gcode", height=7, at=(5, 6)).decode().splitlines()
+    drawn, down, at = [], False, None
+    for line in gcode:
+        words = line.split()
+        if line.startswith(("G0 X", "G1 X")):
+            at = (float(words[1][1:]), float(words[2][1:]))
+            if line.startswith("G0"):
+                drawn.append([at])
+            else:
+                drawn[-1].append(at)
+    rounded = [[(round(x, 3), round(y, 3)) for x, y in run] for run in runs]
+    assert rounded == drawn[:-1]  # the last G0 is the way home
+    assert min(x for run in runs for x, _ in run) == 5 and min(y for run in runs for _, y in run) == 6
+
+
+@pytest.mark.parametrize(
+    "options, error, message",
+    [({"height": 0}, ValueError, r"^height: 0 mm is not a positive length of at most 10 m$"),
+     ({"height": "big"}, ValueError, r"^height: 'big' is not a length"),
+     ({"at": (1e308, 0)}, ValueError, r"^at: 1e\+308 mm is not a length of at most 10 m$"),
+     ({"page": (30, 30)}, ValueError, r"^page: the text, "),
+     ({"order": "best"}, ValueError, r'^order: "best" is not optimized, nearest or as-drawn$'),
+     ({"height": [1]}, TypeError, r"^height is a number of mm or a str with a unit, not list$")],
+)
+def test_plot_errors_name_the_argument(options, error, message):
+    with pytest.raises(error, match=message):
+        skrib.plot(SAMPLE, "HELLO", **options)
+    with pytest.raises(ValueError, match=r"^text: is empty"):
+        skrib.plot(SAMPLE, "")
+    with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); it draws nothing"):
+        skrib.plot(SAMPLE, "Az")
