@@ -2,7 +2,9 @@
 # Hostile inputs that once took time out of all proportion, whole processes:
 #  - compile of one JSON object of N unknown keys (it was quadratic in N: 100k keys took 20 s);
 #    the times should grow with N, not with its square;
-#  - show of a text of 10,000 line ends with COLUMNS=99999 (it took 52 s).
+#  - show of a text of 10,000 line ends with COLUMNS=99999 (it took 52 s);
+#  - import-svg of a glyph of N curves that the grid shrinks to one point (its grid fitting was
+#    quadratic: 20,000 curves took 7.9 s, 60,000 took 59 s).
 #
 #   bash bench/hostile.sh          # 5 runs of each, the median reported
 #   RUNS=9 bash bench/hostile.sh
@@ -38,3 +40,11 @@ done
 text=$(python3 -c "import sys; sys.stdout.write(chr(10) * 10000 + 'X')")
 printf '| show, 10,000 line ends, COLUMNS=99999 | %s ms |\n' \
   "$(COLUMNS=99999 median_ms "$sf" show samples/sans.skf "$text")"
+for n in 20000 60000 180000; do
+  python3 -c "import sys; n=int(sys.argv[1]); sys.stdout.write(
+    '<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><font horiz-adv-x=\"500\">'
+    '<font-face units-per-em=\"1000\" cap-height=\"700\"/><glyph unicode=\"A\" horiz-adv-x=\"600\" '
+    'd=\"M 0 0 q 0 9e99 0 0' + ' 9e9 0 0 0' * n + '\"/></font></defs></svg>')" "$n" > "$dir/curves.svg"
+  printf '| import-svg, a glyph of %d curves on one grid point (%d KB) | %s ms |\n' "$n" \
+    $(($(stat -c %s "$dir/curves.svg") / 1024)) "$(median_ms "$sf" import-svg "$dir/curves.svg" -o "$dir/c.skf")"
+done

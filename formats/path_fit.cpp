@@ -1,12 +1,14 @@
 #include "formats/path_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // A subpath is followed on the grid by choosing its points, not by rounding the curve's points
 // one by one (which leaves an o with a flat side and a pointed one). The subpath is flattened
@@ -29,10 +31,42 @@ constexpr double kChordPenalty = 0.1;     // a little for each chord: fewer, lon
 constexpr double kCornerCos = 0.985;      // tangents turning more than about 10 degrees
 constexpr double kSymmetrySlack = 0.05;   // what a mirror-symmetric loop may cost more
 
+// The distance from a point to the nearest of many line segments, found in a tree of boxes
+// rather than by trying every segment: the distances the fit measures go from every point of
+// one line to the other, and a path of n fine points against n others would cost n^2. The
+// answer is the exact least distance_to_segment, as trying every segment gives it: a box is
+// passed over only when it lies farther than the best found by more than rounding could make
+// up. Segments that repeat one already held (a curve shrunk to a point, retraced) are held once.
+class SegmentIndex {
+ public:
+  SegmentIndex() = default;
+  explicit SegmentIndex(const std::vector<PathPoint>& polyline);
+  double distance(PathPoint p) const;  // infinity when there is no segment
+  bool empty() const { return segs_.empty(); }
+
+ private:
+  struct Segment {
+    PathPoint a, b;
+  };
+  struct Box {
+    double x0, y0, x1, y1;
+    double distance(PathPoint p) const;
+  };
+  struct Node {
+    Box box;
+    uint32_t begin, end;  // the node's segments, segs_[begin, end)
+    uint32_t left = 0;    // children, when it has them: nodes_[left], nodes_[left + 1]
+  };
+  void build(uint32_t at, uint32_t begin, uint32_t end);
+  std::vector<Segment> segs_;
+  std::vector<Node> nodes_;
+};
+
 struct Fine {
   std::vector<PathPoint> pts;
   std::vector<bool> anchor;  // one a point
   bool smooth_loop = false;  // closed, with no corner anywhere: it may start at any point
+  SegmentIndex lines;        // the fine lines, pts[k] to pts[k + 1]
 };
 
 PathPoint minus(PathPoint a, PathPoint b) {
@@ -93,7 +127,7 @@ SourceSubpath without_empty_lines(const SourceSubpath& sp) {
   return out;
 }
 
-Fine fine_lines(const SourceSubpath& source) {
+Fine fine_points(const SourceSubpath& source) {
   const SourceSubpath sp = without_empty_lines(source);
   Fine f;
   f.pts.push_back(sp.start);
@@ -139,6 +173,76 @@ double distance_to_segment(PathPoint p, PathPoint a, PathPoint b) {
   return length({p.x - (a.x + t * dx), p.y - (a.y + t * dy)});
 }
 
+constexpr uint32_t kLeafSegments = 8;
+
+SegmentIndex::SegmentIndex(const std::vector<PathPoint>& polyline) {
+  std::vector<std::array<double, 4>> seen;
+  for (size_t k = 0; k + 1 < polyline.size(); ++k) {
+    // Each the way round it was given: the distance is measured from its first end.
+    const PathPoint a = polyline[k], b = polyline[k + 1];
+    seen.push_back({a.x, a.y, b.x, b.y});
+  }
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  for (const auto& s : seen) segs_.push_back({{s[0], s[1]}, {s[2], s[3]}});
+  if (segs_.empty()) return;
+  nodes_.reserve(4 * segs_.size() / kLeafSegments + 4);
+  nodes_.resize(1);
+  build(0, 0, static_cast<uint32_t>(segs_.size()));
+}
+
+// Makes nodes_[at] the node of segs_[begin, end) and, below it, its children: split at the
+// median of the segments' middles along the box's longer side.
+void SegmentIndex::build(uint32_t at, uint32_t begin, uint32_t end) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  Box box{inf, inf, -inf, -inf};
+  for (uint32_t k = begin; k < end; ++k)
+    for (const PathPoint& p : {segs_[k].a, segs_[k].b}) {
+      box.x0 = std::min(box.x0, p.x), box.y0 = std::min(box.y0, p.y);
+      box.x1 = std::max(box.x1, p.x), box.y1 = std::max(box.y1, p.y);
+    }
+  nodes_[at] = {box, begin, end, 0};
+  if (end - begin <= kLeafSegments) return;
+  const bool along_x = box.x1 - box.x0 >= box.y1 - box.y0;
+  const uint32_t mid = begin + (end - begin) / 2;
+  std::nth_element(segs_.begin() + begin, segs_.begin() + mid, segs_.begin() + end,
+                   [along_x](const Segment& s, const Segment& t) {
+                     return along_x ? s.a.x + s.b.x < t.a.x + t.b.x : s.a.y + s.b.y < t.a.y + t.b.y;
+                   });
+  const auto left = static_cast<uint32_t>(nodes_.size());
+  nodes_.resize(nodes_.size() + 2);
+  nodes_[at].left = left;
+  build(left, begin, mid);
+  build(left + 1, mid, end);
+}
+
+double SegmentIndex::Box::distance(PathPoint p) const {
+  const double dx = std::max({x0 - p.x, 0.0, p.x - x1}), dy = std::max({y0 - p.y, 0.0, p.y - y1});
+  return length({dx, dy});
+}
+
+double SegmentIndex::distance(PathPoint p) const {
+  double best = std::numeric_limits<double>::infinity();
+  if (nodes_.empty()) return best;
+  // Depth first, the nearer child first. A box farther than the best by more than rounding
+  // could make up holds no segment nearer than it.
+  std::vector<uint32_t> stack{0};
+  while (!stack.empty()) {
+    const Node& n = nodes_[stack.back()];
+    stack.pop_back();
+    if (n.box.distance(p) > best + 1e-9 * (1 + best)) continue;
+    if (n.left == 0) {
+      for (uint32_t k = n.begin; k < n.end; ++k)
+        best = std::min(best, distance_to_segment(p, segs_[k].a, segs_[k].b));
+      continue;
+    }
+    const bool left_nearer = nodes_[n.left].box.distance(p) <= nodes_[n.left + 1].box.distance(p);
+    stack.push_back(left_nearer ? n.left + 1 : n.left);
+    stack.push_back(left_nearer ? n.left : n.left + 1);
+  }
+  return best;
+}
+
 struct Node {
   fontfile::Point g;
   size_t k = 0;  // the fine point it stands at
@@ -151,6 +255,12 @@ PathPoint real(fontfile::Point g) {
 
 bool on_grid(fontfile::Point g) {
   return g.x >= -64 && g.x <= 63 && g.y >= -64 && g.y <= 63;
+}
+
+Fine fine_lines(const SourceSubpath& source) {
+  Fine f = fine_points(source);
+  f.lines = SegmentIndex(f.pts);
+  return f;
 }
 
 // Grid points within the reach of p, and always the nearest.
@@ -357,18 +467,13 @@ std::vector<fontfile::Point> rounded(const Fine& f) {
 
 // The Hausdorff distance between a polygon of grid points and the fine lines, both ways.
 double hausdorff(const std::vector<fontfile::Point>& poly, const Fine& f) {
+  std::vector<PathPoint> corners;
+  for (const fontfile::Point g : poly) corners.push_back(real(g));
+  const SegmentIndex poly_lines(corners);
   auto to_poly = [&](PathPoint p) {
-    double best = std::numeric_limits<double>::infinity();
-    for (size_t k = 0; k + 1 < poly.size(); ++k)
-      best = std::min(best, distance_to_segment(p, real(poly[k]), real(poly[k + 1])));
-    return poly.size() == 1 ? length(minus(p, real(poly[0]))) : best;
+    return poly.size() == 1 ? length(minus(p, corners[0])) : poly_lines.distance(p);
   };
-  auto to_fine = [&](PathPoint p) {
-    double best = std::numeric_limits<double>::infinity();
-    for (size_t k = 0; k + 1 < f.pts.size(); ++k)
-      best = std::min(best, distance_to_segment(p, f.pts[k], f.pts[k + 1]));
-    return best;
-  };
+  auto to_fine = [&](PathPoint p) { return f.lines.distance(p); };
   double worst = 0;
   for (const PathPoint& p : f.pts) worst = std::max(worst, to_poly(p));
   for (size_t k = 0; k + 1 < poly.size(); ++k) {
