@@ -41,6 +41,12 @@ void check_fields(const fontfile::LoadedFont& f, std::vector<Finding>& out) {
                      printf_text("font_size: %u, but the file is %zu bytes long",
                                  f.fields.font_size, f.file.size())});
   }
+  // Every picture, layout and export measures by the guide lines: with all three at 0 there is
+  // no height to set a text at, and each of them falls back to the glyphs' extent.
+  if (f.header.org_to_cap == 0 && f.header.org_to_base == 0 && f.header.org_to_dec == 0)
+    out.push_back({0x88, false,
+                   "org_to_cap, org_to_base and org_to_dec: all 0; the font gives no cap height, "
+                   "base line or descender line to set a text by"});
   const auto cdefs = static_cast<uint16_t>(f.header.cdefs);
   if (cdefs != f.area_pos)
     out.push_back({0x85, false,
@@ -59,7 +65,8 @@ void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g,
                  std::vector<Finding>& out) {
   const int64_t pos = f.area_pos + g.offset;
   const std::string label = glyph_label(g.code);
-  if (g.strokes.size() == 1 && g.strokes[0].opcode == 0 && g.code != ' ')
+  // A space, plain or no-break, draws nothing by right.
+  if (g.strokes.size() == 1 && g.strokes[0].opcode == 0 && g.code != 0x20 && g.code != 0xa0)
     out.push_back({pos, false, label + ": defined, but its only stroke is the end word"});
   for (const fontfile::STROKE& s : g.strokes) {
     if (s.opcode == 1) continue;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "fontfile/writer.h"
+#include "formats/file_kind.h"
 #include "formats/hershey.h"
 #include "strokefont/common.h"
 #include "strokefont/subcommands.h"
@@ -19,6 +20,8 @@ int run_import(const ImportOptions& o) {
   if (!output_allowed(o.out, kFontOutput, {o.jhf})) return kStatusFailed;
   const auto text = read_text_file(o.jhf);
   if (!text) return kStatusFailed;
+  if (!is_kind(o.jhf, std::string_view(*text).substr(0, 512), formats::FileKind::Hershey))
+    return kStatusFailed;
   const auto imported = formats::import_hershey(*text, o.jhf.substr(o.jhf.rfind('/') + 1));
   if (!imported.ok()) {
     error(o.jhf, imported.error().text());

@@ -1,6 +1,7 @@
 // strokefont import-svg SVG -o FONT: a font from a single-line SVG font made elsewhere.
 #include <memory>
 
+#include "formats/file_kind.h"
 #include "formats/svg_font.h"
 #include "strokefont/common.h"
 #include "strokefont/import_options.h"
@@ -27,6 +28,11 @@ int run_import_svg(const ImportSvgOptions& o) {
   options.codes = choice->codes;
   const auto text = read_text_file(o.svg);
   if (!text) return kStatusFailed;
+  // An XML file whose root lies past its first bytes may still be an SVG font: the parser says.
+  const std::string_view head = std::string_view(*text).substr(0, 512);
+  if (formats::file_kind(head) != formats::FileKind::Xml &&
+      !is_kind(o.svg, head, formats::FileKind::Svg))
+    return kStatusFailed;
   const auto imported = formats::import_svg(*text, options);
   if (!imported.ok()) {
     error(o.svg, imported.error().text());

@@ -30,7 +30,18 @@ bool refuse_unknown_subcommand(const CLI::App& app, int argc, char** argv) {
     const size_t d = formats::edit_distance(word, sub->get_name());
     if (d < best) best = d, nearest = sub->get_name();
   }
+  // A word that begins names ("import", "exp") asks for one of them.
+  std::vector<std::string> family;
+  for (const CLI::App* sub : app.get_subcommands({}))
+    if (word.size() >= 3 && sub->get_name().rfind(word, 0) == 0) family.push_back(sub->get_name());
   std::cerr << "strokefont: unknown subcommand '" << word << "'";
+  if (!family.empty()) {
+    std::cerr << "; did you mean";
+    for (size_t k = 0; k < family.size(); ++k)
+      std::cerr << (k == 0 ? " '" : k + 1 == family.size() ? "' or '" : "', '") << family[k];
+    std::cerr << "'?\n";
+    return true;
+  }
   if (best <= std::max<size_t>(2, word.size() / 2))
     std::cerr << "; did you mean '" << nearest << "'?\n";
   else

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/commands.h"
@@ -27,6 +28,12 @@ TEST(Messages, AMisspeltSubcommandIsAnsweredWithTheNearest) {
       {"rendr", "strokefont: unknown subcommand 'rendr'; did you mean 'render'?\n"},
       {"import-svgg", "strokefont: unknown subcommand 'import-svgg'; did you mean 'import-svg'?\n"},
       {"chek", "strokefont: unknown subcommand 'chek'; did you mean 'check'?\n"},
+      // A word that begins several names: each of them.
+      {"import",
+       "strokefont: unknown subcommand 'import'; did you mean 'import-hershey' or 'import-svg'?\n"},
+      {"exp",
+       "strokefont: unknown subcommand 'exp'; did you mean 'export', 'export-svg' or "
+       "'export-otf'?\n"},
       {"zzzzzzzzzz",
        "strokefont: unknown subcommand 'zzzzzzzzzz'; 'strokefont --help' lists them\n"},
   };
@@ -191,6 +198,32 @@ TEST(Messages, CompileSaysWhatAFileThatIsNotJsonIs) {
   EXPECT_FALSE(fixture::file_exists(out));
   const fixture::Run device = strokefont({"compile", "/dev/zero", "-o", out});
   EXPECT_EQ(device.err, "strokefont: /dev/zero: not a regular file (a device)\n");
+}
+
+// Each importer says what it was given when that is plainly another kind of file, and writes
+// nothing; an XML file whose root the first bytes do not show is left to the SVG parser.
+TEST(Messages, ImportersSayWhatAFileOfAnotherKindIs) {
+  const std::string out = fixture::temp_dir() + "/never-imported.skf";
+  const std::string font = temp_text("imported.skf", fixture::read_file(SAMPLE_FONT));
+  std::vector<OtherKind> kinds = other_kinds();
+  kinds.push_back(
+      {"imported.skf", fixture::read_file(SAMPLE_FONT), "a stroked font file (.skf)", "export"});
+  for (const auto& [importer, kind_read, kind] :
+       {std::tuple{"import-hershey", "import-hershey", "a Hershey glyph file"},
+        std::tuple{"import-svg", "import-svg", "an SVG file"}}) {
+    for (const OtherKind& k : kinds) {
+      if (k.hint == kind_read || k.kind == "an XML file") continue;
+      const std::string path = temp_text(std::string("for-") + importer + "-" + k.name, k.bytes);
+      const fixture::Run r = strokefont({importer, path, "-o", out});
+      EXPECT_EQ(r.status, 1) << importer << ' ' << k.name;
+      EXPECT_EQ(r.err, "strokefont: " + path + " is " + k.kind + ", not " + kind +
+                           (k.hint.empty() ? "" : "; 'strokefont " + k.hint + "' reads it") + "\n");
+      EXPECT_FALSE(fixture::file_exists(out));
+    }
+  }
+  const std::string xml = temp_text("data-for-svg.xml", "<?xml version=\"1.0\"?><glyphs/>");
+  EXPECT_EQ(strokefont({"import-svg", xml, "-o", out}).err,
+            "strokefont: " + xml + ": no <font> element: not an SVG font\n");
 }
 
 // ---- check of several fonts ---------------------------------------------------------------------

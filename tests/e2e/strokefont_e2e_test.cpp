@@ -285,6 +285,15 @@ const CheckCase kChecks[] = {
      }(),
      "0x9a: warning: code 0x42 (B): the definition begins with \"Line To\", drawn from the origin",
      0},
+    {"no_heights",
+     [] {
+       Bytes b = clean_bytes();
+       b[0x88] = b[0x89] = b[0x8a] = 0;
+       return b;
+     }(),
+     "0x88: warning: org_to_cap, org_to_base and org_to_dec: all 0; the font gives no cap "
+     "height, base line or descender line to set a text by",
+     0},
     {"outside_limits",
      [] {
        Font f = clean();
@@ -326,6 +335,22 @@ TEST_P(CheckFindings, OneLineEachAndASummary) {
 
 INSTANTIATE_TEST_SUITE_P(OneFixtureEach, CheckFindings, testing::ValuesIn(kChecks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A space draws nothing by right, the no-break space as much as the plain one.
+TEST(Check, BothSpacesMayBeTheEndWordAlone) {
+  Font f;
+  f.prefix_bytes = fixture::prefix("T", 0x80, "NAME", 0);
+  f.first = 0x20;
+  f.offsets.assign(0xa0 - 0x20 + 1, 0);
+  f.offsets.back() = 2;
+  f.widths.assign(f.offsets.size(), 0);
+  f.widths.front() = f.widths.back() = 5;
+  f.area = {0x00, 0x00, 0x00, 0x00};  // each its end word
+  const std::string font = fixture::write_temp("spaces.skf", clean_bytes(f));
+  const fixture::Run r = strokefont({"check", font});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, font + ": within the format's limits; 0 errors, 0 warnings\n");
+}
 
 TEST(Check, CleanFontAndUnreadableFile) {
   const std::string font = fixture::write_temp("clean.skf", clean_bytes());
