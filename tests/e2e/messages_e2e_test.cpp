@@ -30,7 +30,8 @@ TEST(Messages, AMisspeltSubcommandIsAnsweredWithTheNearest) {
       {"chek", "strokefont: unknown subcommand 'chek'; did you mean 'check'?\n"},
       // A word that begins several names: each of them.
       {"import",
-       "strokefont: unknown subcommand 'import'; did you mean 'import-hershey' or 'import-svg'?\n"},
+       "strokefont: unknown subcommand 'import'; did you mean 'import-hershey', 'import-svg' or "
+       "'import-otf'?\n"},
       {"exp",
        "strokefont: unknown subcommand 'exp'; did you mean 'export', 'export-svg' or "
        "'export-otf'?\n"},
