@@ -3,6 +3,7 @@
 // the preview's height.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,13 +29,6 @@ TEST(Messages, AMisspeltSubcommandIsAnsweredWithTheNearest) {
       {"rendr", "strokefont: unknown subcommand 'rendr'; did you mean 'render'?\n"},
       {"import-svgg", "strokefont: unknown subcommand 'import-svgg'; did you mean 'import-svg'?\n"},
       {"chek", "strokefont: unknown subcommand 'chek'; did you mean 'check'?\n"},
-      // A word that begins several names: each of them.
-      {"import",
-       "strokefont: unknown subcommand 'import'; did you mean 'import-hershey', 'import-svg' or "
-       "'import-otf'?\n"},
-      {"exp",
-       "strokefont: unknown subcommand 'exp'; did you mean 'export', 'export-svg' or "
-       "'export-otf'?\n"},
       {"zzzzzzzzzz",
        "strokefont: unknown subcommand 'zzzzzzzzzz'; 'strokefont --help' lists them\n"},
   };
@@ -42,6 +36,22 @@ TEST(Messages, AMisspeltSubcommandIsAnsweredWithTheNearest) {
     const fixture::Run r = strokefont({word, SAMPLE_FONT});
     EXPECT_EQ(r.status, 1) << word;
     EXPECT_EQ(r.err, err);
+  }
+  // A word that begins names is answered with each of them, in the order --help lists them.
+  std::vector<std::string> listed;
+  std::istringstream help(strokefont({"--help"}).out);
+  for (std::string line; std::getline(help, line);)
+    if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != '-')
+      listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+  for (const std::string word : {"import", "exp"}) {
+    std::vector<std::string> names;
+    for (const std::string& n : listed)
+      if (n.rfind(word, 0) == 0) names.push_back(n);
+    ASSERT_GE(names.size(), 2u) << word;
+    std::string want = "strokefont: unknown subcommand '" + word + "'; did you mean";
+    for (size_t k = 0; k < names.size(); ++k)
+      want += (k == 0 ? " '" : k + 1 == names.size() ? "' or '" : "', '") + names[k];
+    EXPECT_EQ(strokefont({word, SAMPLE_FONT}).err, want + "'?\n");
   }
   const fixture::Run none = strokefont({});
   EXPECT_EQ(none.status, 1);
