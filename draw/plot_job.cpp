@@ -42,6 +42,7 @@ std::optional<Error> settings_problem(const PlotJob& j) {
                  length_problem("margin", j.margin, Sign::kNotNegative),
                  length_problem("pen_width", j.pen_width, Sign::kPositive)})
     if (e) return e;
+  if (const std::string why = dxf_layer_problem(j.layer); !why.empty()) return Error{"layer", why};
   if (j.page)
     for (const double side : {j.page->width, j.page->height})
       if (auto e = length_problem("page", side, Sign::kPositive)) return e;
@@ -55,7 +56,17 @@ double resolution_mm(PlotFormat f) {
 }
 
 const char* format_name(PlotFormat f) {
-  return f == PlotFormat::kSvg ? "SVG" : f == PlotFormat::kGcode ? "G-code" : "HPGL";
+  switch (f) {
+    case PlotFormat::kSvg:
+      return "SVG";
+    case PlotFormat::kGcode:
+      return "G-code";
+    case PlotFormat::kHpgl:
+      return "HPGL";
+    case PlotFormat::kDxf:
+      break;
+  }
+  return "DXF";
 }
 
 std::optional<Error> height_problem(const fontfile::LoadedFont& font, const PlotJob& j) {
@@ -108,6 +119,10 @@ std::string machine_file(const PlotJob& j, const PlotStats& s, const std::option
     svg.title = j.font_name + ": " + one_line(text, 200);
     return sink ? (plot_svg(drawn, svg, *sink), std::string()) : plot_svg(drawn, svg);
   }
+  if (j.format == PlotFormat::kDxf) {
+    const DxfPlot d{j.dxf, j.layer, {j.at.x, j.at.y}};
+    return sink ? (plot_dxf(drawn, d, *sink), std::string()) : plot_dxf(drawn, d);
+  }
   if (j.format == PlotFormat::kHpgl) {
     const HpglPlot h{{j.at.x, j.at.y}};
     return sink ? (plot_hpgl(drawn, h, *sink), std::string()) : plot_hpgl(drawn, h);
@@ -132,6 +147,7 @@ std::optional<PlotFormat> plot_format_named(std::string_view name) {
   if (n == "svg") return PlotFormat::kSvg;
   if (n == "gcode" || n == "nc" || n == "ngc") return PlotFormat::kGcode;
   if (n == "hpgl" || n == "plt") return PlotFormat::kHpgl;
+  if (n == "dxf") return PlotFormat::kDxf;
   return std::nullopt;
 }
 

@@ -15,8 +15,8 @@
 
 namespace draw {
 
-enum class PlotFormat { kSvg, kGcode, kHpgl };
-// "svg", "gcode" (or "nc", "ngc") and "hpgl" (or "plt"), in any case.
+enum class PlotFormat { kSvg, kGcode, kHpgl, kDxf };
+// "svg", "gcode" (or "nc", "ngc"), "hpgl" (or "plt") and "dxf", in any case.
 std::optional<PlotFormat> plot_format_named(std::string_view name);
 
 enum class PlotOrder { kOptimized, kNearest, kAsDrawn };
@@ -37,6 +37,10 @@ struct PlotJob {
   double feed = 1000;  // mm/min
   std::string pen_up = "G0 Z5";
   std::string pen_down = "G1 Z-0.5 F300";
+
+  // The DXF's version and layer.
+  DxfVersion dxf = DxfVersion::kR2000;
+  std::string layer = "TEXT";
 
   // The SVG's page: the text's top-left corner at the margin from the page's; without a page,
   // the ink and the margin all round.

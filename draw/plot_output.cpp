@@ -1,8 +1,12 @@
 #include "draw/plot_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <tuple>
+#include <utility>
 
 namespace draw {
 
@@ -208,7 +212,323 @@ std::string write_hpgl(const Runs& runs, const HpglPlot& h, const Sink* sink) {
   return o.finish();
 }
 
+// ---- DXF ------------------------------------------------------------------------------------
+
+// A DXF file is pairs of lines: a group code, then its value.
+void group(std::string& out, int code, std::string_view value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%3d\n", code);
+  out += buf;
+  out += value;
+  out += '\n';
+}
+void group(std::string& out, int code, double mm) {
+  group(out, code, format_mm(mm));
+}
+void group(std::string& out, int code, long n) {
+  group(out, code, std::to_string(n));
+}
+
+struct Extent {
+  Vec2 lo, hi;
+};
+Extent extent(const Runs& runs, Vec2 at) {
+  Extent e{{at.x, at.y}, {at.x, at.y}};
+  bool first = true;
+  for (const Vec2& p : runs.points()) {
+    const Vec2 q{p.x + at.x, p.y + at.y};
+    e.lo = first ? q : Vec2{std::min(e.lo.x, q.x), std::min(e.lo.y, q.y)};
+    e.hi = first ? q : Vec2{std::max(e.hi.x, q.x), std::max(e.hi.y, q.y)};
+    first = false;
+  }
+  return e;
+}
+
+// Handles name every object of an R2000 file; these are the fixed ones, the entities follow.
+enum Handle : long {
+  kVportTable = 1,
+  kLtypeTable,
+  kLayerTable,
+  kStyleTable,
+  kViewTable,
+  kUcsTable,
+  kAppidTable,
+  kDimstyleTable,
+  kBlockRecordTable,
+  kByBlock,
+  kByLayer,
+  kContinuous,
+  kLayer0,
+  kLayerText,
+  kStandardStyle,
+  kAcadApp,
+  kModelSpace,
+  kPaperSpace,
+  kModelBlock,
+  kModelBlockEnd,
+  kPaperBlock,
+  kPaperBlockEnd,
+  kRootDictionary,
+  kGroupDictionary,
+  kFirstEntity
+};
+
+std::string hex(long h) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%lX", static_cast<unsigned long>(h));
+  return buf;
+}
+
+class DxfWriter {
+ public:
+  DxfWriter(std::string& out, bool r2000) : out_(out), r2000_(r2000) {}
+  void g(int code, std::string_view v) { group(out_, code, v); }
+  void g(int code, double v) { group(out_, code, v); }
+  void g(int code, long v) { group(out_, code, v); }
+  // The handle and owner of an R2000 object, and its subclass markers; nothing in R12.
+  void object(long handle, long owner, std::initializer_list<const char*> classes) {
+    if (!r2000_) return;
+    g(5, hex(handle));
+    g(330, owner ? hex(owner) : std::string("0"));
+    for (const char* c : classes) g(100, c);
+  }
+  void table(const char* name, long handle, long entries) {
+    g(0, "TABLE");
+    g(2, name);
+    object(handle, 0, {"AcDbSymbolTable"});
+    g(70, entries);
+  }
+  void end_table() { g(0, "ENDTAB"); }
+  void ltype(long handle, const char* name, const char* description) {
+    g(0, "LTYPE");
+    object(handle, kLtypeTable, {"AcDbSymbolTableRecord", "AcDbLinetypeTableRecord"});
+    g(2, name);
+    g(70, 0L);
+    g(3, description);
+    g(72, 65L);
+    g(73, 0L);
+    g(40, 0.0);
+  }
+  void layer(long handle, std::string_view name) {
+    g(0, "LAYER");
+    object(handle, kLayerTable, {"AcDbSymbolTableRecord", "AcDbLayerTableRecord"});
+    g(2, name);
+    g(70, 0L);
+    g(62, 7L);
+    g(6, "CONTINUOUS");
+    if (r2000_) {
+      g(370, -3L);
+      g(390, "0");
+    }
+  }
+
+ private:
+  std::string& out_;
+  bool r2000_;
+};
+
+void dxf_header(DxfWriter& w, bool r2000, const Extent& e, size_t runs) {
+  w.g(0, "SECTION");
+  w.g(2, "HEADER");
+  w.g(9, "$ACADVER");
+  w.g(1, r2000 ? "AC1015" : "AC1009");
+  w.g(9, "$INSUNITS");
+  w.g(70, 4L);
+  w.g(9, "$MEASUREMENT");
+  w.g(70, 1L);
+  w.g(9, "$EXTMIN");
+  w.g(10, e.lo.x);
+  w.g(20, e.lo.y);
+  w.g(30, 0.0);
+  w.g(9, "$EXTMAX");
+  w.g(10, e.hi.x);
+  w.g(20, e.hi.y);
+  w.g(30, 0.0);
+  if (r2000) {
+    w.g(9, "$HANDSEED");
+    w.g(5, hex(kFirstEntity + static_cast<long>(runs) + 1));
+  }
+  w.g(0, "ENDSEC");
+}
+
+void dxf_tables(DxfWriter& w, bool r2000, std::string_view layer) {
+  w.g(0, "SECTION");
+  w.g(2, "TABLES");
+  if (r2000) {
+    w.table("VPORT", kVportTable, 0);
+    w.end_table();
+  }
+  w.table("LTYPE", kLtypeTable, r2000 ? 3 : 1);
+  if (r2000) {
+    w.ltype(kByBlock, "ByBlock", "");
+    w.ltype(kByLayer, "ByLayer", "");
+  }
+  w.ltype(kContinuous, "CONTINUOUS", "Solid line");
+  w.end_table();
+  w.table("LAYER", kLayerTable, layer == "0" ? 1 : 2);
+  w.layer(kLayer0, "0");
+  if (layer != "0") w.layer(kLayerText, layer);
+  w.end_table();
+  if (r2000) {
+    w.table("STYLE", kStyleTable, 1);
+    w.g(0, "STYLE");
+    w.object(kStandardStyle, kStyleTable, {"AcDbSymbolTableRecord", "AcDbTextStyleTableRecord"});
+    w.g(2, "Standard");
+    w.g(70, 0L);
+    w.g(40, 0.0);
+    w.g(41, 1.0);
+    w.g(50, 0.0);
+    w.g(71, 0L);
+    w.g(42, 2.5);
+    w.g(3, "txt");
+    w.g(4, "");
+    w.end_table();
+    w.table("VIEW", kViewTable, 0);
+    w.end_table();
+    w.table("UCS", kUcsTable, 0);
+    w.end_table();
+    w.table("APPID", kAppidTable, 1);
+    w.g(0, "APPID");
+    w.object(kAcadApp, kAppidTable, {"AcDbSymbolTableRecord", "AcDbRegAppTableRecord"});
+    w.g(2, "ACAD");
+    w.g(70, 0L);
+    w.end_table();
+    w.table("DIMSTYLE", kDimstyleTable, 0);
+    w.g(100, "AcDbDimStyleTable");
+    w.end_table();
+    w.table("BLOCK_RECORD", kBlockRecordTable, 2);
+    for (const auto& [handle, name] : {std::pair<long, const char*>{kModelSpace, "*Model_Space"},
+                                       {kPaperSpace, "*Paper_Space"}}) {
+      w.g(0, "BLOCK_RECORD");
+      w.object(handle, kBlockRecordTable, {"AcDbSymbolTableRecord", "AcDbBlockTableRecord"});
+      w.g(2, name);
+    }
+    w.end_table();
+  }
+  w.g(0, "ENDSEC");
+}
+
+// R2000 wants the model and paper space blocks, empty; R12 needs no blocks.
+void dxf_blocks(DxfWriter& w) {
+  w.g(0, "SECTION");
+  w.g(2, "BLOCKS");
+  for (const auto& [record, begin, end, name] :
+       {std::tuple<long, long, long, const char*>{kModelSpace, kModelBlock, kModelBlockEnd,
+                                                  "*Model_Space"},
+        {kPaperSpace, kPaperBlock, kPaperBlockEnd, "*Paper_Space"}}) {
+    w.g(0, "BLOCK");
+    w.object(begin, record, {"AcDbEntity"});
+    if (record == kPaperSpace) w.g(67, 1L);
+    w.g(8, "0");
+    w.g(100, "AcDbBlockBegin");
+    w.g(2, name);
+    w.g(70, 0L);
+    w.g(10, 0.0);
+    w.g(20, 0.0);
+    w.g(30, 0.0);
+    w.g(3, name);
+    w.g(1, "");
+    w.g(0, "ENDBLK");
+    w.object(end, record, {"AcDbEntity"});
+    if (record == kPaperSpace) w.g(67, 1L);
+    w.g(8, "0");
+    w.g(100, "AcDbBlockEnd");
+  }
+  w.g(0, "ENDSEC");
+}
+
+void dxf_objects(DxfWriter& w) {
+  w.g(0, "SECTION");
+  w.g(2, "OBJECTS");
+  w.g(0, "DICTIONARY");
+  w.object(kRootDictionary, 0, {"AcDbDictionary"});
+  w.g(281, 1L);
+  w.g(3, "ACAD_GROUP");
+  w.g(350, hex(kGroupDictionary));
+  w.g(0, "DICTIONARY");
+  w.object(kGroupDictionary, kRootDictionary, {"AcDbDictionary"});
+  w.g(281, 1L);
+  w.g(0, "ENDSEC");
+}
+
+// One run: open (flag 0), so that no closing segment is drawn twice; a lone point is a run of
+// two equal points, which CAM programs keep as a dot.
+void dxf_run(DxfWriter& w, bool r2000, std::span<const Vec2> run, long handle,
+             std::string_view layer, Vec2 at) {
+  const size_t n = run.size() == 1 ? 2 : run.size();
+  auto point = [&](size_t k) { return run[std::min(k, run.size() - 1)]; };
+  if (r2000) {
+    w.g(0, "LWPOLYLINE");
+    w.object(handle, kModelSpace, {"AcDbEntity"});
+    w.g(8, layer);
+    w.g(6, "CONTINUOUS");
+    w.g(100, "AcDbPolyline");
+    w.g(90, static_cast<long>(n));
+    w.g(70, 0L);
+    for (size_t k = 0; k < n; ++k) {
+      w.g(10, point(k).x + at.x);
+      w.g(20, point(k).y + at.y);
+    }
+    return;
+  }
+  w.g(0, "POLYLINE");
+  w.g(8, layer);
+  w.g(6, "CONTINUOUS");
+  w.g(66, 1L);
+  w.g(10, 0.0);
+  w.g(20, 0.0);
+  w.g(30, 0.0);
+  w.g(70, 0L);
+  for (size_t k = 0; k < n; ++k) {
+    w.g(0, "VERTEX");
+    w.g(8, layer);
+    w.g(10, point(k).x + at.x);
+    w.g(20, point(k).y + at.y);
+    w.g(30, 0.0);
+  }
+  w.g(0, "SEQEND");
+  w.g(8, layer);
+}
+
+std::string write_dxf(const Runs& runs, const DxfPlot& d, const Sink* sink) {
+  Out o(sink, 4096 + runs.size() * 120 + runs.points().size() * 30);
+  const bool r2000 = d.version == DxfVersion::kR2000;
+  DxfWriter w(o.text, r2000);
+  dxf_header(w, r2000, extent(runs, d.at), runs.size());
+  dxf_tables(w, r2000, d.layer);
+  if (r2000) dxf_blocks(w);
+  w.g(0, "SECTION");
+  w.g(2, "ENTITIES");
+  for (size_t k = 0; k < runs.size(); ++k) {
+    dxf_run(w, r2000, runs.run(k), kFirstEntity + static_cast<long>(k), d.layer, d.at);
+    o.spill();
+  }
+  w.g(0, "ENDSEC");
+  if (r2000) dxf_objects(w);
+  w.g(0, "EOF");
+  return o.finish();
+}
+
 }  // namespace
+
+std::string dxf_layer_problem(std::string_view name) {
+  if (name.empty()) return "a layer needs a name";
+  if (name.size() > 255) return "a layer's name is 255 characters at most";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b > 0x7e ||
+        std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos)
+      return "a layer's name is printable ASCII without any of < > / \\ \" : ; ? * | = `";
+  }
+  return {};
+}
+
+std::string plot_dxf(const Runs& runs, const DxfPlot& dxf) {
+  return write_dxf(runs, dxf, nullptr);
+}
+void plot_dxf(const Runs& runs, const DxfPlot& dxf, const Sink& sink) {
+  write_dxf(runs, dxf, &sink);
+}
 
 std::string plot_svg(const Runs& runs, const SvgPlot& svg) {
   return write_svg(runs, svg, nullptr);

@@ -55,6 +55,20 @@ void plot_hpgl(const Runs& runs, const HpglPlot& hpgl, const Sink& sink);
 inline constexpr double kHpglUnitsPerMm = 40;
 inline constexpr double kHpglMostUnits = 1073741823;
 
+enum class DxfVersion { kR12, kR2000 };
+struct DxfPlot {
+  DxfVersion version = DxfVersion::kR2000;
+  std::string layer = "TEXT";  // ASCII, none of the characters layer names may not hold
+  Vec2 at;                     // added to every point
+};
+// An ASCII DXF in millimetres ($INSUNITS 4, $MEASUREMENT 1) with true extents: one open
+// polyline a run, in order, on one layer of the CONTINUOUS line type; LWPOLYLINE in an R2000
+// file, POLYLINE and VERTEX in R12, which older programs read.
+std::string plot_dxf(const Runs& runs, const DxfPlot& dxf);
+void plot_dxf(const Runs& runs, const DxfPlot& dxf, const Sink& sink);
+// Why a layer's name cannot be written, or empty when it can.
+std::string dxf_layer_problem(std::string_view name);
+
 // Text for a one-line comment or title: line ends and other control characters as spaces,
 // cut at `limit` characters (UTF-8 kept whole) with "..." after.
 std::string one_line(std::string_view text, size_t limit);

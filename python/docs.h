@@ -191,7 +191,7 @@ inline constexpr const char* kPlot =
 or engraver, in millimetres, ordered to cut the pen-up travel, by the same job as the command.
 
 font     a Font, or the path of a font file
-format   "svg", "gcode" or "hpgl"
+format   "svg", "gcode", "hpgl" or "dxf"
 A length is a number of millimetres or a str with a unit ("5mm", "0.5in", "12pt"):
 height   the cap height, base line to cap line (default 10)
 width    wrap lines at spaces to this width (default None: no wrapping)
@@ -204,6 +204,7 @@ feed, pen_up, pen_down  the G-code's drawing feed (mm/min) and pen commands
 page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (w, h)), its
          turn, the margin and the line width
 encoding how characters become codes
+dxf, layer  the DXF's version ("2000" or "r12") and layer name
 
 A character the font lacks draws nothing and is named in a FontWarning. Raises ValueError
 naming the argument at fault.)";

@@ -613,12 +613,13 @@ std::pair<py::object, std::string> font_arg(const py::object& font) {
 
 struct PlotArgs {
   py::object height, width, align, letter_spacing, line_spacing, order, at, feed, pen_up, pen_down,
-      page, landscape, margin, pen_width, encoding;
+      page, landscape, margin, pen_width, encoding, dxf, layer;
 };
 
 draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   draw::PlotJob job;
-  job.format = named_arg(draw::plot_format_named(format), "format", format, "svg, gcode or hpgl");
+  job.format =
+      named_arg(draw::plot_format_named(format), "format", format, "svg, gcode, hpgl or dxf");
   job.layout.height = length_arg(a.height, "height");
   job.layout.width = a.width.is_none() ? 0 : length_arg(a.width, "width");
   job.layout.align = align_of(a.align.cast<std::string>());
@@ -636,6 +637,11 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   job.margin = length_arg(a.margin, "margin");
   job.pen_width = length_arg(a.pen_width, "pen_width");
   job.encoding = encoding_of(a.encoding.cast<std::string>());
+  const std::string dxf = a.dxf.cast<std::string>();
+  if (dxf != "2000" && dxf != "r12")
+    raise_value_error("dxf: \"" + dxf.substr(0, 40) + "\" is not 2000 or r12");
+  job.dxf = dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
+  job.layer = a.layer.cast<std::string>();
   return job;
 }
 
@@ -746,10 +752,11 @@ PYBIND11_MODULE(skrib, m) {
          const py::object& letter_spacing, const py::object& line_spacing, const py::object& order,
          const py::object& at, const py::object& feed, const py::object& pen_up,
          const py::object& pen_down, const py::object& page, const py::object& landscape,
-         const py::object& margin, const py::object& pen_width, const py::object& encoding) {
+         const py::object& margin, const py::object& pen_width, const py::object& encoding,
+         const py::object& dxf, const py::object& layer) {
         return plot(font, text, format,
                     {height, width, align, letter_spacing, line_spacing, order, at, feed, pen_up,
-                     pen_down, page, landscape, margin, pen_width, encoding});
+                     pen_down, page, landscape, margin, pen_width, encoding, dxf, layer});
       },
       py::arg("font"), py::arg("text"), py::arg("format") = "svg", py::kw_only(),
       py::arg("height") = 10.0, py::arg("width") = py::none(), py::arg("align") = "left",
@@ -757,7 +764,8 @@ PYBIND11_MODULE(skrib, m) {
       py::arg("order") = "optimized", py::arg("at") = py::make_tuple(0.0, 0.0),
       py::arg("feed") = 1000.0, py::arg("pen_up") = "G0 Z5", py::arg("pen_down") = "G1 Z-0.5 F300",
       py::arg("page") = py::none(), py::arg("landscape") = false, py::arg("margin") = 10.0,
-      py::arg("pen_width") = 0.3, py::arg("encoding") = "latin1", docs::kPlot);
+      py::arg("pen_width") = 0.3, py::arg("encoding") = "latin1", py::arg("dxf") = "2000",
+      py::arg("layer") = "TEXT", docs::kPlot);
   m.def(
       "plot_runs",
       [](const py::object& font, const std::string& text, const py::object& height,
@@ -765,10 +773,11 @@ PYBIND11_MODULE(skrib, m) {
          const py::object& line_spacing, const py::object& order, const py::object& at,
          const py::object& encoding) {
         const py::object none = py::none();
-        return plot_runs(font, text,
-                         {height, width, align, letter_spacing, line_spacing, order, at,
-                          py::float_(1000.0), py::str("G0 Z5"), py::str("G1 Z-0.5 F300"), none,
-                          py::bool_(false), py::float_(10.0), py::float_(0.3), encoding});
+        return plot_runs(
+            font, text,
+            {height, width, align, letter_spacing, line_spacing, order, at, py::float_(1000.0),
+             py::str("G0 Z5"), py::str("G1 Z-0.5 F300"), none, py::bool_(false), py::float_(10.0),
+             py::float_(0.3), encoding, py::str("2000"), py::str("TEXT")});
       },
       py::arg("font"), py::arg("text"), py::kw_only(), py::arg("height") = 10.0,
       py::arg("width") = py::none(), py::arg("align") = "left", py::arg("letter_spacing") = 0.0,

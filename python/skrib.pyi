@@ -21,7 +21,7 @@ _Pair = Union[tuple[_Length, _Length], str]
 def plot(
     font: Union[Font, str, bytes, os.PathLike[str]],
     text: str,
-    format: Literal["svg", "gcode", "hpgl"] = "svg",
+    format: Literal["svg", "gcode", "hpgl", "dxf"] = "svg",
     *,
     height: _Length = 10.0,
     width: Union[_Length, None] = None,
@@ -38,6 +38,8 @@ def plot(
     margin: _Length = 10.0,
     pen_width: _Length = 0.3,
     encoding: str = "latin1",
+    dxf: Literal["2000", "r12"] = "2000",
+    layer: str = "TEXT",
 ) -> bytes: ...
 def plot_runs(
     font: Union[Font, str, bytes, os.PathLike[str]],

@@ -20,13 +20,14 @@ namespace {
 struct PlotOptions {
   std::string font, text, text_file, out, format;
   std::string height = "10mm", width, letter_spacing = "0", margin = "10mm", pen_width = "0.3mm";
-  std::string page, at = "0,0", align = "left", order = "optimized";
+  std::string page, at = "0,0", align = "left", order = "optimized", dxf = "2000";
   bool stats = false;
   draw::PlotJob job;
 };
 
 const OutputKinds kPlotOutput = {{".svg", false}, {".gcode", false}, {".nc", false},
-                                 {".ngc", false}, {".hpgl", false},  {".plt", false}};
+                                 {".ngc", false}, {".hpgl", false},  {".plt", false},
+                                 {".dxf", false}};
 
 // By --format, else by the output's extension (output_allowed has checked it); standard
 // output is SVG unless --format says otherwise.
@@ -71,6 +72,7 @@ bool read_lengths(PlotOptions& o) {
   o.job.order = draw::plot_order_named(o.order).value_or(draw::PlotOrder::kOptimized);
   o.job.format = form_of(o);
   o.job.font_name = o.font;
+  o.job.dxf = o.dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
   o.job.stats = o.stats;
   return true;
 }
@@ -136,7 +138,7 @@ int run_plot(PlotOptions& o) {
 Runner add_plot(CLI::App& app) {
   auto o = std::make_shared<PlotOptions>();
   CLI::App* sub = app.add_subcommand(
-      "plot", "Set a text for a pen plotter, laser or engraver: SVG in mm, G-code or HPGL");
+      "plot", "Set a text for a pen plotter, laser or engraver: SVG in mm, G-code, HPGL or DXF");
   sub->add_option("FONT", o->font, "the font file (.skf)")->required();
   auto* text = sub->add_option("TEXT", o->text, "the text, UTF-8; a line end or \\n starts a line");
   auto* file =
@@ -144,11 +146,11 @@ Runner add_plot(CLI::App& app) {
           ->type_name("FILE");
   text->excludes(file);
   sub->add_option("-o,--output", o->out,
-                  "the drawing: .svg, .gcode, .nc, .ngc, .hpgl or .plt; - is SVG (or --format) on "
-                  "standard output")
+                  "the drawing: .svg, .gcode, .nc, .ngc, .hpgl, .plt or .dxf; - is SVG (or "
+                  "--format) on standard output")
       ->required();
-  sub->add_option("--format", o->format, "svg, gcode or hpgl, whatever the output's name")
-      ->check(CLI::IsMember({"svg", "gcode", "hpgl"}));
+  sub->add_option("--format", o->format, "svg, gcode, hpgl or dxf, whatever the output's name")
+      ->check(CLI::IsMember({"svg", "gcode", "hpgl", "dxf"}));
   sub->add_option("--height", o->height,
                   "the cap height, base line to cap line: 10mm, 0.5in, 12pt (default 10mm)")
       ->type_name("LENGTH");
@@ -182,6 +184,11 @@ Runner add_plot(CLI::App& app) {
       ->type_name("LENGTH");
   sub->add_option("--pen-width", o->pen_width, "the SVG's line width (default 0.3mm)")
       ->type_name("LENGTH");
+  sub->add_option("--dxf", o->dxf,
+                  "the DXF's version: 2000 (LWPOLYLINE, the default) or r12 (POLYLINE, for older "
+                  "programs)")
+      ->check(CLI::IsMember({"2000", "r12"}));
+  sub->add_option("--layer", o->job.layer, "the DXF's layer (default TEXT)")->type_name("NAME");
   add_encoding_option(sub, o->job.encoding);
   sub->footer(
       "Examples:\n"

@@ -287,6 +287,8 @@ def test_what_the_command_warns_of_comes_as_font_warnings(sans):
        "M3 S1000"]),
      ("hpgl", {"width": 40, "align": "right", "order": "nearest", "at": "3,4"},
       ["--width", 40, "--align", "right", "--order", "nearest", "--at", "3,4"]),
+     ("dxf", {"dxf": "r12", "layer": "CUT", "at": (5, 5)},
+      ["--dxf", "r12", "--layer", "CUT", "--at", "5,5"]),
      ("svg", {"page": "A5", "landscape": True, "margin": "1cm", "pen_width": 0.5,
               "letter_spacing": 1, "line_spacing": 2},
       ["--page", "A5", "--landscape", "--margin", "1cm", "--pen-width", 0.5,

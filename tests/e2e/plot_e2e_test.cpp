@@ -507,7 +507,7 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
   const BadCase cases[] = {
       {"unknown_extension",
        {"AB", "-o", "OUT"},
-       "or .plt files (or - for standard output), not .pdf",
+       ".plt or .dxf files (or - for standard output), not .pdf",
        "bad.pdf"},
       {"zero_height", {"AB", "--height", "0"}, "--height: 0 mm is not a positive length"},
       {"absurd_height", {"AB", "--height", "11000mm"}, "--height: 11000 mm is not a positive"},
