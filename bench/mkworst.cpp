@@ -2,6 +2,8 @@
 // mkworst --length BYTES OUT: the same font cut to that length, within the limits: 256 codes into
 // one definition of (BYTES - 1048) / 2 words, for listings of any size.
 // mkworst --hostile BYTES OUT: writes the long hostile file of that length instead.
+// mkworst --shared LINES OUT, mkworst --staggered LINES OUT: the costliest fonts to outline, all
+// codes in one definition of LINES random lines, at one offset or at 256.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +13,12 @@
 int main(int argc, char** argv) {
   const bool sized = argc == 4 && std::strcmp(argv[1], "--length") == 0;
   const bool hostile = argc == 4 && std::strcmp(argv[1], "--hostile") == 0;
-  if (argc != 2 && !sized && !hostile) {
+  const bool shared = argc == 4 && std::strcmp(argv[1], "--shared") == 0;
+  const bool staggered = argc == 4 && std::strcmp(argv[1], "--staggered") == 0;
+  if (argc != 2 && !sized && !hostile && !shared && !staggered) {
     std::fprintf(stderr,
-                 "usage: mkworst OUT | mkworst --length BYTES OUT | mkworst --hostile BYTES OUT\n");
+                 "usage: mkworst OUT | mkworst --length BYTES OUT | mkworst --hostile BYTES OUT | "
+                 "mkworst --shared LINES OUT | mkworst --staggered LINES OUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
@@ -23,7 +28,8 @@ int main(int argc, char** argv) {
                  static_cast<long long>(fontfile::kMaxFileLength));
     return 1;
   }
-  const std::vector<uint8_t> font = bench::worst_font(length, !hostile);
+  const std::vector<uint8_t> font = shared || staggered ? bench::random_lines_font(length, shared)
+                                                        : bench::worst_font(length, !hostile);
   std::FILE* out = std::fopen(path, "wb");
   if (!out || std::fwrite(font.data(), 1, font.size(), out) != font.size() ||
       std::fclose(out) != 0) {

@@ -41,4 +41,43 @@ inline std::vector<uint8_t> worst_font(size_t length = fontfile::kMaxFileLength,
   return font;
 }
 
+// The costliest fonts to outline: 256 codes (0 to 255) whose definitions all lie in one of
+// LINES random lines over the whole grid (a Line To each, after a Move To), the same every time.
+// SHARED: every code but 0 at offset 2, one definition (offset 0 is not listed but for the first
+// code, which is an end word alone); else code k at offset 2k, each a different definition of
+// nearly all the lines. Cap 40, descender -20, every width 127.
+inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared) {
+  using namespace fontfile;
+  constexpr size_t kCodes = 256;
+  constexpr size_t kTables = kPrefixSize + kHeaderSize + 3 * kCodes;
+  std::vector<uint8_t> font(kTables, 0);
+  const char text[] = "random lines";
+  std::copy(text, text + sizeof text - 1, font.begin());
+  font[sizeof text - 1] = kTextEnd;
+  font[kPrefixSize + 1] = kCodes & 0xff;
+  font[kPrefixSize + 2] = kCodes >> 8;
+  font[kPrefixSize + 8] = 40;
+  font[kPrefixSize + 10] = static_cast<uint8_t>(-20);
+  for (size_t k = 0; k < kCodes; ++k) {
+    const size_t offset = shared ? (k ? 2 : 0) : 2 * k;
+    font[kPrefixSize + kHeaderSize + 2 * k] = static_cast<uint8_t>(offset & 0xff);
+    font[kPrefixSize + kHeaderSize + 2 * k + 1] = static_cast<uint8_t>(offset >> 8);
+    font[kPrefixSize + kHeaderSize + 2 * kCodes + k] = 127;
+  }
+  uint32_t seed = 7;
+  auto coordinate = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % 128) - 64;
+  };
+  auto word = [&font](uint16_t w) {
+    font.push_back(static_cast<uint8_t>(w & 0xff));
+    font.push_back(static_cast<uint8_t>(w >> 8));
+  };
+  if (shared) word(0);
+  word(encode(2, coordinate(), coordinate()));
+  for (size_t k = 0; k < lines; ++k) word(encode(3, coordinate(), coordinate()));
+  word(0);
+  return font;
+}
+
 }  // namespace bench

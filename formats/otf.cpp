@@ -573,6 +573,15 @@ void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
   });
 }
 
+// For each glyph the first one whose definition starts at the same offset, itself if none does.
+std::vector<size_t> first_with_the_definition(const std::vector<const fontfile::Glyph*>& sources) {
+  std::vector<size_t> first(sources.size());
+  std::map<uint16_t, size_t> at_offset;
+  for (size_t k = 0; k < sources.size(); ++k)
+    first[k] = sources[k] ? at_offset.emplace(sources[k]->offset, k).first->second : k;
+  return first;
+}
+
 std::string left_out_warning(const std::vector<int>& codes, Encoding encoding) {
   std::string list;
   for (const int c : codes) list += (list.empty() ? "" : ", ") + code_name(c);
@@ -613,9 +622,16 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
   if (!left_out.empty()) warnings.push_back({"", left_out_warning(left_out, o.encoding)});
   if (glyphs.size() > 0xffff) return Error{"", "too many glyphs"};
 
-  stroke_glyphs(glyphs, sources, geo);
+  // Codes that share a definition (the same offset) are outlined once: a font may point all of
+  // its codes at one long definition.
+  const std::vector<size_t> first = first_with_the_definition(sources);
+  std::vector<const fontfile::Glyph*> distinct = sources;
+  for (size_t k = 1; k < glyphs.size(); ++k)
+    if (first[k] != k) distinct[k] = nullptr;
+  stroke_glyphs(glyphs, distinct, geo);
   bool draws = false;
   for (size_t k = 1; k < glyphs.size(); ++k) {
+    if (first[k] != k) glyphs[k].contours = glyphs[first[k]].contours;
     measure(glyphs[k]);
     if (const auto e = unfit(glyphs[k], sources[k]->code)) return *e;
     draws = draws || !glyphs[k].contours.empty();
