@@ -167,6 +167,8 @@ struct OutlineGlyph {
   std::vector<Contour> contours;
   Box box;  // in font units
   size_t points = 0;
+  int32_t grid = 0;             // outlined on a grid of this many font units instead of exactly
+  std::optional<Error> failed;  // why it could not be outlined
 };
 
 // Scaled and rounded half up, as advances are.
@@ -182,9 +184,10 @@ struct Geometry {
   bool single_line = false;  // retraced lines instead of the pen's outlines
 };
 
-std::vector<Contour> glyph_contours(const fontfile::Glyph& g, const Geometry& geo) {
+Result<PenOutline> glyph_outline(const fontfile::Glyph& g, const Geometry& geo) {
   const std::vector<PenPath> paths = pen_paths(fontfile::glyph_lines(g.strokes), geo.scale);
-  return geo.single_line ? retraced_outline(paths) : stroke_outline(paths, geo.pen_width);
+  if (geo.single_line) return PenOutline{retraced_outline(paths), 0};
+  return bounded_stroke_outline(paths, geo.pen_width);
 }
 
 void measure(OutlineGlyph& g) {
@@ -219,7 +222,7 @@ std::optional<Error> unfit(const OutlineGlyph& g, int code) {
                                        " by " + std::to_string(g.box.y0) + ".." +
                                        std::to_string(g.box.y1) +
                                        "); a smaller --units-per-em or --weight fits"};
-  if (g.points > 0xfffe || g.contours.size() > 0x7fff)
+  if (g.points > kMostGlyphPoints || g.contours.size() > 0x7fff)
     return Error{code_place(code), "the outline has " + std::to_string(g.points) +
                                        " points, more than a TrueType glyph holds"};
   return std::nullopt;
@@ -569,7 +572,14 @@ void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
   constexpr size_t kStrokesForAThread = 8000, kMostThreads = 8;  // some 8 ms of work each
   const size_t wanted = std::min(strokes / kStrokesForAThread, kMostThreads);
   for_each_job(glyphs.size(), wanted, [&](size_t k) {
-    if (sources[k]) glyphs[k].contours = glyph_contours(*sources[k], geo);
+    if (!sources[k]) return;
+    auto made = glyph_outline(*sources[k], geo);
+    if (made.ok()) {
+      glyphs[k].contours = std::move(made.value().contours);
+      glyphs[k].grid = made.value().grid;
+    } else {
+      glyphs[k].failed = made.error();
+    }
   });
 }
 
@@ -632,6 +642,16 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
   bool draws = false;
   for (size_t k = 1; k < glyphs.size(); ++k) {
     if (first[k] != k) glyphs[k].contours = glyphs[first[k]].contours;
+    const int code = sources[k]->code;
+    if (const auto& e = glyphs[first[k]].failed)
+      return Error{code_place(code), "cannot be outlined: " + e->text()};
+    if (first[k] == k && glyphs[k].grid > 0)
+      warnings.push_back({code_place(code),
+                          "its lines overlap too much for the exact outline in bounded time; "
+                          "outlined on a grid of " +
+                              std::to_string(glyphs[k].grid) +
+                              " font units instead, within the same distance of the true "
+                              "shape"});
     measure(glyphs[k]);
     if (const auto e = unfit(glyphs[k], sources[k]->code)) return *e;
     draws = draws || !glyphs[k].contours.empty();

@@ -1,7 +1,11 @@
 #include "formats/outline_font.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <polyclipping/clipper.hpp>
+#include <string>
+#include <utility>
 
 namespace formats {
 
@@ -98,10 +102,12 @@ std::vector<Contour> retraced_outline(const std::vector<PenPath>& paths) {
   return out;
 }
 
-std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
+namespace {
+
+// The union's contours as TrueType wants them.
+std::vector<Contour> contours_of(const ClipperLib::Paths& united) {
   std::vector<Contour> out;
-  if (paths.empty() || !(pen_width > 0)) return out;
-  for (const ClipperLib::Path& path : rounded_union(widened(paths, pen_width / 2))) {
+  for (const ClipperLib::Path& path : united) {
     if (path.size() < 3 || ClipperLib::Area(path) == 0) continue;
     // The union gives outer contours counterclockwise with Y upward; TrueType wants them
     // clockwise, so every contour is walked backward.
@@ -111,6 +117,361 @@ std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pe
       c.push_back({static_cast<int32_t>(p->X), static_cast<int32_t>(p->Y)});
     out.push_back(std::move(c));
   }
+  return out;
+}
+
+// ---- on a grid of font units ------------------------------------------------------------------
+
+// One piece of the pen's shape: the segment A B widened by the pen (a disc when A is B).
+struct Piece {
+  PenPoint a, b;
+};
+
+std::vector<Piece> pieces_of(const std::vector<PenPath>& paths) {
+  std::vector<Piece> out;
+  for (const PenPath& path : paths) {
+    if (path.size() == 1) out.push_back({path[0], path[0]});
+    for (size_t k = 1; k < path.size(); ++k) out.push_back({path[k - 1], path[k]});
+  }
+  return out;
+}
+
+struct PieceBox {
+  double x0, y0, x1, y1;
+};
+
+PieceBox box_of(const Piece& p, double r) {
+  return {std::min(p.a.x, p.b.x) - r, std::min(p.a.y, p.b.y) - r, std::max(p.a.x, p.b.x) + r,
+          std::max(p.a.y, p.b.y) + r};
+}
+
+// The pairs of pieces whose boxes overlap, counted up to a little past LIMIT: the exact union's
+// work grows with them (each such pair may cross), so a glyph of a few thousand long lines costs
+// seconds. Boxes that are near in X only count a fraction, so that looking stays bounded too.
+size_t overlapping_pairs(const std::vector<Piece>& pieces, double r, size_t limit) {
+  std::vector<PieceBox> boxes;
+  boxes.reserve(pieces.size());
+  for (const Piece& p : pieces) boxes.push_back(box_of(p, r));
+  std::sort(boxes.begin(), boxes.end(),
+            [](const PieceBox& a, const PieceBox& b) { return a.x0 < b.x0; });
+  size_t pairs = 0, looked = 0;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size() && boxes[j].x0 <= boxes[i].x1; ++j) {
+      if (boxes[j].y0 <= boxes[i].y1 && boxes[i].y0 <= boxes[j].y1) ++pairs;
+      if (pairs > limit || ++looked > 8 * limit) return limit + 1;
+    }
+  return pairs;
+}
+
+// A piece widened by R: the two end discs and the band between them, its corners in order.
+struct WidePiece {
+  PenPoint a, b;
+  std::array<PenPoint, 4> band;
+  bool has_band = false;
+};
+
+WidePiece widened_piece(const Piece& p, double r) {
+  WidePiece w{p.a, p.b, {}, false};
+  const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, length = std::hypot(dx, dy);
+  if (length > 0) {
+    const double nx = -dy / length * r, ny = dx / length * r;
+    w.band = {{{p.a.x + nx, p.a.y + ny},
+               {p.b.x + nx, p.b.y + ny},
+               {p.b.x - nx, p.b.y - ny},
+               {p.a.x - nx, p.a.y - ny}}};
+    w.has_band = true;
+  }
+  return w;
+}
+
+// Where the horizontal line at Y crosses the widened piece: the hull of where it crosses the
+// discs and the band, which is the crossing itself, the piece being convex. False when the
+// line misses it.
+bool crossing(const WidePiece& p, double r, double y, double& lo, double& hi) {
+  lo = INFINITY;
+  hi = -INFINITY;
+  auto disc = [&](const PenPoint& c) {
+    const double dy = y - c.y;
+    if (std::fabs(dy) > r) return;
+    const double half = std::sqrt(r * r - dy * dy);
+    lo = std::min(lo, c.x - half);
+    hi = std::max(hi, c.x + half);
+  };
+  disc(p.a);
+  disc(p.b);
+  if (p.has_band)
+    for (size_t k = 0; k < 4; ++k) {
+      const PenPoint& u = p.band[k];
+      const PenPoint& v = p.band[(k + 1) % 4];
+      if ((u.y - y) * (v.y - y) > 0 || u.y == v.y) continue;
+      const double x = u.x + (y - u.y) * (v.x - u.x) / (v.y - u.y);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  return lo <= hi;
+}
+
+// A run of cells in a row, first and last column, and since which row it has stood unchanged.
+struct Run {
+  int64_t first, last, since;
+};
+
+// The columns of the glyph's cells, and a count for each, kept from row to row.
+struct Columns {
+  int64_t first = 0;
+  std::vector<int32_t> count;  // the change in cover at each column, for a crowded row
+};
+
+// The cells of one row whose centres lie in the shape, as runs of columns in order. A crowded
+// row adds up how many pieces begin and end at each column, rather than sorting them.
+std::vector<Run> row_runs(const std::vector<WidePiece>& pieces, const std::vector<size_t>& active,
+                          double r, double cell, int64_t row, Columns& columns) {
+  const double y = (static_cast<double>(row) + 0.5) * cell;
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(active.size());
+  for (const size_t k : active) {
+    double lo = 0, hi = 0;
+    if (!crossing(pieces[k], r, y, lo, hi)) continue;
+    const auto first = static_cast<int64_t>(std::ceil(lo / cell - 0.5));
+    const auto last = static_cast<int64_t>(std::floor(hi / cell - 0.5));
+    if (first <= last) spans.emplace_back(first, last);
+  }
+  std::vector<Run> runs;
+  if (spans.size() * 16 > columns.count.size()) {
+    for (const auto& [first, last] : spans) {
+      ++columns.count[static_cast<size_t>(first - columns.first)];
+      --columns.count[static_cast<size_t>(last + 1 - columns.first)];
+    }
+    int32_t cover = 0;
+    for (size_t i = 0; i < columns.count.size(); ++i) {
+      const int32_t before = cover;
+      cover += columns.count[i];
+      columns.count[i] = 0;
+      const int64_t column = columns.first + static_cast<int64_t>(i);
+      if (before == 0 && cover > 0) runs.push_back({column, column, row});
+      if (before > 0 && cover == 0) runs.back().last = column - 1;
+    }
+    return runs;
+  }
+  std::sort(spans.begin(), spans.end());
+  for (const auto& [first, last] : spans) {
+    if (!runs.empty() && first <= runs.back().last + 1)
+      runs.back().last = std::max(runs.back().last, last);
+    else
+      runs.push_back({first, last, row});
+  }
+  return runs;
+}
+
+// The boundary of the cells, as edges with the inside on their left (outer contours
+// counterclockwise, as the union gives them), in cells; a run's sides grow up row by row.
+class CellBoundary {
+ public:
+  struct Edge {
+    int64_t x0, y0, x1, y1;
+  };
+
+  // The runs of row ROW, after those of the row below (BELOW, empty after empty rows).
+  void add_row(const std::vector<Run>& below, const std::vector<Run>& runs, int64_t row) {
+    horizontal(below, runs, row);
+    std::vector<std::pair<size_t, size_t>> sides;
+    sides.reserve(runs.size());
+    size_t i = 0;
+    for (const Run& run : runs) {
+      while (i < below.size() && below[i].first < run.first) ++i;
+      // A side that stands where the row below had one goes on upward: no edge meets it here.
+      size_t left = 0, right = 0;
+      if (i < below.size() && below[i].first == run.first) {
+        left = sides_[i].first;
+        edges_[left].y0 = row + 1;
+      } else {
+        left = edges_.size();
+        edges_.push_back({run.first, row + 1, run.first, row});
+      }
+      size_t j = i;
+      while (j < below.size() && below[j].last < run.last) ++j;
+      if (j < below.size() && below[j].last == run.last) {
+        right = sides_[j].second;
+        edges_[right].y1 = row + 1;
+      } else {
+        right = edges_.size();
+        edges_.push_back({run.last + 1, row, run.last + 1, row + 1});
+      }
+      sides.emplace_back(left, right);
+    }
+    sides_ = std::move(sides);
+  }
+
+  size_t horizontal_edges() const { return horizontal_; }
+
+  // The edges joined into contours, in font units; where two contours touch at a corner each
+  // turns left, so that they stay apart.
+  ClipperLib::Paths contours(int64_t cell) const {
+    std::vector<size_t> by_start(edges_.size());
+    for (size_t k = 0; k < by_start.size(); ++k) by_start[k] = k;
+    auto start_less = [this](size_t a, size_t b) {
+      return std::pair(edges_[a].x0, edges_[a].y0) < std::pair(edges_[b].x0, edges_[b].y0);
+    };
+    std::sort(by_start.begin(), by_start.end(), start_less);
+    auto next = [&](size_t e) {
+      const Edge& in = edges_[e];
+      const auto at = std::lower_bound(by_start.begin(), by_start.end(), std::pair(in.x1, in.y1),
+                                       [this](size_t k, const std::pair<int64_t, int64_t>& v) {
+                                         return std::pair(edges_[k].x0, edges_[k].y0) < v;
+                                       });
+      if (at + 1 == by_start.end() || edges_[*(at + 1)].x0 != in.x1 ||
+          edges_[*(at + 1)].y0 != in.y1)
+        return *at;
+      const int64_t dx = sign(in.x1 - in.x0), dy = sign(in.y1 - in.y0);
+      const Edge& first = edges_[*at];
+      return sign(first.x1 - first.x0) == -dy && sign(first.y1 - first.y0) == dx ? *at : *(at + 1);
+    };
+    ClipperLib::Paths out;
+    std::vector<bool> used(edges_.size(), false);
+    for (size_t start = 0; start < edges_.size(); ++start) {
+      if (used[start]) continue;
+      ClipperLib::Path path;
+      for (size_t e = start; !used[e]; e = next(e)) {
+        used[e] = true;
+        path.emplace_back(edges_[e].x0 * cell, edges_[e].y0 * cell);
+      }
+      out.push_back(std::move(path));
+    }
+    return out;
+  }
+
+ private:
+  static int64_t sign(int64_t v) { return (v > 0) - (v < 0); }
+
+  // Along the line between the rows, the stretches covered on one side only: the inside above
+  // runs rightward, below leftward.
+  void horizontal(const std::vector<Run>& below, const std::vector<Run>& above, int64_t row) {
+    std::vector<int64_t> cuts;
+    for (const Run& r : below) cuts.insert(cuts.end(), {r.first, r.last + 1});
+    for (const Run& r : above) cuts.insert(cuts.end(), {r.first, r.last + 1});
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    auto covered = [](const std::vector<Run>& runs, size_t& i, int64_t x) {
+      while (i < runs.size() && runs[i].last < x) ++i;
+      return i < runs.size() && runs[i].first <= x;
+    };
+    size_t ib = 0, ia = 0;
+    int kind = 0;  // 1: above only, -1: below only
+    int64_t from = 0;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      const bool b = covered(below, ib, cuts[k]), a = covered(above, ia, cuts[k]);
+      const int now = a == b ? 0 : a ? 1 : -1;
+      if (now != kind) {
+        close(kind, from, cuts[k], row);
+        kind = now;
+        from = cuts[k];
+      }
+    }
+    if (!cuts.empty()) close(kind, from, cuts.back(), row);
+  }
+
+  void close(int kind, int64_t from, int64_t to, int64_t row) {
+    if (kind == 0) return;
+    ++horizontal_;
+    if (kind > 0)
+      edges_.push_back({from, row, to, row});
+    else
+      edges_.push_back({to, row, from, row});
+  }
+
+  std::vector<Edge> edges_;
+  std::vector<std::pair<size_t, size_t>> sides_;  // each run's left and right edges, row before
+  size_t horizontal_ = 0;
+};
+
+}  // namespace
+
+std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
+  if (paths.empty() || !(pen_width > 0)) return {};
+  return contours_of(rounded_union(widened(paths, pen_width / 2)));
+}
+
+int32_t grid_cell(double pen_width) {
+  // A cell's corner lies within 0.7072 of a cell's centre inside the shape and of one outside.
+  const double bound = 1 + 0.02 * pen_width / 2;
+  return std::max<int32_t>(1, static_cast<int32_t>(std::floor(bound / 0.7072)));
+}
+
+Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, double pen_width) {
+  if (paths.empty() || !(pen_width > 0)) return std::vector<Contour>{};
+  const double r = pen_width / 2;
+  const int32_t cell = grid_cell(pen_width);
+  const auto c = static_cast<double>(cell);
+  const std::vector<Piece> pieces = pieces_of(paths);
+  // The rows each piece crosses, and the work of them all, counted before any is done.
+  std::vector<std::pair<int64_t, int64_t>> rows(pieces.size());
+  std::vector<WidePiece> wide;
+  wide.reserve(pieces.size());
+  double work = 0, x0 = INFINITY, x1 = -INFINITY;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const PieceBox b = box_of(pieces[k], r);
+    rows[k] = {static_cast<int64_t>(std::ceil(b.y0 / c - 0.5)),
+               static_cast<int64_t>(std::floor(b.y1 / c - 0.5))};
+    work += static_cast<double>(rows[k].second - rows[k].first + 1);
+    x0 = std::min(x0, b.x0);
+    x1 = std::max(x1, b.x1);
+    wide.push_back(widened_piece(pieces[k], r));
+  }
+  if (work > kMostGridCrossings)
+    return Error{"", "its " + std::to_string(pieces.size()) + " pen pieces cross " +
+                         std::to_string(static_cast<int64_t>(work)) + " rows of " +
+                         std::to_string(cell) +
+                         " font units, more than can be outlined in bounded time"};
+  Columns columns;
+  columns.first = static_cast<int64_t>(std::floor(x0 / c)) - 1;
+  columns.count.assign(
+      static_cast<size_t>(static_cast<int64_t>(std::ceil(x1 / c)) + 2 - columns.first), 0);
+  std::vector<size_t> order(pieces.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&rows](size_t a, size_t b) { return rows[a].first < rows[b].first; });
+
+  CellBoundary boundary;
+  std::vector<Run> below;  // the runs of the row before
+  std::vector<size_t> active;
+  size_t next = 0;
+  int64_t row = order.empty() ? 0 : rows[order[0]].first;
+  while (next < order.size() || !active.empty() || !below.empty()) {
+    while (next < order.size() && rows[order[next]].first <= row) active.push_back(order[next++]);
+    for (size_t k = 0; k < active.size();)
+      if (rows[active[k]].second < row) {
+        active[k] = active.back();
+        active.pop_back();
+      } else {
+        ++k;
+      }
+    std::vector<Run> runs = row_runs(wide, active, r, c, row, columns);
+    boundary.add_row(below, runs, row);
+    // Every horizontal edge gives two corners: past a glyph's points, stop early.
+    if (2 * boundary.horizontal_edges() > kMostGlyphPoints)
+      return Error{"", "the outline has more than " + std::to_string(kMostGlyphPoints) +
+                           " points, more than a TrueType glyph holds"};
+    below = std::move(runs);
+    if (active.empty() && below.empty() && next < order.size())
+      row = rows[order[next]].first;  // a gap of empty rows
+    else
+      ++row;
+  }
+  return contours_of(boundary.contours(cell));
+}
+
+Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
+  PenOutline out;
+  const std::vector<Piece> pieces = pieces_of(paths);
+  if (pieces.size() <= kMostPiecesForTheExactUnion &&
+      overlapping_pairs(pieces, pen_width / 2, kMostOverlappingPieces) <= kMostOverlappingPieces) {
+    out.contours = stroke_outline(paths, pen_width);
+    return out;
+  }
+  auto grid = grid_outline(paths, pen_width);
+  if (!grid.ok()) return grid.error();
+  out.contours = std::move(grid).value();
+  out.grid = grid_cell(pen_width);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fontfile/lines.h"
+#include "formats/result.h"
 
 namespace formats {
 
@@ -36,6 +37,29 @@ std::vector<PenPath> pen_paths(const std::vector<fontfile::Polyline>& lines, dou
 // dot is a disc of that diameter), as contours oriented as TrueType wants: outer contours
 // clockwise, holes counterclockwise. Empty when PATHS is empty or PEN_WIDTH is not positive.
 std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width);
+
+// The same shape, the cells of a grid of grid_cell(PEN_WIDTH) font units whose centres lie in
+// it, united: every corner lies within 0.71 cells of the true edge, inside the bound above, and
+// the work grows with the rows each line crosses rather than with the pairs of lines that cross.
+// Fails, saying why, when the lines cross more than kMostGridCrossings rows in all.
+Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, double pen_width);
+int32_t grid_cell(double pen_width);
+inline constexpr double kMostGridCrossings = 4e8;
+inline constexpr size_t kMostGlyphPoints = 0xfffe;  // TrueType's 16-bit point numbers
+
+// The exact union's work grows with the pairs of pen pieces (a line, a dot) near enough to cross,
+// and faster than the pieces themselves where many touch: beyond either bound, some tenths of a
+// second of work, a glyph is outlined on the grid instead.
+inline constexpr size_t kMostOverlappingPieces = 50000;
+inline constexpr size_t kMostPiecesForTheExactUnion = 8000;
+
+struct PenOutline {
+  std::vector<Contour> contours;
+  int32_t grid = 0;  // 0: the exact union; else the cell of the grid it was outlined on instead
+};
+
+// stroke_outline, or grid_outline when the exact union would cost more than the bound above.
+Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width);
 
 // The single-line form of PATHS: each run one contour that goes out along its points and comes
 // back the same way (p0 … pn … p1), on the curve, so that it encloses nothing and a machine that

@@ -418,6 +418,34 @@ TEST(ExportOtf, LongDefinitionsOutlinedOnThreadsDrawTheirLines) {
   EXPECT_GE(rep.worst_iou, 0.90);
 }
 
+// A glyph of random lines whose pairs cross too often for the exact union in bounded time is
+// outlined on the grid, said so, and still draws its lines within the bound.
+TEST(ExportOtf, AGlyphTooCostlyForTheExactUnionIsOutlinedOnTheGrid) {
+  uint32_t seed = 7;
+  auto coordinate = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return std::to_string(static_cast<int>((seed >> 16) % 128) - 64);
+  };
+  std::string strokes = "M0,0";
+  for (int k = 0; k < 400; ++k) strokes += " L" + coordinate() + "," + coordinate();
+  const std::string skf = compiled(
+      "costly", R"({"header": {"cap": 40, "dec": -20}, "glyphs": [{"code": "A", "width": 127, )"
+                R"("strokes": ")" +
+                    strokes + R"("}]})");
+  const std::string out = fresh_dir("costly") + "/costly.ttf";
+  const fixture::Run r = strokefont({"export-otf", skf, "-o", out, "--weight", "64"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("costly.skf: warning: glyph A: its lines overlap too much for the exact "
+                       "outline in bounded time; outlined on a grid of 16 font units instead"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
+  EXPECT_EQ(fixture::run("/usr/bin/python3", {READ_TABLES_PY, out}).status, 0);
+  const FontReport rep = check_outlines(fixture::load_font(skf), fixture::read_file(out), 64, out);
+  EXPECT_EQ(rep.glyphs, 1u);
+  EXPECT_GE(rep.worst_iou, 0.97);
+}
+
 std::string compiled(const std::string& name, const std::string& json) {
   const std::string dir = fresh_dir("compiled");
   const std::string src = fixture::write_temp(name + ".json", Bytes(json.begin(), json.end()));

@@ -2,6 +2,7 @@
 // meet, the orientation TrueType wants, and the words of a style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace {
 
 using formats::Contour;
 using formats::PenPath;
+using formats::PenPoint;
 
 // The signed area, positive for a counterclockwise contour with Y upward.
 double signed_area(const Contour& c) {
@@ -94,6 +96,86 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Pen, testing::ValuesIn(kPens),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+// How far P lies from the true edge of the pen's shape: its distance to the nearest line, less
+// the half-width.
+double off_the_edge(const std::vector<PenPath>& paths, double r, const formats::OutlinePoint& p) {
+  double d = INFINITY;
+  for (const PenPath& path : paths)
+    for (size_t k = 0; k < path.size(); ++k) {
+      const PenPoint a = path[k], b = path[k + 1 < path.size() ? k + 1 : k];
+      const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+      const double t =
+          len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+      d = std::min(d, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+    }
+  return std::fabs(d - r);
+}
+
+// The grid's outline of each shape: the same contours and area as the true pen, every corner
+// within the bound of the true edge.
+TEST_P(Pen, OnTheGridCoversTheSameWithinTheBound) {
+  const PenCase& c = GetParam();
+  const auto made = formats::grid_outline(c.paths, c.width);
+  ASSERT_TRUE(made.ok()) << made.error().text();
+  size_t outer = 0, holes = 0;
+  double area = 0, worst = 0;
+  for (const Contour& contour : made.value()) {
+    const double a = signed_area(contour);
+    (a < 0 ? outer : holes) += 1;
+    area -= a;
+    for (const auto& p : contour) worst = std::max(worst, off_the_edge(c.paths, c.width / 2, p));
+  }
+  EXPECT_EQ(outer, c.outer) << c.name;
+  EXPECT_EQ(holes, c.holes) << c.name;
+  EXPECT_LE(worst, 1 + 0.02 * c.width / 2) << c.name;
+  if (c.area > 0) {
+    EXPECT_NEAR(area, c.area, c.area * 0.02) << c.name;
+  }
+}
+
+// Lines that touch only at a corner of the grid give contours that touch there and do not cross.
+TEST(Grid, DiagonalNeighboursStayApart) {
+  // Two dots whose cells meet at one corner: with a pen 1 unit wide each is one cell.
+  const auto made = formats::grid_outline({{{0.5, 0.5}}, {{1.5, 1.5}}}, 1.0);
+  ASSERT_TRUE(made.ok());
+  ASSERT_EQ(made.value().size(), 2u);
+  for (const Contour& c : made.value()) {
+    EXPECT_EQ(c.size(), 4u);
+    EXPECT_EQ(signed_area(c), -1);  // a clockwise unit cell each
+  }
+}
+
+// Random long lines: a few are united exactly; thousands, whose pairs cross too often for that,
+// on the grid, within the same bound; too many points for a glyph is an error, not a glyph.
+TEST(Grid, TakesOverWhereTheExactUnionWouldCostTooMuch) {
+  uint32_t seed = 7;
+  auto coordinate = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 16) % 2000);
+  };
+  auto lines = [&](size_t n) {
+    std::vector<PenPath> paths(1);
+    for (size_t k = 0; k < n; ++k) paths[0].push_back({coordinate(), coordinate()});
+    return paths;
+  };
+  const auto few = formats::bounded_stroke_outline(lines(50), 17);
+  ASSERT_TRUE(few.ok());
+  EXPECT_EQ(few.value().grid, 0);
+  const std::vector<PenPath> many = lines(3000);
+  const auto dense = formats::bounded_stroke_outline(many, 17);
+  ASSERT_TRUE(dense.ok()) << dense.error().text();
+  EXPECT_EQ(dense.value().grid, 1);
+  ASSERT_FALSE(dense.value().contours.empty());
+  double worst = 0;
+  for (size_t k = 0; k < dense.value().contours.size(); k += 7)
+    for (const auto& p : dense.value().contours[k])
+      worst = std::max(worst, off_the_edge(many, 8.5, p));
+  EXPECT_LE(worst, 1 + 0.02 * 8.5);
+  const auto thin = formats::bounded_stroke_outline(lines(3000), 0.5);
+  ASSERT_FALSE(thin.ok());
+  EXPECT_NE(thin.error().text().find("more than a TrueType glyph holds"), std::string::npos);
+}
 
 TEST(Pen, DrawsNothingWithoutPathsOrWidth) {
   EXPECT_TRUE(formats::stroke_outline({}, 100).empty());
