@@ -71,6 +71,32 @@ std::optional<NumberAttr> number_attr(const pugi::xml_node& n, const char* name,
   return NumberAttr{v, a.value()};
 }
 
+// The metadata an SVG font that strokefont wrote opens with, before the grid unit it was drawn
+// at: "Converted from a stroked font by strokefont at 45 units a grid unit: TEXT".
+constexpr std::string_view kWrittenHere = "Converted from a stroked font by strokefont";
+constexpr std::string_view kAtUnits = " at ";
+constexpr std::string_view kUnitsAGridUnit = " units a grid unit: ";
+
+// The grid unit, in the file's units, of an SVG font strokefont wrote; std::nullopt for another
+// file (or one written before the unit was named).
+std::optional<double> written_grid_unit(const pugi::xml_document& doc) {
+  const pugi::xml_node meta = find_element(doc, "metadata");
+  const std::string_view text = meta ? meta.child_value() : "";
+  if (text.substr(0, kWrittenHere.size()) != kWrittenHere) return std::nullopt;
+  const std::string_view rest = text.substr(kWrittenHere.size());
+  if (rest.substr(0, kAtUnits.size()) != kAtUnits) return std::nullopt;
+  const std::string_view number = rest.substr(kAtUnits.size());
+  const size_t end = number.find(kUnitsAGridUnit);
+  if (end == std::string_view::npos || end == 0 || end > 9) return std::nullopt;
+  int unit = 0;
+  for (const char c : number.substr(0, end)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    unit = unit * 10 + (c - '0');
+  }
+  if (unit <= 0) return std::nullopt;
+  return unit;
+}
+
 pugi::xml_node font_element(const pugi::xml_document& doc) {
   const pugi::xml_node font = find_element(doc, "font");
   if (!font) throw Failure{{"", "no <font> element: not an SVG font"}};
@@ -153,6 +179,21 @@ CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_nod
                  "and no glyph reaches above the base line"}};
 }
 
+// The declared cap-height as the height that becomes the cap height.
+CapSource declared_cap(const pugi::xml_node& face) {
+  const auto a = number_attr(face, "cap-height", "<font-face>");
+  if (!a || !(a->value > 0))
+    throw Failure{{"", "<font-face> declares no cap-height above 0 for --heights declared"}};
+  return {a->value, "cap-height=\"" + a->text + "\""};
+}
+
+// A guide line of the file's font-face on the grid: its value times the scale, rounded.
+std::optional<int8_t> declared_line(const pugi::xml_node& face, const char* name, double scale) {
+  const auto a = number_attr(face, name, "<font-face>");
+  if (!a) return std::nullopt;
+  return static_cast<int8_t>(std::clamp(std::round(a->value * scale), -128.0, 127.0));
+}
+
 SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
@@ -167,12 +208,20 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   SvgImport result;
   std::vector<SourceGlyph> glyphs = read_glyphs(font, o, result.skipped);
   if (glyphs.empty()) throw Failure{{"", "no glyph of the chosen codes to import"}};
-  const CapSource cap_height = cap_source(glyphs, face, result.notes);
+  const std::optional<double> grid_unit = written_grid_unit(doc);
+  const bool declared =
+      o.heights == SvgHeights::Declared || (o.heights == SvgHeights::Auto && grid_unit.has_value());
+  const CapSource cap_height =
+      declared ? declared_cap(face) : cap_source(glyphs, face, result.notes);
   if (const double unit = 1 / cap_height.height; !std::isfinite(unit) || unit <= 0)
     throw Failure{{"", cap_height.text + " gives no finite scale"}};
+  int cap = o.cap;
+  if (declared && o.own_grid && grid_unit) {
+    const double own = std::round(cap_height.height / *grid_unit);
+    if (own >= kMinImportCap && own <= kMaxImportCap) cap = static_cast<int>(own);
+  }
 
-  Result<FittedGlyphs> fitted =
-      fit_glyphs(std::move(glyphs), cap_height.height, o.cap, o.skip_unfit);
+  Result<FittedGlyphs> fitted = fit_glyphs(std::move(glyphs), cap_height.height, cap, o.skip_unfit);
   if (!fitted.ok()) throw Failure{fitted.error()};
   result.cap = fitted.value().cap;
   for (SkippedGlyph& s : fitted.value().skipped) result.skipped.push_back(std::move(s));
@@ -184,10 +233,25 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
                     "SVG font from " + base);
   if (!def.ok()) throw Failure{def.error()};
   result.font = std::move(def.value());
+  // The base line is where the file's y = 0 lies, as the SVG font format has it, unless the
+  // font-face's alphabetic baseline says otherwise; the declared descender line when asked.
+  const double scale = result.cap / cap_height.height;
+  fontfile::HEADER& h = result.font.header;
+  h.org_to_base = declared_line(face, "alphabetic", scale).value_or(0);
+  if (declared)
+    if (const auto dec = declared_line(face, "descent", scale))
+      h.org_to_dec = std::min<int8_t>(*dec, 0);
   return result;
 }
 
 }  // namespace
+
+std::optional<SvgHeights> svg_heights_named(std::string_view text) {
+  if (text == "auto") return SvgHeights::Auto;
+  if (text == "declared") return SvgHeights::Declared;
+  if (text == "measured") return SvgHeights::Measured;
+  return std::nullopt;
+}
 
 Result<SvgImport> import_svg(std::string_view text, const SvgImportOptions& options) {
   try {
@@ -255,8 +319,9 @@ SvgExport export_svg_font(const fontfile::LoadedFont& font, int units, Encoding 
   svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
   svg.append_attribute("version") = "1.1";
   auto meta = svg.append_child("metadata");
-  meta.text().set(
-      ("Converted from a stroked font by strokefont: " + bytes_to_utf8(font.text_bytes())).c_str());
+  meta.text().set((std::string(kWrittenHere) + std::string(kAtUnits) + std::to_string(scale) +
+                   std::string(kUnitsAGridUnit) + bytes_to_utf8(font.text_bytes()))
+                      .c_str());
   auto defs = svg.append_child("defs");
   auto f = defs.append_child("font");
   f.append_attribute("id") = family.c_str();
@@ -267,6 +332,8 @@ SvgExport export_svg_font(const fontfile::LoadedFont& font, int units, Encoding 
   face.append_attribute("ascent") = m.cap * scale;
   face.append_attribute("descent") = m.dec * scale;
   face.append_attribute("cap-height") = m.cap * scale;
+  // The glyphs keep their grid's Y: the base line stands where the header puts it.
+  face.append_attribute("alphabetic") = m.base * scale;
   face.append_attribute("x-height") = x_height(font, m) * scale;
   auto missing = f.append_child("missing-glyph");
   missing.append_attribute("horiz-adv-x") = missing_advance(m) * scale;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ inline constexpr int kMaxSvgCap = kMaxImportCap;
 inline constexpr int kMinSvgUnits = 1;
 inline constexpr int kMaxSvgUnits = 10000;
 
+// Where an SVG import's guide lines come from. Measured: the cap line from the capitals (their
+// median top), the base line where the file's y = 0 is (or its font-face's alphabetic says),
+// the descender line from the small letters' lowest point. Declared: as the font-face gives
+// them (cap-height, alphabetic, descent). Auto: declared when the file says strokefont wrote
+// it, measured otherwise.
+enum class SvgHeights { Auto, Declared, Measured };
+
 struct SvgImportOptions {
   // Grid units the capitals' measured height becomes; 0 picks the largest (up to 63) at which
   // every glyph imported fits the grid.
@@ -31,7 +39,14 @@ struct SvgImportOptions {
   bool skip_unfit = false;               // leave out a glyph that does not fit rather than fail
   Encoding encoding = Encoding::Latin1;  // how a glyph's unicode becomes a code
   std::string source_name;               // the file's name, for the prefix text
+  SvgHeights heights = SvgHeights::Auto;
+  // With declared heights from a file that names the grid unit it was drawn at, that grid
+  // rather than `cap`: a font exported and imported again comes back glyph for glyph.
+  bool own_grid = false;
 };
+
+// "declared", "measured" or "auto" as the option is written; std::nullopt for another word.
+std::optional<SvgHeights> svg_heights_named(std::string_view text);
 
 struct SvgImport {
   fontfile::FontDef font;

@@ -108,7 +108,8 @@ the font's names. Raises ValueError naming the line.)";
 inline constexpr const char* kImportSvg =
     R"(A font from a single-line SVG font (its text), as strokefont import-svg makes it: the
 capitals' measured height becomes cap grid units (1 to 63, or "auto": the largest at which
-every glyph fits); first and last (codes, default 0 and 255) bound what is imported, or codes
+every glyph fits; without cap, 21, and a file strokefont wrote keeps the grid it was drawn on
+and the heights it declares, so that a font comes back glyph for glyph); first and last (codes, default 0 and 255) bound what is imported, or codes
 chooses it: a str of codes and ranges as the command's --codes takes them ("0x20-0x7e,0xe9",
 "A-Z,a-z"), or an iterable of codes; each code an int or a character, whose code is the one
 encoding ("latin1", "cp1252", "cp437", ...) gives it, as a glyph's unicode is; name is the

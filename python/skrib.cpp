@@ -408,7 +408,9 @@ Font import_svg(const std::string& text, const py::object& cap, const py::object
                 const py::object& last, const py::object& codes, const std::string& encoding,
                 const std::string& name, bool skip_unfit) {
   formats::SvgImportOptions o;
-  o.cap = cap_asked(cap);
+  // No cap: a file strokefont wrote keeps the grid it was drawn on, any other is scaled to 21.
+  o.own_grid = cap.is_none();
+  o.cap = cap.is_none() ? 21 : cap_asked(cap);
   o.encoding = encoding_of(encoding);
   o.codes = codes_asked(codes, first, last, o.encoding);
   o.skip_unfit = skip_unfit;
@@ -843,7 +845,8 @@ PYBIND11_MODULE(skrib, m) {
       .def_static("from_json", &from_json, py::arg("text"), docs::kFromJson)
       .def_static("import_hershey", &import_hershey, py::arg("text"), py::arg("name") = "",
                   docs::kImportHershey)
-      .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = 21, py::kw_only(),
+      .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = py::none(),
+                  py::kw_only(),
                   py::arg("first") = py::none(), py::arg("last") = py::none(),
                   py::arg("codes") = py::none(), py::arg("encoding") = "latin1",
                   py::arg("name") = "", py::arg("skip_unfit") = false, docs::kImportSvg)

@@ -145,7 +145,7 @@ class Font:
     @staticmethod
     def import_svg(
         text: str,
-        cap: Union[int, Literal["auto"]] = 21,
+        cap: Union[int, Literal["auto"], None] = None,
         *,
         first: Union[_Code, None] = None,
         last: Union[_Code, None] = None,

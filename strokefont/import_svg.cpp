@@ -1,4 +1,5 @@
 // strokefont import-svg SVG -o FONT: a font from a single-line SVG font made elsewhere.
+#include <map>
 #include <memory>
 
 #include "formats/file_kind.h"
@@ -14,6 +15,8 @@ namespace {
 struct ImportSvgOptions {
   std::string svg, out;
   ImportOptions import;
+  formats::SvgHeights heights = formats::SvgHeights::Auto;
+  bool cap_given = false;
 };
 
 int run_import_svg(const ImportSvgOptions& o) {
@@ -25,6 +28,8 @@ int run_import_svg(const ImportSvgOptions& o) {
   options.skip_unfit = o.import.skip_unfit;
   options.encoding = o.import.encoding;
   options.cap = choice->cap;
+  options.heights = o.heights;
+  options.own_grid = !o.cap_given;
   options.codes = choice->codes;
   const auto text = read_text_file(o.svg);
   if (!text) return kStatusFailed;
@@ -51,19 +56,35 @@ Runner add_import_svg(CLI::App& app) {
   sub->add_option("-o,--output", o->out, "the font file to write; - is standard output")
       ->required();
   add_import_options(sub, o->import);
+  sub->add_option("--heights", o->heights,
+                  "where the cap, base and descender lines come from: declared (the font-face's "
+                  "cap-height, alphabetic and descent) or measured from the glyphs (default: "
+                  "declared in a file strokefont wrote, else measured)")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, formats::SvgHeights>{{"declared", formats::SvgHeights::Declared},
+                                                     {"measured", formats::SvgHeights::Measured}},
+          CLI::ignore_case))
+      ->option_text("declared|measured");
+  const CLI::Option* cap = sub->get_option("--cap");
   sub->footer(
       "Examples:\n"
       "  strokefont export-svg /usr/share/skrib/sans.skf -o sans.svg\n"
       "  strokefont import-svg sans.svg -o sans-again.skf --cap auto\n"
       "  strokefont import-svg sans.svg -o part.skf --codes 0x20-0x7e,0xe9 --encoding cp1252 "
       "--skip-unfit\n\n"
-      "The cap, base and descender lines are measured from the glyphs (the median top and\n"
-      "bottom of A-Z, the lowest point of a-z); the declared cap-height counts only when there\n"
-      "are no capitals. Curves and arcs are set on the grid points that follow them most\n"
-      "closely; Z closes with a line, and a subpath that shrinks to one point stays a dot.\n"
+      "The cap line is measured from the glyphs (the median top of A-Z), the base line is\n"
+      "where the file's y = 0 lies (or its font-face's alphabetic), the descender line the\n"
+      "lowest point of a-z; the declared cap-height counts only when there are no capitals.\n"
+      "A file strokefont wrote is read by the heights it declares, on the grid it was drawn\n"
+      "on unless --cap is given, so that a font comes back glyph for glyph. Curves and arcs\n"
+      "are set on the grid points that follow them most closely; Z closes with a line, and a\n"
+      "subpath that shrinks to one point stays a dot.\n"
       "The last line says how many glyphs were imported and skipped; status 2 when\n"
       "--skip-unfit left glyphs out.");
-  return [o] { return run_import_svg(*o); };
+  return [o, cap] {
+    o->cap_given = cap->count() > 0;
+    return run_import_svg(*o);
+  };
 }
 
 }  // namespace strokefont

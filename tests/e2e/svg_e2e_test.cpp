@@ -275,6 +275,53 @@ TEST(ImportSvg, FirstAndLastChooseTheCodes) {
 }
 
 // Real SVG fonts declare a cap-height their capitals do not reach: the capitals are measured.
+// The base line is where an SVG font's y = 0 lies, wherever its capitals end: a script's
+// capitals dip below it. The font-face's alphabetic moves it; --heights declared takes the
+// font-face's lines, --heights measured measures even a file export-svg wrote.
+TEST(ImportSvg, TheBaseLineIsTheFilesOwn) {
+  const std::string glyphs = R"(<glyph unicode="A" d="M0 -60 L200 700 L400 -60"/>
+<glyph unicode="B" d="M0 -40 L0 700 L300 600 L0 330 L300 100 L0 -40"/>
+<glyph unicode="C" d="M400 650 L0 650 L0 -50 L400 -50"/>
+<glyph unicode="g" d="M300 450 L300 -210 L0 -210"/>)";
+  struct Case {
+    const char* name;
+    std::string face;
+    std::vector<std::string> options;
+    int cap, base, dec;
+  };
+  const Case cases[] = {
+      {"script", R"(units-per-em="1000" cap-height="700")", {}, 21, 0, -6},
+      {"alphabetic", R"(units-per-em="1000" cap-height="700" alphabetic="100")", {}, 21, 3, -6},
+      {"declared",
+       R"(units-per-em="1000" cap-height="500" alphabetic="100" descent="-300")",
+       {"--heights", "declared"},
+       21,
+       4,
+       -13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string svg =
+        temp_text(std::string("base-") + c.name + ".svg", svg_font(glyphs, c.face));
+    const std::string out = fixture::temp_dir() + "/base-" + c.name + ".skf";
+    std::vector<std::string> args = {"import-svg", svg, "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const fixture::Run r = strokefont(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fontfile::LoadedFont f = fixture::load_font(out);
+    EXPECT_EQ(f.header.org_to_cap, c.cap);
+    EXPECT_EQ(f.header.org_to_base, c.base);
+    EXPECT_EQ(f.header.org_to_dec, c.dec);
+  }
+  // A font export-svg wrote, measured as any other: its capitals scaled to 21 units.
+  const std::string font = fixture::temp_dir() + "/base-sans.svg";
+  ASSERT_EQ(strokefont({"export-svg", SAMPLE_FONT, "-o", font}).status, 0);
+  const std::string measured = fixture::temp_dir() + "/base-measured.skf";
+  ASSERT_EQ(strokefont({"import-svg", font, "-o", measured, "--heights", "measured"}).status, 0);
+  EXPECT_EQ(fixture::load_font(measured).header.org_to_cap, 21);
+  EXPECT_EQ(fixture::load_font(SAMPLE_FONT).header.org_to_cap, 14);
+}
+
 TEST(ImportSvg, HeightsAreMeasuredFromTheGlyphs) {
   const std::string glyphs = R"(<glyph unicode="H" d="M0 0 L0 700 M400 0 L400 700 M0 350 L400 350"/>
 <glyph unicode="O" d="M200 -10 C60 -10 0 150 0 350 C0 550 60 710 200 710 C340 710 400 550 400 350 C400 150 340 -10 200 -10 Z"/>
@@ -526,10 +573,13 @@ void expect_round_trip(const std::string& font, const std::string& tag) {
   const std::string svg = fixture::temp_dir() + "/" + tag + ".svg";
   const std::string back = fixture::temp_dir() + "/" + tag + "-back.skf";
   ASSERT_EQ(strokefont({"export-svg", font, "-o", svg}).status, 0) << tag;
-  const fixture::Run r = strokefont(
-      {"import-svg", svg, "-o", back, "--cap", std::to_string(original.header.org_to_cap)});
+  // A file export-svg wrote comes back on its own grid, by the heights it declares.
+  const fixture::Run r = strokefont({"import-svg", svg, "-o", back});
   ASSERT_EQ(r.status, 0) << tag << ": " << r.err;
   const fontfile::LoadedFont again = fixture::load_font(back);
+  EXPECT_EQ(again.header.org_to_cap, original.header.org_to_cap) << tag;
+  EXPECT_EQ(again.header.org_to_base, original.header.org_to_base) << tag;
+  EXPECT_EQ(again.header.org_to_dec, original.header.org_to_dec) << tag;
   // Codes below 0x20 and 0x7f have no character in an SVG font.
   std::vector<fontfile::Glyph> kept;
   for (const auto& g : original.glyphs)
