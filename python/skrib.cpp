@@ -846,8 +846,7 @@ PYBIND11_MODULE(skrib, m) {
       .def_static("import_hershey", &import_hershey, py::arg("text"), py::arg("name") = "",
                   docs::kImportHershey)
       .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = py::none(),
-                  py::kw_only(),
-                  py::arg("first") = py::none(), py::arg("last") = py::none(),
+                  py::kw_only(), py::arg("first") = py::none(), py::arg("last") = py::none(),
                   py::arg("codes") = py::none(), py::arg("encoding") = "latin1",
                   py::arg("name") = "", py::arg("skip_unfit") = false, docs::kImportSvg)
       .def("to_bytes", &Font::bytes, docs::kToBytes)
