@@ -113,10 +113,10 @@ std::vector<int> listed_codes(const FontTables& t, const CodeRange& range) {
 }
 
 // A listing of many lines, up to some 400 MB, is made by threads of their own while this one
-// unpacks the characters ahead of them: written into a file, two workers take 0.8 of the wall
-// time of one thread on the costliest font. They start once kLinesInTurn stroke lines (some
-// 25 MB) have been made in turn: on a listing of 390,000 lines they took as long as one thread,
-// and on a Hershey font of 6,000 lines 1.4 times as long (bench/threads.sh).
+// unpacks the characters ahead of them: written into a file, two workers take 0.80 to 0.86 of
+// the wall time of one thread on the costliest font. They start once kLinesInTurn stroke lines
+// (some 25 MB) have been made in turn: on a listing of 390,000 lines they took as long as one
+// thread, and on a Hershey font of 6,000 lines 1.4 to 1.9 times as long (bench/threads.sh).
 constexpr size_t kLinesInTurn = size_t{1} << 19;
 
 struct ListingWorkers {
