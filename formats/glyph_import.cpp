@@ -19,17 +19,22 @@ namespace {
 constexpr size_t kMaxGlyphPoints = size_t{1} << 16;
 constexpr size_t kFitThreads = 8;
 
+// A grid position as messages give it: to a tenth of a unit, which is all that tells.
+std::string grid_text(double v) {
+  return number_text(std::abs(v) < 1e15 ? std::round(v * 10) / 10 : v);
+}
+
 // Why a glyph does not fit at this scale; empty when it does. A value fits when it rounds into
 // the range; the test is made on the unrounded value, so that no size of number is cast.
 std::string outside(const SourceGlyph& g, double scale) {
   const double w = g.advance * scale;
   if (!(w > -128.5 && w < 127.5))
-    return g.advance_text + " (grid " + number_text(w) + ") lies outside -128..127";
+    return g.advance_text + " (grid " + grid_text(w) + ") lies outside -128..127";
   for (const PathPoint& p : g.extremes) {
     const double x = p.x * scale, y = p.y * scale;
     if (!(x > -64.5 && x < 63.5 && y > -64.5 && y < 63.5))
-      return "point " + number_text(p.x) + "," + number_text(p.y) + " (grid " + number_text(x) +
-             "," + number_text(y) + ") lies outside -64..63";
+      return "point " + number_text(p.x) + "," + number_text(p.y) + " (grid " + grid_text(x) + "," +
+             grid_text(y) + ") lies outside -64..63";
   }
   return {};
 }

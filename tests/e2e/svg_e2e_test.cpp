@@ -383,7 +383,7 @@ TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
   const fixture::Run plain = strokefont({"import-svg", svg, "-o", out});
   EXPECT_EQ(plain.status, 1);
   EXPECT_EQ(plain.err, "strokefont: " + svg +
-                           ": glyph 'semicolon' (unicode \";\"): point 4006,120 (grid 120.18,3.6) "
+                           ": glyph 'semicolon' (unicode \";\"): point 4006,120 (grid 120.2,3.6) "
                            "lies outside -64..63 at --cap 21; the largest --cap that fits is 11, "
                            "or --skip-unfit leaves out what does not fit\n");
   EXPECT_FALSE(fixture::file_exists(out));
@@ -403,8 +403,8 @@ TEST(ImportSvg, GlyphsThatDoNotFitStopTheImportOrAreLeftOut) {
   EXPECT_EQ(verbose.status, 2);
   EXPECT_EQ(verbose.err,
             "strokefont: " + svg +
-                ": skipped glyph 'semicolon' (unicode \";\"): point 4006,120 (grid 68.67428571,"
-                "2.057142857) lies outside -64..63 at --cap 12\n"
+                ": skipped glyph 'semicolon' (unicode \";\"): point 4006,120 (grid 68.7,2.1) "
+                "lies outside -64..63 at --cap 12\n"
                 "strokefont: " +
                 svg +
                 ": imported 3 glyphs, skipped 1; left out as not fitting the grid: glyph "
