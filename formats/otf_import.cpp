@@ -87,33 +87,34 @@ PathPoint mid(PathPoint a, PathPoint b) {
 // A run of outline points as segments, TrueType's and CFF's way: two quadratic control points in
 // a row have an on-curve point between them, cubic control points come in pairs. The first point
 // is on the curve; a closed contour ends at it again.
-SourceSubpath segments_of(const std::vector<PathPoint>& p, const std::vector<char>& tag,
-                          const std::string& where) {
+SourceSubpath segments_of(const OutlineContour& c, const std::string& where) {
+  const std::vector<PathPoint>& p = c.points;
+  const std::vector<PointKind>& kind = c.kinds;
   SourceSubpath sp{p[0], {}};
   PathPoint cur = p[0];
   const size_t n = p.size();
   for (size_t i = 1; i < n;) {
-    if (tag[i] == FT_CURVE_TAG_ON) {
+    if (kind[i] == PointKind::On) {
       sp.segments.push_back(piece(PathSegment::Kind::Line, cur, p[i]));
       cur = p[i++];
-    } else if (tag[i] == FT_CURVE_TAG_CONIC) {
-      PathPoint c = p[i++];
+    } else if (kind[i] == PointKind::Quadratic) {
+      PathPoint q = p[i++];
       while (true) {
         if (i >= n) throw Failure{{where, "it ends on a control point"}};
-        if (tag[i] == FT_CURVE_TAG_ON) {
-          sp.segments.push_back(piece(PathSegment::Kind::Quadratic, cur, p[i], c));
+        if (kind[i] == PointKind::On) {
+          sp.segments.push_back(piece(PathSegment::Kind::Quadratic, cur, p[i], q));
           cur = p[i++];
           break;
         }
-        if (tag[i] != FT_CURVE_TAG_CONIC)
+        if (kind[i] != PointKind::Quadratic)
           throw Failure{{where, "a quadratic control point is followed by a cubic one"}};
-        const PathPoint m = mid(c, p[i]);
-        sp.segments.push_back(piece(PathSegment::Kind::Quadratic, cur, m, c));
+        const PathPoint m = mid(q, p[i]);
+        sp.segments.push_back(piece(PathSegment::Kind::Quadratic, cur, m, q));
         cur = m;
-        c = p[i++];
+        q = p[i++];
       }
     } else {
-      if (n - i < 3 || tag[i + 1] != FT_CURVE_TAG_CUBIC || tag[i + 2] != FT_CURVE_TAG_ON)
+      if (n - i < 3 || kind[i + 1] != PointKind::Cubic || kind[i + 2] != PointKind::On)
         throw Failure{{where, "a cubic control point is not one of a pair before a point"}};
       sp.segments.push_back(piece(PathSegment::Kind::Cubic, cur, p[i + 2], p[i], p[i + 1]));
       cur = p[i + 2];
@@ -123,49 +124,92 @@ SourceSubpath segments_of(const std::vector<PathPoint>& p, const std::vector<cha
   return sp;
 }
 
-// One contour of a glyph as FreeType holds it, in font units.
-struct RawContour {
-  std::vector<PathPoint> points;
-  std::vector<char> tags;  // FT_CURVE_TAG_ON, _CONIC or _CUBIC
-};
-
-std::vector<RawContour> raw_contours(const FT_Outline& o) {
-  std::vector<RawContour> out;
+std::vector<OutlineContour> contours_of(const FT_Outline& o) {
+  std::vector<OutlineContour> out;
   int first = 0;
   for (int c = 0; c < o.n_contours; ++c) {
     const int last = o.contours[c];
-    RawContour rc;
+    OutlineContour oc;
     for (int k = first; k <= last && k < o.n_points; ++k) {
-      rc.points.push_back({static_cast<double>(o.points[k].x), static_cast<double>(o.points[k].y)});
-      rc.tags.push_back(static_cast<char>(FT_CURVE_TAG(o.tags[k])));
+      oc.points.push_back({static_cast<double>(o.points[k].x), static_cast<double>(o.points[k].y)});
+      const int tag = FT_CURVE_TAG(o.tags[k]);
+      oc.kinds.push_back(tag == FT_CURVE_TAG_ON      ? PointKind::On
+                         : tag == FT_CURVE_TAG_CUBIC ? PointKind::Cubic
+                                                     : PointKind::Quadratic);
     }
     first = last + 1;
-    if (!rc.points.empty()) out.push_back(std::move(rc));
+    if (!oc.points.empty()) out.push_back(std::move(oc));
   }
   return out;
 }
 
 // A closed contour as a subpath from its first point on the curve round to it again (from
 // between its first two control points when it has none).
-SourceSubpath closed_subpath(const RawContour& c, const std::string& where) {
+SourceSubpath closed_subpath(const OutlineContour& c, const std::string& where) {
   const size_t n = c.points.size();
   size_t start = 0;
-  while (start < n && c.tags[start] != FT_CURVE_TAG_ON) ++start;
-  std::vector<PathPoint> p;
-  std::vector<char> t;
+  while (start < n && c.kinds[start] != PointKind::On) ++start;
+  OutlineContour r;
   if (start == n) {
-    const PathPoint m = mid(c.points[n - 1], c.points[0]);
-    p.push_back(m);
-    t.push_back(FT_CURVE_TAG_ON);
+    r.points.push_back(mid(c.points[n - 1], c.points[0]));
+    r.kinds.push_back(PointKind::On);
     start = 0;
   }
   for (size_t k = 0; k < n; ++k) {
-    p.push_back(c.points[(start + k) % n]);
-    t.push_back(c.tags[(start + k) % n]);
+    r.points.push_back(c.points[(start + k) % n]);
+    r.kinds.push_back(c.kinds[(start + k) % n]);
   }
-  p.push_back(p[0]);
-  t.push_back(FT_CURVE_TAG_ON);
-  return segments_of(p, t, where);
+  r.points.push_back(r.points[0]);
+  r.kinds.push_back(PointKind::On);
+  return segments_of(r, where);
+}
+
+std::string contour_name(size_t k) {
+  return "contour " + std::to_string(k + 1);
+}
+
+// The glyph's centre lines, or what stands in the way of them.
+std::vector<SourceSubpath> centre_strokes(const std::vector<OutlineContour>& contours,
+                                          double tolerance) {
+  std::vector<Contour> outline;
+  size_t points = 0;
+  for (size_t k = 0; k < contours.size(); ++k) {
+    const SourceSubpath sp = closed_subpath(contours[k], contour_name(k));
+    points += flattened_size(sp, tolerance);
+    if (points > kMaxCentreLinePoints)
+      throw Failure{{"", "its outline is too long to follow (more than " +
+                             std::to_string(kMaxCentreLinePoints) + " points)"}};
+    Subpath flat = flatten(sp, tolerance);
+    flat.pop_back();  // the start again
+    outline.push_back(std::move(flat));
+  }
+  const Result<CentreLines> lines = centre_lines(outline, tolerance / 16);
+  if (!lines.ok()) throw Failure{{"", lines.error().message}};
+  std::vector<SourceSubpath> out;
+  for (const std::vector<PathPoint>& run : lines.value().runs) {
+    SourceSubpath sp{run[0], {}};
+    for (size_t k = 1; k < run.size(); ++k)
+      sp.segments.push_back(piece(PathSegment::Kind::Line, run[k - 1], run[k]));
+    out.push_back(std::move(sp));
+  }
+  return out;
+}
+
+std::vector<SourceSubpath> strokes_of(const std::vector<OutlineContour>& contours, OtfStrokes how,
+                                      double tolerance) {
+  if (contours.empty()) return {};
+  if (how == OtfStrokes::CentreLine) return centre_strokes(contours, tolerance);
+  std::vector<SourceSubpath> out;
+  for (size_t k = 0; k < contours.size(); ++k) {
+    if (how == OtfStrokes::Outline) {
+      out.push_back(closed_subpath(contours[k], contour_name(k)));
+      continue;
+    }
+    const OutlineContour stroke = retraced(contours[k], 1);
+    if (stroke.points.empty()) throw Failure{{contour_name(k), "it does not go back along itself"}};
+    out.push_back(segments_of(stroke, contour_name(k)));
+  }
+  return out;
 }
 
 std::string unicode_text(char32_t cp) {
@@ -187,7 +231,7 @@ std::string glyph_label(FT_Face face, FT_UInt gid, char32_t cp) {
 
 struct LoadedGlyph {
   SourceGlyph source;  // code, label, advance; subpaths filled by the way chosen
-  std::vector<RawContour> contours;
+  std::vector<OutlineContour> contours;
 };
 
 // The glyphs of the chosen codes that the font's cmap maps, in code order.
@@ -211,14 +255,10 @@ std::vector<LoadedGlyph> load_glyphs(FT_Face face, const OtfImportOptions& o,
       throw Failure{{g.source.label, "FreeType cannot load its outline"}};
     g.source.advance = static_cast<double>(face->glyph->metrics.horiAdvance);
     g.source.advance_text = "advance " + std::to_string(face->glyph->metrics.horiAdvance);
-    g.contours = raw_contours(face->glyph->outline);
+    g.contours = contours_of(face->glyph->outline);
     out.push_back(std::move(g));
   }
   return out;
-}
-
-std::string contour_where(const LoadedGlyph& g, size_t k) {
-  return g.source.label + ", contour " + std::to_string(k + 1);
 }
 
 // Whether every contour of every glyph retraces itself; `why` says of the first that does not.
@@ -226,73 +266,14 @@ bool single_stroke(const std::vector<LoadedGlyph>& glyphs, std::string& why) {
   bool any = false;
   for (const LoadedGlyph& g : glyphs)
     for (size_t k = 0; k < g.contours.size(); ++k) {
-      const RawContour& c = g.contours[k];
-      std::vector<bool> on;
-      for (const char t : c.tags) on.push_back(t == FT_CURVE_TAG_ON);
-      if (retraced(c.points, on, 1).points.empty()) {
-        why = contour_where(g, k) + " does not go back along itself";
+      if (retraced(g.contours[k], 1).points.empty()) {
+        why = g.source.label + ", " + contour_name(k) + " does not go back along itself";
         return false;
       }
       any = true;
     }
   if (!any) why = "no glyph has a contour";
   return any;
-}
-
-void traced_strokes(LoadedGlyph& g) {
-  for (size_t k = 0; k < g.contours.size(); ++k) {
-    const RawContour& c = g.contours[k];
-    std::vector<bool> on;
-    for (const char t : c.tags) on.push_back(t == FT_CURVE_TAG_ON);
-    const TracedStroke s = retraced(c.points, on, 1);
-    std::vector<char> tags;
-    for (const bool b : s.on) tags.push_back(b ? FT_CURVE_TAG_ON : FT_CURVE_TAG_CONIC);
-    // A cubic font's control points keep their own tag.
-    for (size_t i = 0; i < tags.size(); ++i)
-      if (!s.on[i])
-        for (size_t j = 0; j < c.points.size(); ++j)
-          if (c.points[j] == s.points[i] && c.tags[j] != FT_CURVE_TAG_ON) tags[i] = c.tags[j];
-    g.source.add(segments_of(s.points, tags, contour_where(g, k)));
-  }
-}
-
-// The glyph with each contour a closed run.
-SourceGlyph outline_strokes(const LoadedGlyph& g) {
-  SourceGlyph out = g.source;
-  for (size_t k = 0; k < g.contours.size(); ++k)
-    out.add(closed_subpath(g.contours[k], contour_where(g, k)));
-  return out;
-}
-
-// The glyph's centre lines; false, after saying why in `why`, when it has none.
-bool centre_strokes(LoadedGlyph& g, double tolerance, std::string& why) {
-  if (g.contours.empty()) return true;
-  std::vector<Contour> outline;
-  size_t points = 0;
-  for (size_t k = 0; k < g.contours.size(); ++k) {
-    const SourceSubpath sp = closed_subpath(g.contours[k], contour_where(g, k));
-    points += flattened_size(sp, tolerance);
-    if (points > kMaxCentreLinePoints) {
-      why = "its outline is too long to follow (more than " + std::to_string(kMaxCentreLinePoints) +
-            " points)";
-      return false;
-    }
-    Subpath flat = flatten(sp, tolerance);
-    flat.pop_back();  // the start again
-    outline.push_back(std::move(flat));
-  }
-  const Result<CentreLines> lines = centre_lines(outline, tolerance / 16);
-  if (!lines.ok()) {
-    why = lines.error().message;
-    return false;
-  }
-  for (const std::vector<PathPoint>& run : lines.value().runs) {
-    SourceSubpath sp{run[0], {}};
-    for (size_t k = 1; k < run.size(); ++k)
-      sp.segments.push_back(piece(PathSegment::Kind::Line, run[k - 1], run[k]));
-    g.source.add(std::move(sp));
-  }
-  return true;
 }
 
 // The height scaled to the cap: the capitals' measured height, or without capitals the
@@ -312,6 +293,18 @@ std::string style_words(FT_Face face) {
   if (face->style_name && std::string_view(face->style_name) != "Regular")
     s += std::string(s.empty() ? "" : " ") + valid_utf8(face->style_name);
   return s;
+}
+
+// The glyph with its strokes made one way, for the outlines that cannot fail but on broken
+// control points.
+SourceGlyph with_strokes(const LoadedGlyph& g, OtfStrokes how, double tolerance) {
+  SourceGlyph out = g.source;
+  try {
+    for (SourceSubpath& sp : strokes_of(g.contours, how, tolerance)) out.add(std::move(sp));
+  } catch (const Failure& f) {
+    throw Failure{{g.source.label + ", " + f.error.where, f.error.message}};
+  }
+  return out;
 }
 
 OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
@@ -336,32 +329,34 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
                                            ? ", and becomes the stroke it traces"
                                            : ""));
 
+  // The outlines' capitals give the flatness of the centre lines' outlines.
   std::vector<SourceGlyph> outlines;
-  for (const LoadedGlyph& g : glyphs) outlines.push_back(outline_strokes(g));
+  for (const LoadedGlyph& g : glyphs) outlines.push_back(with_strokes(g, OtfStrokes::Outline, 0));
+  const double tolerance =
+      kFlatness * cap_height(face.face, outlines) / (o.cap > 0 ? o.cap : kMaxImportCap);
   std::vector<SourceGlyph> sources;
-  if (o.strokes == OtfStrokes::Outline) {
-    sources = std::move(outlines);
-  } else if (o.strokes == OtfStrokes::SingleStroke) {
-    for (LoadedGlyph& g : glyphs) {
-      traced_strokes(g);
-      sources.push_back(std::move(g.source));
-    }
-  } else {
-    const double tolerance =
-        kFlatness * cap_height(face.face, outlines) / (o.cap > 0 ? o.cap : kMaxImportCap);
-    for (LoadedGlyph& g : glyphs) {
-      if (!centre_strokes(g, tolerance, why)) {
-        if (!o.skip_unfit)
-          throw Failure{{g.source.label,
-                         "no centre line can be made: " + why + "; --skip-unfit leaves it out"}};
-        result.skipped.push_back({g.source.label, "no centre line: " + why, true});
+  if (o.strokes == OtfStrokes::Outline) sources = std::move(outlines);
+  if (o.strokes == OtfStrokes::SingleStroke)
+    for (const LoadedGlyph& g : glyphs) sources.push_back(with_strokes(g, o.strokes, tolerance));
+  if (o.strokes == OtfStrokes::CentreLine)
+    for (const LoadedGlyph& g : glyphs) {
+      const auto strokes = glyph_strokes(g.contours, o.strokes, tolerance);
+      if (strokes.ok()) {
+        SourceGlyph source = g.source;
+        for (const SourceSubpath& sp : strokes.value()) source.add(sp);
+        sources.push_back(std::move(source));
         continue;
       }
-      sources.push_back(std::move(g.source));
+      const Error& e = strokes.error();
+      if (!e.where.empty()) throw Failure{{g.source.label + ", " + e.where, e.message}};
+      if (!o.skip_unfit)
+        throw Failure{{g.source.label, "no centre line can be made: " + e.message +
+                                           "; --skip-unfit leaves it out"}};
+      result.skipped.push_back({g.source.label, "no centre line: " + e.message, true});
     }
-    if (std::none_of(sources.begin(), sources.end(), [](auto& g) { return g.draws; }))
-      throw Failure{{"", "no glyph has a centre line"}};
-  }
+  if (std::none_of(sources.begin(), sources.end(), [](auto& g) { return g.draws; }))
+    throw Failure{{"", o.strokes == OtfStrokes::CentreLine ? "no glyph has a centre line"
+                                                           : "no glyph draws anything"}};
   const double height = cap_height(face.face, sources);
   Result<FittedGlyphs> fitted = fit_glyphs(std::move(sources), height, o.cap, o.skip_unfit);
   if (!fitted.ok()) throw Failure{fitted.error()};
@@ -387,27 +382,40 @@ bool near(PathPoint a, PathPoint b, double tolerance) {
 
 }  // namespace
 
-TracedStroke retraced(const std::vector<PathPoint>& c, const std::vector<bool>& on,
-                      double tolerance) {
+OutlineContour retraced(const OutlineContour& contour, double tolerance) {
+  const std::vector<PathPoint>& c = contour.points;
+  const std::vector<PointKind>& kind = contour.kinds;
   const size_t n = c.size();
-  if (n < 2 || n % 2 != 0 || n > kMaxRetracedPoints) return {};
+  if (n < 2 || n % 2 != 0 || n > kMaxRetracedPoints || kind.size() != n) return {};
   // The contour p0 .. pn .. p1 is symmetric about p0: point s + k is the twin of s - k.
   for (size_t s = 0; s < n; ++s) {
-    if (!on[s] || !on[(s + n / 2) % n]) continue;
+    if (kind[s] != PointKind::On || kind[(s + n / 2) % n] != PointKind::On) continue;
     bool twin = true;
     for (size_t k = 1; k < n / 2 && twin; ++k) {
       const size_t a = (s + k) % n, b = (s + n - k) % n;
-      twin = on[a] == on[b] && near(c[a], c[b], tolerance);
+      twin = kind[a] == kind[b] && near(c[a], c[b], tolerance);
     }
     if (!twin) continue;
-    TracedStroke t;
+    OutlineContour t;
     for (size_t k = 0; k <= n / 2; ++k) {
       t.points.push_back(c[(s + k) % n]);
-      t.on.push_back(on[(s + k) % n]);
+      t.kinds.push_back(kind[(s + k) % n]);
     }
     return t;
   }
   return {};
+}
+
+Result<std::vector<SourceSubpath>> glyph_strokes(const std::vector<OutlineContour>& contours,
+                                                 OtfStrokes how, double tolerance) {
+  for (size_t k = 0; k < contours.size(); ++k)
+    if (contours[k].kinds.size() != contours[k].points.size() || contours[k].points.empty())
+      return Error{contour_name(k), "its points and their kinds do not pair up"};
+  try {
+    return strokes_of(contours, how, tolerance);
+  } catch (const Failure& f) {
+    return f.error;
+  }
 }
 
 Result<OtfImport> import_otf(std::string_view bytes, const OtfImportOptions& options) {

@@ -53,14 +53,24 @@ struct OtfImport {
 // A font from an outline font's bytes.
 Result<OtfImport> import_otf(std::string_view bytes, const OtfImportOptions& options);
 
-// The stroke a contour traces when it goes out and comes back the same way (p0 .. pn .. p1),
-// each point within `tolerance` of its twin: its points p0 .. pn, on the curve or off it as the
-// contour gives them (`on` says which); empty when the contour does not retrace itself.
-struct TracedStroke {
+// One contour of a glyph as the font holds it, in font units: each point on the curve or a
+// quadratic (TrueType) or cubic (CFF) control point.
+enum class PointKind : uint8_t { On, Quadratic, Cubic };
+struct OutlineContour {
   std::vector<PathPoint> points;
-  std::vector<bool> on;
+  std::vector<PointKind> kinds;  // one a point
 };
-TracedStroke retraced(const std::vector<PathPoint>& contour, const std::vector<bool>& on,
-                      double tolerance);
+
+// The stroke a contour traces when it goes out and comes back the same way (p0 .. pn .. p1),
+// each point within `tolerance` of its twin and of the same kind: its points p0 .. pn; empty
+// when the contour does not retrace itself.
+OutlineContour retraced(const OutlineContour& contour, double tolerance);
+
+// A glyph's strokes made of its contours the chosen way, curves flattened within `tolerance`
+// font units for the centre lines. Fails with the contour as the place ("contour 2") when its
+// control points do not follow one another as the formats have them, or, in a single-stroke
+// font, when it does not retrace itself; with no place when no centre line can be made.
+Result<std::vector<SourceSubpath>> glyph_strokes(const std::vector<OutlineContour>& contours,
+                                                 OtfStrokes how, double tolerance);
 
 }  // namespace formats

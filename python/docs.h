@@ -117,6 +117,15 @@ file's name, for the prefix text. With skip_unfit, a glyph that does not fit the
 left out rather than failing the import. A glyph passed over is named in a FontWarning.
 Raises ValueError.)";
 
+inline constexpr const char* kImportOtf =
+    R"(A font from a TrueType or OpenType font (its bytes: TrueType or CFF outlines, a collection,
+WOFF or WOFF2), as strokefont import-otf makes it. strokes says how: "single" for a
+single-stroke font, whose every contour goes out along a line and back and becomes the stroke
+it traces; "outline", each contour a closed run; "centerline", each glyph's centre lines. face
+picks the face of a collection; cap, first, last, codes, encoding, name and skip_unfit are as
+for import_svg (skip_unfit also leaves out a glyph whose centre lines cannot be made). What the
+font was taken for and each glyph passed over are said in a FontWarning. Raises ValueError.)";
+
 inline constexpr const char* kToBytes = "The font file's bytes.";
 
 inline constexpr const char* kSave =

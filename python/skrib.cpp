@@ -34,6 +34,7 @@
 #include "formats/hershey.h"
 #include "formats/json_form.h"
 #include "formats/otf.h"
+#include "formats/otf_import.h"
 #include "formats/svg_font.h"
 #include "formats/text.h"
 
@@ -355,7 +356,10 @@ std::string in_python_terms(std::string text) {
         {"--units-per-em", "units_per_em"},
         {"--weight", "weight"},
         {"--family", "family"},
-        {"--style", "style"}})
+        {"--style", "style"},
+        {"--face", "face"},
+        {"--outline imports the outlines, --centerline their centre lines",
+         "strokes=\"outline\" imports the outlines, strokes=\"centerline\" their centre lines"}})
     for (size_t at = text.find(option); at != std::string::npos;
          at = text.find(option, at + argument.size()))
       text.replace(at, option.size(), argument);
@@ -420,6 +424,38 @@ Font import_svg(const std::string& text, const py::object& cap, const py::object
   for (const std::string& w : warnings) warn(in_python_terms(w));
   if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
   return font_of_def(r.value());
+}
+
+Font import_otf(const py::buffer& data, const py::object& cap, const std::string& strokes,
+                long face, const py::object& first, const py::object& last, const py::object& codes,
+                const std::string& encoding, const std::string& name, bool skip_unfit) {
+  formats::OtfImportOptions o;
+  if (strokes == "single")
+    o.strokes = formats::OtfStrokes::SingleStroke;
+  else if (strokes == "outline")
+    o.strokes = formats::OtfStrokes::Outline;
+  else if (strokes == "centerline")
+    o.strokes = formats::OtfStrokes::CentreLine;
+  else
+    raise_value_error("strokes: '" + strokes.substr(0, 40) +
+                      "' is not a way to make strokes: give single, outline or centerline");
+  o.cap = cap_asked(cap);
+  o.encoding = encoding_of(encoding);
+  o.codes = codes_asked(codes, first, last, o.encoding);
+  o.skip_unfit = skip_unfit;
+  o.face = face;
+  o.source_name = name;
+  const py::buffer_info info = data.request();
+  if (!PyBuffer_IsContiguous(info.view(), 'C'))
+    throw py::value_error("data: not a contiguous buffer");
+  const std::string_view bytes(static_cast<const char*>(info.ptr),
+                               static_cast<size_t>(info.size * info.itemsize));
+  const auto r = formats::import_otf(bytes, o);
+  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
+  for (const std::string& n : r->notes) warn(n);
+  for (const formats::SkippedGlyph& s : r->skipped)
+    warn(in_python_terms("skipped " + s.glyph + ": " + s.reason));
+  return font_of_def(r->font);
 }
 
 std::string export_svg(const Font& f, const py::object& units, const std::string& encoding) {
@@ -849,6 +885,11 @@ PYBIND11_MODULE(skrib, m) {
                   py::kw_only(), py::arg("first") = py::none(), py::arg("last") = py::none(),
                   py::arg("codes") = py::none(), py::arg("encoding") = "latin1",
                   py::arg("name") = "", py::arg("skip_unfit") = false, docs::kImportSvg)
+      .def_static("import_otf", &import_otf, py::arg("data"), py::arg("cap") = 21, py::kw_only(),
+                  py::arg("strokes") = "single", py::arg("face") = 0, py::arg("first") = py::none(),
+                  py::arg("last") = py::none(), py::arg("codes") = py::none(),
+                  py::arg("encoding") = "latin1", py::arg("name") = "",
+                  py::arg("skip_unfit") = false, docs::kImportOtf)
       .def("to_bytes", &Font::bytes, docs::kToBytes)
       .def("save", &save_font, py::arg("path"), docs::kSave)
       .def(

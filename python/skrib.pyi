@@ -154,6 +154,20 @@ class Font:
         name: str = "",
         skip_unfit: bool = False,
     ) -> Font: ...
+    @staticmethod
+    def import_otf(
+        data: Union[bytes, bytearray],
+        cap: Union[int, Literal["auto"]] = 21,
+        *,
+        strokes: Literal["single", "outline", "centerline"] = "single",
+        face: int = 0,
+        first: Union[_Code, None] = None,
+        last: Union[_Code, None] = None,
+        codes: Union[str, Iterable[_Code], None] = None,
+        encoding: str = "latin1",
+        name: str = "",
+        skip_unfit: bool = False,
+    ) -> Font: ...
     def to_bytes(self) -> bytes: ...
     def save(self, path: Union[str, bytes, os.PathLike[str]]) -> None: ...
     def to_json(self) -> str: ...

@@ -3,6 +3,7 @@ mapping of codes to glyphs."""
 
 import collections.abc
 import json
+import pathlib
 import re
 import warnings
 
@@ -126,6 +127,48 @@ def test_export_otf_refuses_what_the_command_refuses(sans, kwargs, message):
     fmt = kwargs.pop("format", "ttf")
     with pytest.raises(ValueError, match=re.escape(message)):
         sans.export_otf(fmt, **kwargs)
+
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def test_import_otf_makes_the_commands_fonts(sans, strokefont, tmp_path):
+    single = sans.export_otf(single_line=True)
+    (tmp_path / "single.ttf").write_bytes(single)
+    dejavu = pathlib.Path(DEJAVU).read_bytes()
+    for data, args, kwargs in (
+        (single, ["single.ttf", "--cap", "14"], {"cap": 14}),
+        (dejavu, [DEJAVU, "--outline", "--codes", "A-Z"], {"strokes": "outline", "codes": "A-Z"}),
+        (dejavu, [DEJAVU, "--centerline", "--cap", "auto"], {"strokes": "centerline", "cap": "auto"}),
+    ):
+        status, _, err = strokefont("import-otf", *args, "-o", "out.skf")
+        assert status == 0, err
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            got = skrib.Font.import_otf(data, name=pathlib.Path(args[0]).name, **kwargs)
+        assert got.to_bytes() == (tmp_path / "out.skf").read_bytes(), args
+    # The single-line export comes back glyph for glyph, and is said to be one.
+    with pytest.warns(skrib.FontWarning, match="a single-stroke font"):
+        back = skrib.Font.import_otf(single, 14)
+    assert [(g.code, g.width, g.lines) for g in back.values()] == [
+        (g.code, g.width, g.lines) for g in sans.values()]
+
+
+@pytest.mark.parametrize(
+    "data, kwargs, message",
+    [
+        (b"\x89PNG\r\n\x1a\n" + bytes(64), {}, "this is a PNG picture, not a font"),
+        (None, {}, 'not a single-stroke font: glyph \'exclam\' (unicode "!"), contour 1 does not '
+                   'go back along itself; strokes="outline" imports the outlines'),
+        (None, {"strokes": "dots"}, "strokes: 'dots' is not a way to make strokes"),
+        (None, {"face": 2, "strokes": "outline"}, "face 2 is out of range: the file holds 1 face"),
+        (None, {"cap": 63, "strokes": "outline"}, "skip_unfit=True leaves out what does not fit"),
+    ],
+)
+def test_import_otf_refuses_what_the_command_refuses(data, kwargs, message):
+    data = pathlib.Path(DEJAVU).read_bytes() if data is None else data
+    with pytest.raises(ValueError, match=re.escape(message)):
+        skrib.Font.import_otf(data, **kwargs)
 
 
 def test_check_gives_the_commands_diagnostics(strokefont, tmp_path):

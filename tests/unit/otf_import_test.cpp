@@ -25,6 +25,17 @@ struct RetraceCase {
   std::vector<PathPoint> stroke;  // empty: not retraced
 };
 
+using formats::PointKind;
+
+// A contour of these points, on the curve where `on` says (every one when it is empty), the
+// others quadratic control points.
+formats::OutlineContour contour(const std::vector<PathPoint>& points, std::vector<bool> on = {}) {
+  if (on.empty()) on.assign(points.size(), true);
+  formats::OutlineContour c{points, {}};
+  for (const bool b : on) c.kinds.push_back(b ? PointKind::On : PointKind::Quadratic);
+  return c;
+}
+
 TEST(Retraced, TellsStrokesFromAreas) {
   const std::vector<RetraceCase> cases = {
       {"a line out and back", {{0, 0}, {10, 0}, {20, 5}, {10, 0}}, {}, {{0, 0}, {10, 0}, {20, 5}}},
@@ -48,12 +59,53 @@ TEST(Retraced, TellsStrokesFromAreas) {
       {"one point", {{3, 3}}, {}, {}},
   };
   for (const RetraceCase& c : cases) {
-    const std::vector<bool> on = c.on.empty() ? std::vector<bool>(c.contour.size(), true) : c.on;
-    const formats::TracedStroke t = formats::retraced(c.contour, on, 1);
+    const formats::OutlineContour t = formats::retraced(contour(c.contour, c.on), 1);
     // Either way along the stroke will do.
     std::vector<PathPoint> back(t.points.rbegin(), t.points.rend());
     EXPECT_TRUE(t.points == c.stroke || back == c.stroke) << c.what;
   }
+}
+
+// Control points out of the order the formats give them name the contour; a single-stroke glyph
+// with a contour that encloses an area names that one.
+TEST(GlyphStrokes, NamesTheContourAtFault) {
+  const formats::OutlineContour square = contour({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  const formats::OutlineContour line = contour({{0, 0}, {10, 0}});
+  formats::OutlineContour lone_cubic = square;
+  lone_cubic.kinds[1] = PointKind::Cubic;
+  formats::OutlineContour mixed = square;
+  mixed.kinds[1] = PointKind::Quadratic;
+  mixed.kinds[2] = PointKind::Cubic;
+  formats::OutlineContour unpaired = square;
+  unpaired.kinds.pop_back();
+  struct Case {
+    std::vector<formats::OutlineContour> contours;
+    formats::OtfStrokes how;
+    const char* where;
+    const char* message;
+  };
+  using formats::OtfStrokes;
+  const std::vector<Case> cases = {
+      {{square, lone_cubic}, OtfStrokes::Outline, "contour 2", "not one of a pair"},
+      {{mixed}, OtfStrokes::Outline, "contour 1", "followed by a cubic one"},
+      {{square, unpaired}, OtfStrokes::CentreLine, "contour 2", "do not pair up"},
+      {{line, square}, OtfStrokes::SingleStroke, "contour 2", "does not go back along itself"},
+      {{line}, OtfStrokes::CentreLine, "", "encloses no area"},
+  };
+  for (const Case& c : cases) {
+    const auto r = formats::glyph_strokes(c.contours, c.how, 0.5);
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error().where, c.where) << c.message;
+    EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
+  }
+  // Two quadratic control points in a row have an on-curve point between them.
+  const auto r = formats::glyph_strokes(
+      {contour({{0, 0}, {10, 10}, {20, 10}, {30, 0}}, {true, false, false, true})},
+      OtfStrokes::Outline, 0.5);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  ASSERT_EQ(r->size(), 1u);
+  ASSERT_EQ(r.value()[0].segments.size(), 3u);  // two quadratics and the closing line
+  EXPECT_EQ(r.value()[0].segments[0].to, (PathPoint{15, 10}));
 }
 
 // ---- centre lines ----------------------------------------------------------------------------
