@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <string>
@@ -540,6 +541,50 @@ TEST(OutOfMemory, StrokeArrayAllocationFailsInALongReport) {
   const size_t at = want.report.find(head);
   ASSERT_NE(at, std::string::npos);
   EXPECT_TRUE(r.out == want.report.substr(0, at + head.size())) << "the output differs";
+}
+
+// The listing's threads start only where they pay: into a file, on a listing of some 500,000
+// lines or more. One that cannot start leaves its work to those that did, or to the main thread:
+// the report is the same whatever starts.
+TEST(ListingThreads, StartOnlyIntoAFileOnALongListingAndAreNeverNeeded) {
+  SKIP_UNDER_SANITIZERS();
+  const LongReport want = long_report();
+  const std::string font = temp_font("threads.skf", want.font);
+  const std::string small = temp_font("threads-small.skf", worked_example_one());
+  const std::string small_report = records("55", 3) + kWorkedOneTail;
+  struct Case {
+    const char* name;
+    const std::string* font;
+    const std::string* report;
+    bool into_a_pipe;
+    const char* fail_from;  // the thread start that fails first, "0" for none
+    size_t starts;          // thread starts asked for
+  };
+  const Case cases[] = {
+      {"into a file", &font, &want.report, false, "0", 2},
+      {"the second thread cannot start", &font, &want.report, false, "2", 2},
+      {"no thread can start", &font, &want.report, false, "1", 1},
+      {"into a pipe", &font, &want.report, true, "0", 0},
+      {"a short listing into a file", &small, &small_report, false, "0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = fixture::temp_dir() + "/threads.log";
+    ::unlink(log.c_str());
+    fixture::RunOptions options;
+    options.extra_env = {"LD_PRELOAD=" FAILALLOC_LIB,
+                         std::string("SKRIB_FAIL_THREAD_FROM=") + c.fail_from,
+                         "SKRIB_THREAD_LOG=" + log};
+    const fixture::Run r =
+        c.into_a_pipe
+            ? fixture::run("/bin/sh", {"-c", "\"$0\" \"$1\" | cat", kSkrib, *c.font}, options)
+            : fixture::run(kSkrib, {*c.font}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == *c.report) << "the reports differ";
+    const std::string started = fixture::file_exists(log) ? fixture::read_file(log) : "";
+    EXPECT_EQ(static_cast<size_t>(std::count(started.begin(), started.end(), '\n')), c.starts);
+  }
 }
 
 // The whole standard output of skrib on a font, hashed as it streams past (the report of a long
