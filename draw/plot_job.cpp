@@ -17,6 +17,16 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+LengthPair at_of(const PlotJob& j) {
+  return j.at.value_or(LengthPair{});
+}
+double margin_of(const PlotJob& j) {
+  return j.margin.value_or(10);
+}
+double pen_width_of(const PlotJob& j) {
+  return j.pen_width.value_or(0.3);
+}
+
 enum class Sign { kPositive, kNotNegative, kAny };
 
 // A length's problem, or nothing: within 10 m either way, of the sign asked.
@@ -33,14 +43,14 @@ std::optional<Error> length_problem(const char* name, double mm, Sign sign) {
 
 std::optional<Error> settings_problem(const PlotJob& j) {
   const PlotSettings& s = j.layout;
-  for (auto e : {length_problem("height", s.height, Sign::kPositive),
-                 s.width == 0 ? std::nullopt : length_problem("width", s.width, Sign::kPositive),
-                 length_problem("letter_spacing", s.letter_spacing, Sign::kAny),
-                 outside_problem("line_spacing", s.line_spacing, 0.01, 100),
-                 length_problem("at", j.at.x, Sign::kAny), length_problem("at", j.at.y, Sign::kAny),
-                 outside_problem("feed", j.feed, 0.001, 1e6),
-                 length_problem("margin", j.margin, Sign::kNotNegative),
-                 length_problem("pen_width", j.pen_width, Sign::kPositive)})
+  for (auto e :
+       {length_problem("height", s.height, Sign::kPositive),
+        s.width == 0 ? std::nullopt : length_problem("width", s.width, Sign::kPositive),
+        length_problem("letter_spacing", s.letter_spacing, Sign::kAny),
+        outside_problem("line_spacing", s.line_spacing, 0.01, 100),
+        length_problem("at", at_of(j).x, Sign::kAny), length_problem("at", at_of(j).y, Sign::kAny),
+        length_problem("margin", margin_of(j), Sign::kNotNegative),
+        length_problem("pen_width", pen_width_of(j), Sign::kPositive)})
     if (e) return e;
   if (const std::string why = dxf_layer_problem(j.layer); !why.empty()) return Error{"layer", why};
   if (j.page)
@@ -84,22 +94,77 @@ std::optional<Error> height_problem(const fontfile::LoadedFont& font, const Plot
 // Whether the drawing's corners, moved by `at`, lie within HPGL's coordinates.
 std::optional<Error> hpgl_range_problem(const PlotText& p, const PlotJob& j) {
   const double most = kHpglMostUnits / kHpglUnitsPerMm;
-  for (const double v : {j.at.x, j.at.y, j.at.x + p.ink_width, j.at.y + p.ink_height})
+  for (const double v :
+       {at_of(j).x, at_of(j).y, at_of(j).x + p.ink_width, at_of(j).y + p.ink_height})
     if (std::abs(v) > most)
       return Error{"at", "the drawing, " + format_mm(p.ink_width) + " x " +
-                             format_mm(p.ink_height) + " mm from " + format_mm(j.at.x) + "," +
-                             format_mm(j.at.y) + " mm, reaches past the " +
+                             format_mm(p.ink_height) + " mm from " + format_mm(at_of(j).x) + "," +
+                             format_mm(at_of(j).y) + " mm, reaches past the " +
                              shown_number(most / 1000) +
                              " m either way that HPGL's coordinates reach"};
   return std::nullopt;
 }
 
 std::optional<Error> page_problem(const PlotText& p, const PlotJob& j, const PageSize& page) {
-  if (j.margin + p.ink_width <= page.width && j.margin + p.ink_height <= page.height)
+  if (margin_of(j) + p.ink_width <= page.width && margin_of(j) + p.ink_height <= page.height)
     return std::nullopt;
   return Error{"page", "the text, " + format_mm(p.ink_width) + " x " + format_mm(p.ink_height) +
-                           " mm at a margin of " + format_mm(j.margin) + " mm, does not fit on " +
-                           format_mm(page.width) + " x " + format_mm(page.height) + " mm"};
+                           " mm at a margin of " + format_mm(margin_of(j)) +
+                           " mm, does not fit on " + format_mm(page.width) + " x " +
+                           format_mm(page.height) + " mm"};
+}
+
+const char* format_name(PlotFormat f);
+
+// The machine the job names, with its parts; a G-code machine for an HPGL file (or the other
+// way round) is refused.
+formats::Result<Machine> machine_of(const PlotJob& j) {
+  const bool hpgl = j.format == PlotFormat::kHpgl;
+  if (j.machine.empty()) {
+    Machine plain = *builtin_machine(kDefaultMachine);
+    if (hpgl) plain = Machine{};  // a plotter of its own speed
+    return with_parts(plain, j.parts);
+  }
+  const Machine* m = builtin_machine(j.machine);
+  if (!m) {
+    std::string names;
+    for (const Machine& b : builtin_machines()) names += (names.empty() ? "" : ", ") + b.name;
+    return Error{"machine", "\"" + j.machine + "\" is none of " + names};
+  }
+  const bool machine_file = j.format == PlotFormat::kGcode || hpgl;
+  if (machine_file && m->hpgl != hpgl)
+    return Error{"machine", m->name + " takes " + (m->hpgl ? "HPGL" : "G-code") + ", not " +
+                                format_name(j.format)};
+  return with_parts(*m, j.parts);
+}
+
+// The settings given that the file's form leaves out, each named once.
+std::vector<Error> unused_settings(const PlotJob& j) {
+  std::vector<Error> out;
+  const std::string why = std::string("does not apply to ") + format_name(j.format);
+  auto note = [&](bool given, const char* name) {
+    if (given) out.push_back(Error{name, why});
+  };
+  const bool svg = j.format == PlotFormat::kSvg;
+  const bool gcode = j.format == PlotFormat::kGcode;
+  const MachineParts& p = j.parts;
+  note(!svg && j.page.has_value(), "page");
+  note(!svg && j.landscape, "landscape");
+  note(!svg && j.margin.has_value(), "margin");
+  note(!svg && j.pen_width.has_value(), "pen_width");
+  note(svg && j.at.has_value(), "at");
+  note(!gcode && j.format != PlotFormat::kHpgl && !j.machine.empty(), "machine");
+  note(!gcode && j.format != PlotFormat::kHpgl && p.feed.has_value(), "feed");
+  for (const auto& [given, name] : {std::pair<bool, const char*>{p.pen_up.has_value(), "pen_up"},
+                                    {p.pen_down.has_value(), "pen_down"},
+                                    {p.dwell.has_value(), "dwell"},
+                                    {p.power.has_value(), "power"},
+                                    {p.travel_feed.has_value(), "travel_feed"},
+                                    {p.preamble.has_value(), "preamble"},
+                                    {p.postamble.has_value(), "postamble"},
+                                    {p.inch.has_value(), "inch"}})
+    note(!gcode && given, name);
+  return out;
 }
 
 Order order_of(PlotOrder order, const Runs& runs, Vec2 start) {
@@ -108,35 +173,45 @@ Order order_of(PlotOrder order, const Runs& runs, Vec2 start) {
   return optimized_order(runs, start);
 }
 
-std::string machine_file(const PlotJob& j, const PlotStats& s, const std::optional<PageSize>& page,
-                         const Runs& drawn, std::string_view text, const Sink* sink) {
+std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
+                         const std::optional<PageSize>& page, const Runs& drawn,
+                         std::string_view text, const Sink* sink) {
   if (j.format == PlotFormat::kSvg) {
     SvgPlot svg;
-    svg.width = page ? page->width : s.ink_width + 2 * j.margin;
-    svg.height = page ? page->height : s.ink_height + 2 * j.margin;
-    svg.origin = {j.margin, j.margin + s.ink_height};
-    svg.pen_width = j.pen_width;
+    svg.width = page ? page->width : s.ink_width + 2 * margin_of(j);
+    svg.height = page ? page->height : s.ink_height + 2 * margin_of(j);
+    svg.origin = {margin_of(j), margin_of(j) + s.ink_height};
+    svg.pen_width = pen_width_of(j);
     svg.title = j.font_name + ": " + one_line(text, 200);
     return sink ? (plot_svg(drawn, svg, *sink), std::string()) : plot_svg(drawn, svg);
   }
   if (j.format == PlotFormat::kDxf) {
-    const DxfPlot d{j.dxf, j.layer, {j.at.x, j.at.y}};
+    const DxfPlot d{j.dxf, j.layer, {at_of(j).x, at_of(j).y}};
     return sink ? (plot_dxf(drawn, d, *sink), std::string()) : plot_dxf(drawn, d);
   }
   if (j.format == PlotFormat::kHpgl) {
-    const HpglPlot h{{j.at.x, j.at.y}};
+    // A named plotter takes its speed from the feed, mm/min as cm/s.
+    const HpglPlot h{{at_of(j).x, at_of(j).y}, j.machine.empty() ? 0 : m.feed / 600};
     return sink ? (plot_hpgl(drawn, h, *sink), std::string()) : plot_hpgl(drawn, h);
   }
   GcodePlot g;
-  g.pen_up = j.pen_up;
-  g.pen_down = j.pen_down;
-  g.feed = j.feed;
-  g.at = {j.at.x, j.at.y};
-  g.comments = {"strokefont plot", "font: " + j.font_name, "text: " + one_line(text, 60),
+  g.pen_up = m.pen_up;
+  g.pen_down = m.pen_down;
+  g.preamble = m.preamble;
+  g.postamble = m.postamble;
+  g.feed = m.feed;
+  g.travel_feed = m.travel_feed;
+  g.dwell = m.dwell;
+  g.dwell_word = m.dwell_word;
+  g.inch = m.inch;
+  g.at = {at_of(j).x, at_of(j).y};
+  g.comments = {"strokefont plot", "machine: " + m.name + " (" + m.description + ")",
+                "font: " + j.font_name, "text: " + one_line(text, 60),
                 "cap height " + format_mm(j.layout.height) + " mm, " + std::to_string(s.lines) +
                     (s.lines == 1 ? " line, " : " lines, ") + format_mm(s.ink_width) + " x " +
-                    format_mm(s.ink_height) + " mm from X" + format_mm(j.at.x) + " Y" +
-                    format_mm(j.at.y)};
+                    format_mm(s.ink_height) + " mm from X" + format_mm(at_of(j).x) + " Y" +
+                    format_mm(at_of(j).y)};
+  g.comments.insert(g.comments.end(), m.notes.begin(), m.notes.end());
   return sink ? (plot_gcode(drawn, g, *sink), std::string()) : plot_gcode(drawn, g);
 }
 
@@ -162,23 +237,33 @@ std::string stats_text(const PlotStats& s) {
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "characters: %zu\npen-down runs: %zu\npen down: %.1f mm\n"
-                "pen up, as drawn: %.1f mm\npen up, ordered: %.1f mm (%.3f of as drawn)\n"
-                "drawing time at %g mm/min: %.1f min\n",
+                "pen up, as drawn: %.1f mm\npen up, ordered: %.1f mm (%.3f of as drawn)\n",
                 s.characters, s.runs, s.pen_down, s.as_drawn, s.ordered,
-                s.as_drawn > 0 ? s.ordered / s.as_drawn : 1.0, s.feed,
-                (s.pen_down + s.ordered) / s.feed);
-  return buf;
+                s.as_drawn > 0 ? s.ordered / s.as_drawn : 1.0);
+  std::string text = buf;
+  // Travel at the rapid rate (G0) takes what the machine makes of it, which no file says.
+  if (s.travel_feed > 0)
+    std::snprintf(buf, sizeof buf, "drawing time at %g mm/min, travel at %g mm/min: %.1f min\n",
+                  s.feed, s.travel_feed, s.pen_down / s.feed + s.ordered / s.travel_feed);
+  else
+    std::snprintf(buf, sizeof buf,
+                  "drawing time at %g mm/min: %.1f min, and the travel at the rapid rate\n", s.feed,
+                  s.pen_down / s.feed);
+  return text + buf;
 }
 
 formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::string_view text,
                                      const PlotJob& job, const Sink* sink) {
   if (auto e = settings_problem(job)) return *e;
+  const auto machine = machine_of(job);
+  if (!machine.ok()) return machine.error();
   if (auto e = height_problem(font, job)) return *e;
   if (text.empty()) return Error{"text", "is empty; there is nothing to plot"};
   std::optional<PageSize> page = job.page;
   if (page && job.landscape) std::swap(page->width, page->height);
 
   PlotResult r;
+  r.unused = unused_settings(job);
   PlotText p = plot_text(font, text, job.layout, job.encoding);
   for (const int cp : p.layout.missing)
     r.warnings.push_back("has no glyph for " + character_name(cp) + "; it draws nothing");
@@ -194,10 +279,11 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   s.lines = p.layout.lines.size();
   s.ink_width = p.ink_width;
   s.ink_height = p.ink_height;
-  s.feed = job.feed;
+  s.feed = machine.value().feed;
+  s.travel_feed = machine.value().travel_feed;
   p.layout = TextLayout();  // the runs hold what is drawn; a long text's layout is large
 
-  const Vec2 start{-job.at.x, -job.at.y};  // the machine's X0 Y0 in the drawing's frame
+  const Vec2 start{-at_of(job).x, -at_of(job).y};  // the machine's X0 Y0 in the drawing's frame
   const Order order = order_of(job.order, p.runs, start);
   s.ordered = pen_up_travel(p.runs, order, start);
   if (job.stats) s.as_drawn = pen_up_travel(p.runs, as_drawn_order(p.runs), start);
@@ -206,11 +292,11 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   s.runs = drawn.size();
   s.pen_down = pen_down_length(drawn);
   if (job.runs_only) {
-    drawn.translate({job.at.x, job.at.y});
+    drawn.translate({at_of(job).x, at_of(job).y});
     r.runs = std::move(drawn);
     return r;
   }
-  r.bytes = machine_file(job, s, page, drawn, text, sink);
+  r.bytes = machine_file(job, machine.value(), s, page, drawn, text, sink);
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "draw/lengths.h"
+#include "draw/machines.h"
 #include "draw/plot.h"
 #include "draw/plot_output.h"
 #include "formats/result.h"
@@ -32,11 +33,12 @@ struct PlotJob {
   bool stats = false;      // measure the travel as drawn too (it costs an ordering)
   bool runs_only = false;  // the ordered runs in the result, and no file
 
-  // The machine files: where the ink's lower-left corner goes, and the G-code's commands.
-  LengthPair at;
-  double feed = 1000;  // mm/min
-  std::string pen_up = "G0 Z5";
-  std::string pen_down = "G1 Z-0.5 F300";
+  // The machine files: where the drawing's lower-left corner goes (0,0 when not given), and
+  // the machine (by name: grbl-pen for G-code when none is given, a plain plotter for HPGL)
+  // with the parts given one by one.
+  std::optional<LengthPair> at;
+  std::string machine;
+  MachineParts parts;
 
   // The DXF's version and layer.
   DxfVersion dxf = DxfVersion::kR2000;
@@ -46,18 +48,19 @@ struct PlotJob {
   // the ink and the margin all round.
   std::optional<PageSize> page;
   bool landscape = false;
-  double margin = 10;
-  double pen_width = 0.3;
+  std::optional<double> margin;     // 10 mm when not given
+  std::optional<double> pen_width;  // 0.3 mm when not given
 };
 
 struct PlotStats {
   size_t characters = 0;
-  size_t runs = 0;      // pen-down runs as drawn
-  double pen_down = 0;  // mm
-  double as_drawn = 0;  // pen-up travel in reading order, mm (when the job asked for stats)
-  double ordered = 0;   // pen-up travel in the order drawn, mm
-  double feed = 0;      // mm/min
-  size_t lines = 0;     // the lines of the layout
+  size_t runs = 0;         // pen-down runs as drawn
+  double pen_down = 0;     // mm
+  double as_drawn = 0;     // pen-up travel in reading order, mm (when the job asked for stats)
+  double ordered = 0;      // pen-up travel in the order drawn, mm
+  double feed = 0;         // mm/min
+  double travel_feed = 0;  // mm/min; 0: travel at the machine's rapid rate
+  size_t lines = 0;        // the lines of the layout
   double ink_width = 0, ink_height = 0;  // mm
 };
 // The stats as the command prints them, a line each.
@@ -67,6 +70,9 @@ struct PlotResult {
   std::string bytes;  // the file; empty when a sink took it
   Runs runs;          // with runs_only: the runs as drawn, in order, on the machine (`at` added)
   std::vector<std::string> warnings;  // about the font: "has no glyph for 'Ü' (0xdc); ..."
+  // Settings given that the file's form does not take: each its name and why ("page", "does
+  // not apply to G-code"), for the front end to say in its own words.
+  std::vector<formats::Error> unused;
   PlotStats stats;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace draw {
 
@@ -145,39 +146,64 @@ std::string write_svg(const Runs& runs, const SvgPlot& svg, const Sink* sink) {
   return o.finish();
 }
 
+// Each line of a command text: a line end, or the two characters \n as the command line
+// writes one, starts another; empty lines are left out.
+std::vector<std::string_view> command_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t from = 0;
+  for (size_t k = 0; k <= text.size(); ++k) {
+    const bool escaped = k + 1 < text.size() && text[k] == '\\' && text[k + 1] == 'n';
+    if (k < text.size() && text[k] != '\n' && !escaped) continue;
+    if (k > from) lines.push_back(text.substr(from, k - from));
+    from = k + (escaped ? 2 : 1);
+    if (escaped) ++k;
+  }
+  return lines;
+}
+
 std::string write_gcode(const Runs& runs, const GcodePlot& g, const Sink* sink) {
   Out o(sink, 256 + runs.size() * 48 + runs.points().size() * 30);
   std::string& out = o.text;
   for (const std::string& c : g.comments) out += "; " + ascii(c) + "\n";
-  out += "G21\nG90\n";
-  auto line = [&](std::string_view command) {
-    if (command.empty()) return;
-    out += command;
-    out += '\n';
+  out += g.inch ? "G20\nG90\n" : "G21\nG90\n";
+  const double unit = g.inch ? 25.4 : 1;
+  const auto pen_up = command_lines(g.pen_up), pen_down = command_lines(g.pen_down);
+  auto lines = [&](const std::vector<std::string_view>& commands, bool dwell) {
+    for (const std::string_view c : commands) {
+      out += c;
+      out += '\n';
+    }
+    if (dwell && g.dwell > 0) {
+      out += g.dwell_word;
+      append_mm(out, g.dwell);
+      out += '\n';
+    }
   };
-  auto move = [&](const char* word, Vec2 p, bool feed) {
-    out += word;
-    out += " X";
-    append_mm(out, g.at.x + p.x);
+  auto move = [&](bool draw, Vec2 p) {
+    const bool fed = draw || g.travel_feed > 0;
+    out += fed ? "G1 X" : "G0 X";
+    append_mm(out, (g.at.x + p.x) / unit);
     out += " Y";
-    append_mm(out, g.at.y + p.y);
-    if (feed) {
+    append_mm(out, (g.at.y + p.y) / unit);
+    if (fed) {
       out += " F";
-      append_mm(out, g.feed);
+      append_mm(out, (draw ? g.feed : g.travel_feed) / unit);
     }
     out += '\n';
   };
-  line(g.pen_up);
+  lines(command_lines(g.preamble), false);
+  lines(pen_up, true);
   for (size_t k = 0; k < runs.size(); ++k) {
     const auto run = runs.run(k);
-    move("G0", run[0], false);
-    line(g.pen_down);
-    for (size_t p = 1; p < run.size(); ++p) move("G1", run[p], true);
-    if (run.size() == 1) move("G1", run[0], true);
-    line(g.pen_up);
+    move(false, run[0]);
+    lines(pen_down, true);
+    for (size_t p = 1; p < run.size(); ++p) move(true, run[p]);
+    if (run.size() == 1) move(true, run[0]);
+    lines(pen_up, true);
     o.spill();
   }
-  out += "G0 X0 Y0\n";
+  move(false, {-g.at.x, -g.at.y});
+  lines(command_lines(g.postamble), false);
   return o.finish();
 }
 
@@ -195,6 +221,11 @@ std::string write_hpgl(const Runs& runs, const HpglPlot& h, const Sink* sink) {
     units(h.at.y + p.y);
   };
   out += "IN;SP1;\n";
+  if (h.speed > 0) {
+    out += "VS";
+    append_mm(out, h.speed);
+    out += ";\n";
+  }
   for (size_t k = 0; k < runs.size(); ++k) {
     const auto run = runs.run(k);
     out += "PU";

@@ -34,18 +34,26 @@ void plot_svg(const Runs& runs, const SvgPlot& svg, const Sink& sink);
 
 struct GcodePlot {
   std::vector<std::string> comments;  // written first, one line each
+  // Each a command, or several, one a line ("\n" or the two characters \n between them).
   std::string pen_up = "G0 Z5";
   std::string pen_down = "G1 Z-0.5 F300";
-  double feed = 1000;  // mm/min, for the drawing moves
-  Vec2 at;             // added to every point
+  std::string preamble;    // after G21 (or G20) and G90
+  std::string postamble;   // last, after the way home: the program's end
+  double feed = 1000;      // mm/min, for the drawing moves
+  double travel_feed = 0;  // mm/min: travel as G1 at this feed; 0: as G0 at the machine's rapid
+  double dwell = 0;        // s to wait after each pen move, as `dwell_word` and the seconds
+  std::string dwell_word = "G4 P";
+  bool inch = false;  // G20, every number in inches
+  Vec2 at;            // added to every point
 };
-// G21 and G90, then for each run: travel (G0) with the pen up, the pen down, drawing moves (G1);
-// at the end the pen up and back at X0 Y0.
+// G21 (or G20) and G90, the preamble, then for each run: travel with the pen up, the pen down,
+// drawing moves (G1); at the end the pen up, back at X0 Y0, and the postamble.
 std::string plot_gcode(const Runs& runs, const GcodePlot& gcode);
 void plot_gcode(const Runs& runs, const GcodePlot& gcode, const Sink& sink);
 
 struct HpglPlot {
-  Vec2 at;  // added to every point
+  Vec2 at;           // added to every point
+  double speed = 0;  // the pen's speed, cm/s, as VS; 0: the plotter's own
 };
 // IN;SP1; then PU to each run's start and PD through its points, in plotter units of 0.025 mm;
 // at the end back at 0,0 and PU;SP0;.

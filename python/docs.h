@@ -210,14 +210,17 @@ letter_spacing  added to every advance; line_spacing: base line to base line in
          descender-to-cap heights (default 1.5)
 order    "optimized", "nearest" or "as-drawn"
 at       where the ink's lower-left corner goes on the machine: (x, y) or "X,Y"
-feed, pen_up, pen_down  the G-code's drawing feed (mm/min) and pen commands
+machine  the controller: "grbl-pen" (the default for G-code), "grbl-servo", "grbl-laser",
+         "marlin-servo", "marlin-laser", "hpgl-pen"; pen_up, pen_down, dwell, power, feed,
+         travel_feed, preamble, postamble and inch override its parts
 page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (w, h)), its
          turn, the margin and the line width
 encoding how characters become codes
 dxf, layer  the DXF's version ("2000" or "r12") and layer name
 
-A character the font lacks draws nothing and is named in a FontWarning. Raises ValueError
-naming the argument at fault.)";
+A character the font lacks draws nothing and is named in a FontWarning, as is an argument the
+form does not take (page for G-code, at for SVG). Raises ValueError naming the argument at
+fault.)";
 
 inline constexpr const char* kPlotRuns =
     R"(The pen-down runs plot draws, in the order it draws them: a list of runs, each a list of

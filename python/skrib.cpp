@@ -5,10 +5,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -649,37 +651,78 @@ std::pair<py::object, std::string> font_arg(const py::object& font) {
   return {loaded, py::str(py::module_::import("os").attr("fspath")(font)).cast<std::string>()};
 }
 
-struct PlotArgs {
-  py::object height, width, align, letter_spacing, line_spacing, order, at, feed, pen_up, pen_down,
-      page, landscape, margin, pen_width, encoding, dxf, layer;
+// plot's and plot_runs' keyword arguments, each a setting of the job under the command's
+// option's name; None or left out is the job's own.
+class PlotArgs {
+ public:
+  explicit PlotArgs(const py::kwargs& kw) {
+    for (const auto& [key, value] : kw) {
+      const std::string name = py::str(key);
+      if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
+        throw py::type_error("plot() got an unexpected keyword argument '" + name + "'");
+      if (!value.is_none()) given_[name] = py::reinterpret_borrow<py::object>(value);
+    }
+  }
+  const py::object* operator[](const std::string& name) const {
+    const auto it = given_.find(name);
+    return it == given_.end() ? nullptr : &it->second;
+  }
+  std::optional<std::string> text(const char* name) const {
+    const py::object* v = (*this)[name];
+    return v ? std::optional<std::string>(v->cast<std::string>()) : std::nullopt;
+  }
+  std::optional<double> number(const char* name) const {
+    const py::object* v = (*this)[name];
+    return v ? std::optional<double>(v->cast<double>()) : std::nullopt;
+  }
+  std::optional<double> length(const char* name) const {
+    const py::object* v = (*this)[name];
+    return v ? std::optional<double>(length_arg(*v, name)) : std::nullopt;
+  }
+
+ private:
+  static constexpr const char* kNames[] = {
+      "height",    "width",       "align",     "letter_spacing", "line_spacing", "order",
+      "at",        "machine",     "pen_up",    "pen_down",       "dwell",        "power",
+      "feed",      "travel_feed", "preamble",  "postamble",      "inch",         "page",
+      "landscape", "margin",      "pen_width", "encoding",       "dxf",          "layer"};
+  std::map<std::string, py::object> given_;
 };
 
 draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   draw::PlotJob job;
   job.format =
       named_arg(draw::plot_format_named(format), "format", format, "svg, gcode, hpgl or dxf");
-  job.layout.height = length_arg(a.height, "height");
-  job.layout.width = a.width.is_none() ? 0 : length_arg(a.width, "width");
-  job.layout.align = align_of(a.align.cast<std::string>());
-  job.layout.letter_spacing = length_arg(a.letter_spacing, "letter_spacing");
-  job.layout.line_spacing = a.line_spacing.cast<double>();
-  const std::string order = a.order.cast<std::string>();
+  job.layout.height = a.length("height").value_or(10);
+  job.layout.width = a.length("width").value_or(0);
+  job.layout.align = align_of(a.text("align").value_or("left"));
+  job.layout.letter_spacing = a.length("letter_spacing").value_or(0);
+  job.layout.line_spacing = a.number("line_spacing").value_or(1.5);
+  const std::string order = a.text("order").value_or("optimized");
   job.order =
       named_arg(draw::plot_order_named(order), "order", order, "optimized, nearest or as-drawn");
-  job.at = pair_arg(a.at, "at");
-  job.feed = a.feed.cast<double>();
-  job.pen_up = a.pen_up.cast<std::string>();
-  job.pen_down = a.pen_down.cast<std::string>();
-  job.page = page_arg(a.page);
-  job.landscape = a.landscape.cast<bool>();
-  job.margin = length_arg(a.margin, "margin");
-  job.pen_width = length_arg(a.pen_width, "pen_width");
-  job.encoding = encoding_of(a.encoding.cast<std::string>());
-  const std::string dxf = a.dxf.cast<std::string>();
+  if (const py::object* at = a["at"]) job.at = pair_arg(*at, "at");
+  job.machine = a.text("machine").value_or("");
+  draw::MachineParts& p = job.parts;
+  p.pen_up = a.text("pen_up");
+  p.pen_down = a.text("pen_down");
+  p.dwell = a.number("dwell");
+  p.power = a.number("power");
+  p.feed = a.number("feed");
+  p.travel_feed = a.number("travel_feed");
+  p.preamble = a.text("preamble");
+  p.postamble = a.text("postamble");
+  if (const py::object* inch = a["inch"]) p.inch = inch->cast<bool>();
+  if (const py::object* page = a["page"]) job.page = page_arg(*page);
+  if (const py::object* landscape = a["landscape"]) job.landscape = landscape->cast<bool>();
+  job.margin = a.length("margin");
+  job.pen_width = a.length("pen_width");
+  job.encoding = encoding_of(a.text("encoding").value_or("latin1"));
+  const std::string dxf = a.text("dxf").value_or("2000");
   if (dxf != "2000" && dxf != "r12")
     raise_value_error("dxf: \"" + dxf.substr(0, 40) + "\" is not 2000 or r12");
   job.dxf = dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
-  job.layer = a.layer.cast<std::string>();
+  job.layer = a.text("layer").value_or("TEXT");
   return job;
 }
 
@@ -689,6 +732,7 @@ draw::PlotResult run_plot_job(const py::object& font, const std::string& text, d
   const auto r = draw::plot_job(held.cast<const Font&>().loaded(), text, job);
   if (!r.ok()) raise_job_error(r.error());
   for (const std::string& w : r.value().warnings) warn(w);
+  for (const formats::Error& u : r.value().unused) warn(u.where + " " + u.message);
   return r.value();
 }
 
@@ -786,41 +830,14 @@ PYBIND11_MODULE(skrib, m) {
   m.def(
       "plot",
       [](const py::object& font, const std::string& text, const std::string& format,
-         const py::object& height, const py::object& width, const py::object& align,
-         const py::object& letter_spacing, const py::object& line_spacing, const py::object& order,
-         const py::object& at, const py::object& feed, const py::object& pen_up,
-         const py::object& pen_down, const py::object& page, const py::object& landscape,
-         const py::object& margin, const py::object& pen_width, const py::object& encoding,
-         const py::object& dxf, const py::object& layer) {
-        return plot(font, text, format,
-                    {height, width, align, letter_spacing, line_spacing, order, at, feed, pen_up,
-                     pen_down, page, landscape, margin, pen_width, encoding, dxf, layer});
-      },
-      py::arg("font"), py::arg("text"), py::arg("format") = "svg", py::kw_only(),
-      py::arg("height") = 10.0, py::arg("width") = py::none(), py::arg("align") = "left",
-      py::arg("letter_spacing") = 0.0, py::arg("line_spacing") = 1.5,
-      py::arg("order") = "optimized", py::arg("at") = py::make_tuple(0.0, 0.0),
-      py::arg("feed") = 1000.0, py::arg("pen_up") = "G0 Z5", py::arg("pen_down") = "G1 Z-0.5 F300",
-      py::arg("page") = py::none(), py::arg("landscape") = false, py::arg("margin") = 10.0,
-      py::arg("pen_width") = 0.3, py::arg("encoding") = "latin1", py::arg("dxf") = "2000",
-      py::arg("layer") = "TEXT", docs::kPlot);
+         const py::kwargs& options) { return plot(font, text, format, PlotArgs(options)); },
+      py::arg("font"), py::arg("text"), py::arg("format") = "svg", docs::kPlot);
   m.def(
       "plot_runs",
-      [](const py::object& font, const std::string& text, const py::object& height,
-         const py::object& width, const py::object& align, const py::object& letter_spacing,
-         const py::object& line_spacing, const py::object& order, const py::object& at,
-         const py::object& encoding) {
-        const py::object none = py::none();
-        return plot_runs(
-            font, text,
-            {height, width, align, letter_spacing, line_spacing, order, at, py::float_(1000.0),
-             py::str("G0 Z5"), py::str("G1 Z-0.5 F300"), none, py::bool_(false), py::float_(10.0),
-             py::float_(0.3), encoding, py::str("2000"), py::str("TEXT")});
+      [](const py::object& font, const std::string& text, const py::kwargs& options) {
+        return plot_runs(font, text, PlotArgs(options));
       },
-      py::arg("font"), py::arg("text"), py::kw_only(), py::arg("height") = 10.0,
-      py::arg("width") = py::none(), py::arg("align") = "left", py::arg("letter_spacing") = 0.0,
-      py::arg("line_spacing") = 1.5, py::arg("order") = "optimized",
-      py::arg("at") = py::make_tuple(0.0, 0.0), py::arg("encoding") = "latin1", docs::kPlotRuns);
+      py::arg("font"), py::arg("text"), docs::kPlotRuns);
 
   m.attr("END") = 0;
   m.attr("DO_SCAN") = 1;

@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev clang clang
           opentype-sanitizer python3-fonttools python3-brotli libharfbuzz-bin fontconfig
           pango1.0-tools pybind11-dev python3-dev python3-pytest libcpp-httplib-dev nodejs chromium
           util-linux mmdebstrap librecad-data libboost-dev fonts-liberation2 fonts-noto-mono
-          mypy python3-ezdxf)
+          mypy python3-ezdxf libtomlplusplus-dev)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -11,6 +11,7 @@
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
+#include "strokefont/machines_file.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -19,8 +20,8 @@ namespace {
 
 struct PlotOptions {
   std::string font, text, text_file, out, format;
-  std::string height = "10mm", width, letter_spacing = "0", margin = "10mm", pen_width = "0.3mm";
-  std::string page, at = "0,0", align = "left", order = "optimized", dxf = "2000";
+  std::string height = "10mm", width, letter_spacing = "0", margin, pen_width;
+  std::string page, at, align = "left", order = "optimized", dxf = "2000";
   bool stats = false;
   draw::PlotJob job;
 };
@@ -52,9 +53,14 @@ bool read_lengths(PlotOptions& o) {
   const auto height = length_option("--height", o.height);
   const auto width = o.width.empty() ? std::optional<double>(0) : length_option("--width", o.width);
   const auto spacing = length_option("--letter-spacing", o.letter_spacing);
-  const auto margin = length_option("--margin", o.margin);
-  const auto pen_width = length_option("--pen-width", o.pen_width);
-  const auto at = draw::parse_length_pair(o.at);
+  // Not given is not 0: the job says of a setting given that the form leaves it out.
+  const auto given = [](const std::string& text, const char* name) {
+    return text.empty() ? std::optional<double>(0) : length_option(name, text);
+  };
+  const auto margin = given(o.margin, "--margin");
+  const auto pen_width = given(o.pen_width, "--pen-width");
+  const auto at = o.at.empty() ? std::optional<draw::LengthPair>(draw::LengthPair{})
+                               : draw::parse_length_pair(o.at);
   if (!at) usage_error("--at: '" + o.at + "' is not X,Y, two lengths (mm when bare)");
   const auto page = o.page.empty() ? std::nullopt : draw::parse_page(o.page);
   if (!o.page.empty() && !page)
@@ -65,9 +71,9 @@ bool read_lengths(PlotOptions& o) {
   s.width = *width;
   s.letter_spacing = *spacing;
   s.align = draw::align_named(o.align);
-  o.job.margin = *margin;
-  o.job.pen_width = *pen_width;
-  o.job.at = *at;
+  if (!o.margin.empty()) o.job.margin = *margin;
+  if (!o.pen_width.empty()) o.job.pen_width = *pen_width;
+  if (!o.at.empty()) o.job.at = *at;
   o.job.page = page;
   o.job.order = draw::plot_order_named(o.order).value_or(draw::PlotOrder::kOptimized);
   o.job.format = form_of(o);
@@ -89,13 +95,48 @@ std::optional<std::string> text_of(const PlotOptions& o) {
   return text;
 }
 
+// A setting of the job as the option that sets it: letter_spacing is --letter-spacing.
+std::string option_of(const std::string& setting) {
+  return "--" + option_name(setting);
+}
+
+// --machines: the built-in machines and the user's, a line each.
+void list_machines() {
+  for (const draw::Machine& m : draw::builtin_machines())
+    std::printf("%-14s %s\n", m.name.c_str(), m.description.c_str());
+  const auto mine = read_machines();
+  if (!mine) throw CLI::RuntimeError(kStatusFailed);
+  for (const UserMachine& m : *mine)
+    std::printf("%-14s %s (%s, from %s)\n", m.name.c_str(),
+                m.description.empty() ? "yours" : m.description.c_str(), m.base.c_str(),
+                machines_path().c_str());
+}
+
+// A machine of the user's file named by --machine becomes the built-in one it starts from,
+// with its parts under those of the command line. False after saying what is wrong.
+bool resolve_machine(draw::PlotJob& job) {
+  if (job.machine.empty() || draw::builtin_machine(job.machine)) return true;
+  const auto mine = read_machines();
+  if (!mine) return false;
+  for (const UserMachine& m : *mine)
+    if (m.name == job.machine) {
+      job.machine = m.base;
+      job.parts = over(m.parts, job.parts);
+      return true;
+    }
+  std::string names;
+  for (const draw::Machine& b : draw::builtin_machines()) names += b.name + ", ";
+  for (const UserMachine& m : *mine) names += m.name + ", ";
+  usage_error("--machine: \"" + job.machine + "\" is none of " + names.substr(0, names.size() - 2) +
+              " (yours are in " + machines_path() + ")");
+  return false;
+}
+
 // The job's error in the command's words: a setting is its option, the text is TEXT or the
 // text file.
 void say_error(const PlotOptions& o, const formats::Error& e) {
   if (e.where != "text") {
-    std::string option = "--" + e.where;
-    std::replace(option.begin(), option.end(), '_', '-');
-    usage_error(option + ": " + e.message);
+    usage_error(option_of(e.where) + ": " + e.message);
   } else if (o.text_file.empty()) {
     usage_error("TEXT " + e.message);
   } else {
@@ -107,7 +148,7 @@ int run_plot(PlotOptions& o) {
   std::vector<std::string> inputs = {o.font};
   if (!o.text_file.empty() && o.text_file != "-") inputs.push_back(o.text_file);
   if (!output_allowed(o.out, kPlotOutput, inputs)) return kStatusFailed;
-  if (!read_lengths(o)) return kStatusFailed;
+  if (!read_lengths(o) || !resolve_machine(o.job)) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
@@ -125,6 +166,8 @@ int run_plot(PlotOptions& o) {
       return false;
     }
     for (const std::string& w : r.value().warnings) error(o.font, w);
+    for (const formats::Error& u : r.value().unused)
+      usage_error("warning: " + option_of(u.where) + " " + u.message + "; it is left out");
     stats = r.value().stats;
     return true;
   });
@@ -167,15 +210,44 @@ Runner add_plot(CLI::App& app) {
                   "neighbour only; as-drawn: reading order")
       ->check(CLI::IsMember({"optimized", "nearest", "as-drawn"}));
   sub->add_flag("--stats", o->stats, "print runs, lengths, travel and drawing time on stderr");
-  sub->add_option("--at", o->at, "the ink's lower-left corner on the machine (default 0,0)")
+  sub->add_option("--at", o->at,
+                  "the drawing's lower-left corner on the machine (G-code, HPGL, DXF; default 0,0)")
       ->type_name("X,Y");
-  sub->add_option("--pen-up", o->job.pen_up, "G-code that lifts the pen (default 'G0 Z5')")
+  sub->add_option("--machine", o->job.machine,
+                  "the controller: grbl-pen (the default), grbl-servo, grbl-laser, marlin-servo, "
+                  "marlin-laser, hpgl-pen, or one of machines.toml; --machines lists them")
+      ->type_name("NAME");
+  sub->add_flag_callback(
+         "--machines",
+         [] {
+           list_machines();
+           throw CLI::Success();
+         },
+         "list the machines, built in and of machines.toml, and stop")
+      ->trigger_on_parse();
+  draw::MachineParts& parts = o->job.parts;
+  sub->add_option("--pen-up", parts.pen_up,
+                  "G-code that lifts the pen (grbl-pen: 'G0 Z5'); \\n starts another line")
       ->type_name("GCODE");
-  sub->add_option("--pen-down", o->job.pen_down,
-                  "G-code that lowers the pen (default 'G1 Z-0.5 F300')")
+  sub->add_option("--pen-down", parts.pen_down,
+                  "G-code that lowers the pen (grbl-pen: 'G1 Z-0.5 F300')")
       ->type_name("GCODE");
-  sub->add_option("--feed", o->job.feed, "drawing feed rate, mm/min (default 1000)")
+  sub->add_option("--dwell", parts.dwell, "seconds to wait after each pen move (G4)")
       ->check(a_number());
+  sub->add_option("--power", parts.power, "a laser's power, its S (grbl-laser: 1000)")
+      ->check(a_number());
+  sub->add_option("--feed", parts.feed, "drawing feed rate, mm/min (default 1000)")
+      ->check(a_number());
+  sub->add_option("--travel-feed", parts.travel_feed,
+                  "travel as G1 at this feed, mm/min, for machines that need one (default: G0)")
+      ->check(a_number());
+  sub->add_option("--preamble", parts.preamble, "G-code written first, after G21 and G90")
+      ->type_name("GCODE");
+  sub->add_option("--postamble", parts.postamble,
+                  "G-code written last (default the program's end, M2)")
+      ->type_name("GCODE");
+  sub->add_flag_callback(
+      "--inch", [&parts] { parts.inch = true; }, "G20: every number in inches");
   sub->add_option("--page", o->page, "SVG page: A4, A3, A5, letter or WxH with a unit")
       ->type_name("PAGE");
   sub->add_flag("--landscape", o->job.landscape, "turn the page sideways");

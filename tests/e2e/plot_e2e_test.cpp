@@ -196,6 +196,9 @@ std::vector<Polyline> read_gcode(const std::string& text, const std::string& dow
   while (k < lines.size() && lines[k].starts_with(";")) ++k;
   EXPECT_EQ(lines.at(k), "G21");
   EXPECT_EQ(lines.at(k + 1), "G90");
+  // The program's end comes last, after the way home.
+  EXPECT_EQ(lines.back(), "M2");
+  lines.pop_back();
   for (k += 2; k < lines.size(); ++k) {
     const std::string& line = lines[k];
     if (line == down) {
@@ -365,7 +368,7 @@ TEST(Plot, LaserCommandsNumbersAndStandardOutput) {
   // grid unit), the dot at 2,0.
   EXPECT_NE(r.out.find("M4 S1000\nG1 X0 Y5 F2500\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("G1 X2 Y0 F2500\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(r.out.ends_with("M5\nG0 X0 Y0\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with("M5\nG0 X0 Y0\nM2\n")) << r.out;
   EXPECT_EQ(r.out.find(".000"), std::string::npos) << "needless zeros";
   const auto runs = read_gcode(r.out, "M4 S1000", "M5", "F2500");
   EXPECT_EQ(runs.size(), 2u);

@@ -162,7 +162,15 @@ TEST(PlotJob, SettingsOutOfRangeNameTheSetting) {
        [](draw::PlotJob& j) {
          j.at = {std::nan(""), 0};
        }},
-      {"feed", [](draw::PlotJob& j) { j.feed = 0; }},
+      {"feed", [](draw::PlotJob& j) { j.parts.feed = 0; }},
+      {"dwell", [](draw::PlotJob& j) { j.parts.dwell = -1; }},
+      {"power", [](draw::PlotJob& j) { j.parts.power = 100; }},  // grbl-pen is no laser
+      {"machine", [](draw::PlotJob& j) { j.machine = "nonesuch"; }},
+      {"machine",
+       [](draw::PlotJob& j) {
+         j.format = draw::PlotFormat::kGcode;
+         j.machine = "hpgl-pen";
+       }},
       {"margin", [](draw::PlotJob& j) { j.margin = -1; }},
       {"pen_width", [](draw::PlotJob& j) { j.pen_width = 0; }},
       {"page",

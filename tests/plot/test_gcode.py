@@ -1,0 +1,154 @@
+"""G-code read back by a small interpreter of its own: modal moves, units, the Z axis, a
+spindle's or servo's S, a laser's M3/M4/M5, dwells. For every machine the pen-down paths are the
+SVG's runs, the pen is up (the laser off) on every travel, and the program ends as the machine's
+does."""
+
+import os
+import subprocess
+
+import pytest
+from conftest import SAMPLE, STROKEFONT, same_runs, svg_runs
+
+
+class Machine:
+    """A controller's state as the G-code leaves it."""
+
+    def __init__(self, is_down):
+        self.is_down = is_down  # of the state: is the pen (or the beam) on the work
+        self.x = self.y = 0.0
+        self.z = 0.0
+        self.scale = 1.0
+        self.spindle = None  # "M3", "M4" or None
+        self.s = 0.0
+        self.servo = None
+        self.paths, self.travel_down, self.dwells = [], 0, 0
+
+    def run(self, text):
+        lines = [l for l in text.splitlines() if l and not l.startswith(";")]
+        for line in lines:
+            words = {w[0]: w[1:] for w in line.split()}
+            head = line.split()[0]
+            if head in ("G20", "G21"):
+                self.scale = 25.4 if head == "G20" else 1.0
+            elif head == "G4":
+                self.dwells += 1
+            elif head in ("M3", "M4"):
+                self.spindle, self.s = head, float(words.get("S", self.s))
+            elif head == "M5":
+                self.spindle = None
+            elif head == "M280":
+                self.servo = float(words["S"])
+            elif head in ("G0", "G1"):
+                down = self.is_down(self)
+                x = float(words["X"]) * self.scale if "X" in words else self.x
+                y = float(words["Y"]) * self.scale if "Y" in words else self.y
+                if "Z" in words:
+                    self.z = float(words["Z"])
+                if "X" in words or "Y" in words:
+                    if head == "G0" and down:
+                        self.travel_down += 1
+                    if head == "G1" and down:
+                        if not self.paths or self.paths[-1][-1] != (self.x, self.y) or self.new:
+                            self.paths.append([(self.x, self.y)])
+                        self.paths[-1].append((x, y))
+                        self.new = False
+                    elif not down:
+                        self.travel_up = True
+                        self.new = True
+                    self.x, self.y = x, y
+                else:
+                    self.new = True
+        return lines
+
+
+MACHINES = {
+    "grbl-pen": lambda m: m.z < 0,
+    "grbl-servo": lambda m: m.spindle == "M3" and m.s == 90,
+    "grbl-laser": lambda m: m.spindle == "M4" and m.s > 0,
+    "marlin-servo": lambda m: m.servo == 30,
+    "marlin-laser": lambda m: m.spindle == "M3" and m.s > 0,
+}
+
+
+def gcode(tmp_path, *args):
+    out = tmp_path / "t.gcode"
+    r = subprocess.run([STROKEFONT, "plot", SAMPLE, "HELLO, I.\nPLOT", "-o", str(out),
+                        *map(str, args)], capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    return out.read_text(), r.stderr
+
+
+@pytest.mark.parametrize("name", sorted(MACHINES))
+@pytest.mark.parametrize("extra", [[], ["--travel-feed", 4000], ["--inch"]],
+                         ids=["rapid", "travel-feed", "inch"])
+def test_every_machine_draws_the_svgs_runs_with_the_pen_up_on_travel(plot, tmp_path, name, extra):
+    svg = svg_runs(plot("t.svg", "--margin", 0, text="HELLO, I.\nPLOT"))
+    text, _ = gcode(tmp_path, "--machine", name, "--at", "0,0", *extra)
+    m = Machine(MACHINES[name])
+    m.new = True
+    lines = m.run(text)
+    assert m.travel_down == 0
+    tolerance = 0.001 * 25.4 if "--inch" in extra else 0.001
+    same_runs(m.paths, [r if len(r) > 1 else r * 2 for r in svg], tolerance + 1e-9)
+    assert lines[-1] == "M2" and not m.is_down(m)
+    if name.endswith("servo"):
+        assert m.dwells >= 2 * len(svg)
+    if name.endswith("laser"):
+        # Off before every travel: each G0 (or travelling G1) comes after an M5.
+        state = None
+        for line in lines:
+            head = line.split()[0]
+            if head in ("M3", "M4", "M5"):
+                state = head
+            elif line.startswith("G0 X") or (line.startswith("G1 X") and "F4000" in line):
+                assert state in (None, "M5"), line
+
+
+def test_parts_override_the_machine_and_lines_split(tmp_path):
+    text, _ = gcode(tmp_path, "--machine", "grbl-laser", "--power", 250, "--preamble",
+                    "G92 X0 Y0\\nM8", "--postamble", "M9\\nM30", "--dwell", 0.5)
+    lines = text.splitlines()
+    assert "M4 S250" in lines and "G92 X0 Y0" in lines and "M8" in lines
+    assert lines[-2:] == ["M9", "M30"] and "G4 P0.5" in lines
+    assert "; laser mode ($32=1) assumed: the beam is off on every travel (M5)" in lines
+
+
+def test_options_that_do_not_apply_are_said(tmp_path):
+    _, err = gcode(tmp_path, "--page", "A4", "--margin", 5)
+    assert "strokefont plot: warning: --page does not apply to G-code; it is left out" in err
+    assert "--margin does not apply to G-code" in err
+    svg = tmp_path / "t.svg"
+    r = subprocess.run([STROKEFONT, "plot", SAMPLE, "HI", "-o", str(svg), "--at", "5,5",
+                        "--feed", "300", "--machine", "grbl-laser"], capture_output=True, text=True)
+    assert r.returncode == 0
+    for option in ("--at", "--feed", "--machine"):
+        assert f"warning: {option} does not apply to SVG" in r.stderr
+
+
+def test_machines_of_the_users_file(tmp_path):
+    config = tmp_path / "config"
+    (config / "skrib").mkdir(parents=True)
+    toml = config / "skrib" / "machines.toml"
+    env = dict(os.environ, XDG_CONFIG_HOME=str(config))
+
+    def run(*args):
+        return subprocess.run([STROKEFONT, "plot", *map(str, args)], capture_output=True,
+                              text=True, env=env)
+
+    toml.write_text('[my-laser]\nmachine = "grbl-laser"\ndescription = "the shed\'s laser"\n'
+                    'power = 400\ntravel-feed = 6000\n')
+    listed = run("--machines")
+    assert listed.returncode == 0 and "my-laser" in listed.stdout and "grbl-pen" in listed.stdout
+    out = tmp_path / "mine.gcode"
+    r = run(SAMPLE, "HI", "-o", out, "--machine", "my-laser", "--power", 500)
+    assert r.returncode == 0, r.stderr
+    text = out.read_text()
+    assert "M4 S500" in text and "F6000" in text
+    for body, where in (('[my-laser]\npower = 400\nspeed = 3\n', ":3: speed: unknown key"),
+                        ('[a]\nmachine = "grbl-pen"\npower = 5\n', ":3: power: applies to a laser"),
+                        ('[a]\ndwell = "long"\n', ":2: dwell: is a number"),
+                        ('[a\n', ":1: ")):
+        toml.write_text(body)
+        r = run(SAMPLE, "HI", "-o", tmp_path / "bad.gcode", "--machine", "a")
+        assert r.returncode == 1 and str(toml) + where in r.stderr, r.stderr
+        assert not (tmp_path / "bad.gcode").exists()
