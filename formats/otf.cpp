@@ -562,23 +562,63 @@ Geometry geometry_of(const fontfile::LoadedFont& font, const OutlineFontOptions&
   return geo;
 }
 
+// The glyphs to outline one after another: those whose definitions end at the same word (one
+// definition entered at several places, each the next one's lines and a few more), shortest
+// first, so that each can keep what it shares with the one before; every other glyph alone.
+std::vector<std::vector<size_t>> outline_jobs(const std::vector<const fontfile::Glyph*>& sources,
+                                              const Geometry& geo, size_t threads) {
+  std::map<size_t, std::vector<size_t>> by_end;
+  std::vector<std::vector<size_t>> jobs;
+  for (size_t k = 0; k < sources.size(); ++k) {
+    if (!sources[k]) continue;
+    if (geo.single_line)
+      jobs.push_back({k});
+    else
+      by_end[size_t{sources[k]->offset} + 2 * sources[k]->words].push_back(k);
+  }
+  // A long sequence is cut into as many as there are threads, each counting its own grid (the
+  // first glyph of each in full), as far as memory allows: some 256 MB of counts in all.
+  const double cells = GridSequence::cells(geo.pen_width, -64 * geo.scale, 63 * geo.scale);
+  const auto parts =
+      static_cast<size_t>(std::clamp(6.4e7 / cells, 1.0, static_cast<double>(threads)));
+  for (auto& [end, ks] : by_end) {
+    std::sort(ks.begin(), ks.end(),
+              [&sources](size_t a, size_t b) { return sources[a]->offset > sources[b]->offset; });
+    const size_t step = std::max<size_t>(16, (ks.size() + parts - 1) / parts);
+    for (size_t at = 0; at < ks.size(); at += step)
+      jobs.emplace_back(ks.begin() + static_cast<std::ptrdiff_t>(at),
+                        ks.begin() + static_cast<std::ptrdiff_t>(std::min(ks.size(), at + step)));
+  }
+  return jobs;
+}
+
 // Widens every glyph's lines (SOURCES[k] is glyph k's definition, null for .notdef, which keeps
-// its box), on several threads when there is enough to do: a font of long definitions takes
-// seconds on one. Each glyph is its own job, its lines made only there, written to its own slot.
+// its box, and for a glyph another one's outline stands for), on several threads when there is
+// enough to do: a font of long definitions takes seconds on one. Each job, a glyph or glyphs
+// that share their lines, writes to its glyphs' own slots.
 void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
                    const std::vector<const fontfile::Glyph*>& sources, const Geometry& geo) {
   size_t strokes = 0;
   for (const fontfile::Glyph* g : sources) strokes += g ? g->strokes.size() : 0;
   constexpr size_t kStrokesForAThread = 8000, kMostThreads = 8;  // some 8 ms of work each
   const size_t wanted = std::min(strokes / kStrokesForAThread, kMostThreads);
-  for_each_job(glyphs.size(), wanted, [&](size_t k) {
-    if (!sources[k]) return;
-    auto made = glyph_outline(*sources[k], geo);
-    if (made.ok()) {
-      glyphs[k].contours = std::move(made.value().contours);
-      glyphs[k].grid = made.value().grid;
-    } else {
-      glyphs[k].failed = made.error();
+  const std::vector<std::vector<size_t>> jobs = outline_jobs(sources, geo, kMostThreads);
+  // Every point of a glyph lies on the grid, -64..63 grid units on both axes.
+  const double lo = -64 * geo.scale, hi = 63 * geo.scale;
+  for_each_job(jobs.size(), wanted, [&](size_t j) {
+    std::optional<GridSequence> sequence;
+    if (jobs[j].size() > 1) sequence.emplace(geo.pen_width, lo, hi);
+    for (const size_t k : jobs[j]) {
+      auto made =
+          sequence
+              ? sequence->next(pen_paths(fontfile::glyph_lines(sources[k]->strokes), geo.scale))
+              : glyph_outline(*sources[k], geo);
+      if (made.ok()) {
+        glyphs[k].contours = std::move(made.value().contours);
+        glyphs[k].grid = made.value().grid;
+      } else {
+        glyphs[k].failed = made.error();
+      }
     }
   });
 }

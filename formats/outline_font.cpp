@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <polyclipping/clipper.hpp>
 #include <string>
 #include <utility>
@@ -384,6 +385,11 @@ class CellBoundary {
   size_t horizontal_ = 0;
 };
 
+bool exact_affordable(const std::vector<Piece>& pieces, double pen_width) {
+  return pieces.size() <= kMostPiecesForTheExactUnion &&
+         overlapping_pairs(pieces, pen_width / 2, kMostOverlappingPieces) <= kMostOverlappingPieces;
+}
+
 }  // namespace
 
 std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
@@ -460,11 +466,134 @@ Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, dou
   return contours_of(boundary.contours(cell));
 }
 
+// ---- glyphs that share most of their lines ---------------------------------------------------
+
+struct GridSequence::Canvas {
+  double r = 0, cell = 1;
+  int64_t first_row = 0, first_column = 0;
+  size_t rows = 0, columns = 0;
+  std::vector<int32_t> change;   // by row, the change in cover at each column and one past
+  std::vector<int32_t> crossed;  // by row, how many pieces cross it
+  std::vector<Piece> pieces;     // the pieces counted in, in their glyph's order
+
+  bool holds(const std::vector<Piece>& all) const {
+    const double lo = static_cast<double>(first_row + 1) * cell + r;
+    const double hi = static_cast<double>(first_row + static_cast<int64_t>(rows) - 1) * cell - r;
+    for (const Piece& p : all)
+      for (const PenPoint& q : {p.a, p.b})
+        if (!(q.x >= lo && q.x <= hi && q.y >= lo && q.y <= hi)) return false;
+    return true;
+  }
+
+  // Counts PIECE in (STEP 1) or out (-1) of every row it crosses.
+  void count(const Piece& piece, int32_t step) {
+    const WidePiece w = widened_piece(piece, r);
+    const PieceBox b = box_of(piece, r);
+    const auto lo = static_cast<int64_t>(std::ceil(b.y0 / cell - 0.5));
+    const auto hi = static_cast<int64_t>(std::floor(b.y1 / cell - 0.5));
+    for (int64_t row = lo; row <= hi; ++row) {
+      double x0 = 0, x1 = 0;
+      if (!crossing(w, r, (static_cast<double>(row) + 0.5) * cell, x0, x1)) continue;
+      const auto first = static_cast<int64_t>(std::ceil(x0 / cell - 0.5));
+      const auto last = static_cast<int64_t>(std::floor(x1 / cell - 0.5));
+      if (first > last) continue;
+      const auto at = static_cast<size_t>(row - first_row) * (columns + 1);
+      change[at + static_cast<size_t>(first - first_column)] += step;
+      change[at + static_cast<size_t>(last + 1 - first_column)] -= step;
+      crossed[static_cast<size_t>(row - first_row)] += step;
+    }
+  }
+
+  Result<std::vector<Contour>> outline() const {
+    CellBoundary boundary;
+    std::vector<Run> below;
+    for (size_t j = 0; j <= rows; ++j) {
+      std::vector<Run> runs;
+      const auto row = first_row + static_cast<int64_t>(j);
+      if (j < rows && crossed[j] > 0) {
+        int32_t cover = 0;
+        const int32_t* c = &change[j * (columns + 1)];
+        for (size_t i = 0; i <= columns; ++i) {
+          const int32_t before = cover;
+          cover += c[i];
+          const int64_t column = first_column + static_cast<int64_t>(i);
+          if (before == 0 && cover > 0) runs.push_back({column, column, row});
+          if (before > 0 && cover == 0) runs.back().last = column - 1;
+        }
+      }
+      if (runs.empty() && below.empty()) continue;
+      boundary.add_row(below, runs, row);
+      if (2 * boundary.horizontal_edges() > kMostGlyphPoints)
+        return Error{"", "the outline has more than " + std::to_string(kMostGlyphPoints) +
+                             " points, more than a TrueType glyph holds"};
+      below = std::move(runs);
+    }
+    return contours_of(boundary.contours(static_cast<int64_t>(cell)));
+  }
+};
+
+namespace {
+
+// The rows (and columns) of a sequence's grid from LO to HI, and the first.
+std::pair<int64_t, size_t> sequence_rows(double pen_width, double lo, double hi) {
+  const double r = pen_width / 2, cell = grid_cell(pen_width);
+  const auto first = static_cast<int64_t>(std::floor((lo - r) / cell)) - 1;
+  const auto last = static_cast<int64_t>(std::ceil((hi + r) / cell)) + 1;
+  return {first, static_cast<size_t>(last - first + 1)};
+}
+
+}  // namespace
+
+double GridSequence::cells(double pen_width, double lo, double hi) {
+  const auto n = static_cast<double>(sequence_rows(pen_width, lo, hi).second);
+  return n * n;
+}
+
+GridSequence::GridSequence(double pen_width, double lo, double hi) : pen_width_(pen_width) {
+  if (!(pen_width > 0) || cells(pen_width, lo, hi) > kMostSequenceCells) return;
+  const double r = pen_width / 2, cell = grid_cell(pen_width);
+  const auto [first, n] = sequence_rows(pen_width, lo, hi);
+  canvas_ = std::make_unique<Canvas>();
+  canvas_->r = r;
+  canvas_->cell = cell;
+  canvas_->first_row = canvas_->first_column = first;
+  canvas_->rows = canvas_->columns = n;
+  canvas_->change.assign(n * (n + 1), 0);
+  canvas_->crossed.assign(n, 0);
+}
+
+GridSequence::~GridSequence() = default;
+
+Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
+  std::vector<Piece> pieces = pieces_of(paths);
+  if (!canvas_ || exact_affordable(pieces, pen_width_) || !canvas_->holds(pieces))
+    return bounded_stroke_outline(paths, pen_width_);
+  // Only the pieces before the tail this glyph shares with the one before are counted anew.
+  std::vector<Piece>& had = canvas_->pieces;
+  size_t tail = 0;
+  auto same = [](const Piece& p, const Piece& q) {
+    return p.a.x == q.a.x && p.a.y == q.a.y && p.b.x == q.b.x && p.b.y == q.b.y;
+  };
+  while (tail < had.size() && tail < pieces.size() &&
+         same(had[had.size() - 1 - tail], pieces[pieces.size() - 1 - tail]))
+    ++tail;
+  double work = 0;
+  for (size_t k = 0; k < had.size() - tail; ++k)
+    work += (box_of(had[k], canvas_->r).y1 - box_of(had[k], canvas_->r).y0) / canvas_->cell;
+  for (size_t k = 0; k < pieces.size() - tail; ++k)
+    work += (box_of(pieces[k], canvas_->r).y1 - box_of(pieces[k], canvas_->r).y0) / canvas_->cell;
+  if (work > kMostGridCrossings) return bounded_stroke_outline(paths, pen_width_);
+  for (size_t k = 0; k < had.size() - tail; ++k) canvas_->count(had[k], -1);
+  for (size_t k = 0; k < pieces.size() - tail; ++k) canvas_->count(pieces[k], 1);
+  had = std::move(pieces);
+  auto contours = canvas_->outline();
+  if (!contours.ok()) return contours.error();
+  return PenOutline{std::move(contours).value(), grid_cell(pen_width_)};
+}
+
 Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
   PenOutline out;
-  const std::vector<Piece> pieces = pieces_of(paths);
-  if (pieces.size() <= kMostPiecesForTheExactUnion &&
-      overlapping_pairs(pieces, pen_width / 2, kMostOverlappingPieces) <= kMostOverlappingPieces) {
+  if (exact_affordable(pieces_of(paths), pen_width)) {
     out.contours = stroke_outline(paths, pen_width);
     return out;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fontfile/lines.h"
@@ -60,6 +61,29 @@ struct PenOutline {
 
 // stroke_outline, or grid_outline when the exact union would cost more than the bound above.
 Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width);
+
+// Glyphs outlined one after another, each sharing most of its lines with the one before, as
+// the codes that enter one long definition at different places do (each is the next one's lines
+// and a few more). Each is outlined as bounded_stroke_outline would, but where that takes the
+// grid, the cells of the lines both share stay counted from the glyph before: only the lines
+// that differ are counted in or out, so that a costly definition is crossed row by row once.
+// LO..HI (font units) holds every point of every glyph on both axes.
+class GridSequence {
+ public:
+  GridSequence(double pen_width, double lo, double hi);
+  ~GridSequence();
+  GridSequence(const GridSequence&) = delete;
+  GridSequence& operator=(const GridSequence&) = delete;
+  Result<PenOutline> next(const std::vector<PenPath>& paths);
+  // The cells its grid counts, four bytes each (none past kMostSequenceCells).
+  static double cells(double pen_width, double lo, double hi);
+
+ private:
+  struct Canvas;
+  double pen_width_;
+  std::unique_ptr<Canvas> canvas_;  // none when the grid would take too much memory
+};
+inline constexpr double kMostSequenceCells = 3.2e7;  // 128 MB of counts
 
 // The single-line form of PATHS: each run one contour that goes out along its points and comes
 // back the same way (p0 … pn … p1), on the curve, so that it encloses nothing and a machine that

@@ -446,6 +446,43 @@ TEST(ExportOtf, AGlyphTooCostlyForTheExactUnionIsOutlinedOnTheGrid) {
   EXPECT_GE(rep.worst_iou, 0.97);
 }
 
+// Codes that enter one long definition at staggered places, each a few lines more than the
+// next, are outlined on the grid one after another on several threads, each keeping what it
+// shares with the one before: every glyph still draws its own lines, and only them.
+TEST(ExportOtf, StaggeredDefinitionsOnThreadsEachDrawTheirOwnLines) {
+  uint32_t seed = 11;
+  auto coordinate = [&seed](int lo, int n) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  auto word = [](fixture::Bytes& area, int opcode, int x, int y) {
+    const uint16_t w = static_cast<uint16_t>((x & 0x7f) | ((opcode >> 1) & 1) << 7 |
+                                             (y & 0x7f) << 8 | (opcode & 1) << 15);
+    area.push_back(static_cast<uint8_t>(w & 0xff));
+    area.push_back(static_cast<uint8_t>(w >> 8));
+  };
+  // The lines the glyphs do not share lie apart, in a corner, so that a glyph that kept one of
+  // the glyph before or lost one of its own would show it; the shared ones make a dense blob.
+  fixture::Font f;
+  word(f.area, 2, coordinate(30, 34), coordinate(30, 34));  // Move To, then Line To after Line To
+  for (int k = 0; k < 30; ++k) word(f.area, 3, coordinate(30, 34), coordinate(30, 34));
+  for (int k = 0; k < 800; ++k) word(f.area, 3, coordinate(-64, 64), coordinate(-64, 64));
+  word(f.area, 0, 0, 0);
+  for (uint16_t k = 0; k < 26; ++k) {  // A at the first word, B at the second, ...
+    f.offsets.push_back(static_cast<uint16_t>(2 * k));
+    f.widths.push_back(127);
+  }
+  const std::string skf = fixture::write_temp("staggered.skf", f.bytes());
+  const std::string out = fresh_dir("staggered") + "/staggered.ttf";
+  const fixture::Run r = strokefont({"export-otf", skf, "-o", out, "--weight", "16"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("glyph Z: its lines overlap too much"), std::string::npos) << r.err;
+  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
+  const FontReport rep = check_outlines(fixture::load_font(skf), fixture::read_file(out), 16, out);
+  EXPECT_EQ(rep.glyphs, 26u);
+  EXPECT_GE(rep.worst_iou, 0.97) << "code " << rep.worst_code;
+}
+
 std::string compiled(const std::string& name, const std::string& json) {
   const std::string dir = fresh_dir("compiled");
   const std::string src = fixture::write_temp(name + ".json", Bytes(json.begin(), json.end()));
