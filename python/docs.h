@@ -13,7 +13,7 @@ library the strokefont command is built on, for the system interpreter /usr/bin/
     >>> import skrib
     >>> font = skrib.Font.load("/usr/share/skrib/sans.skf")
     >>> font["A"].lines
-    [[(0, 0), (5, 14), (10, 0)], [(2, 5), (8, 5)]]
+    [((0, 0), (5, 14), (10, 0)), ((2, 5), (8, 5))]
     >>> png = font.render("HELLO", size=48)
 
 Bad data raises ValueError with strokefont's message and its place; a file that cannot be
@@ -53,11 +53,12 @@ draws nor moves; the end word ends the definition. The pen then advances by the 
 
 inline constexpr const char* kStrokes =
     R"(The definition as a list of (opcode, x, y), one a word, the end word last when it has
-one. Opcodes: END 0, DO_SCAN 1, MOVE_TO 2, LINE_TO 3.)";
+one. Opcodes: END 0, DO_SCAN 1, MOVE_TO 2, LINE_TO 3. Built once a glyph; each call gives a
+new list.)";
 
 inline constexpr const char* kLines =
-    R"(The drawn lines as a list of polylines, each a list of (x, y): every pen-down run, at
-least two points (two equal points: a dot).)";
+    R"(The drawn lines as a list of polylines, each a tuple of (x, y): every pen-down run, at
+least two points (two equal points: a dot). Built once a glyph; each call gives a new list.)";
 
 inline constexpr const char* kDraw =
     R"(Draws the glyph through a pen in the manner of fontTools: for each line,

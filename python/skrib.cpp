@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -98,15 +99,24 @@ struct Glyph {
   int code = 0;
   int width = 0;
   std::vector<fontfile::STROKE> strokes;
+  // The strokes and lines as Python lists, built on first use; each caller gets a copy, so that
+  // what one does to its list reaches no other.
+  mutable py::object strokes_list, lines_list;
 };
 
 Glyph glyph_of(const fontfile::Glyph& g) {
-  return {g.code, g.width, g.strokes};
+  Glyph out;
+  out.code = g.code;
+  out.width = g.width;
+  out.strokes = g.strokes;
+  return out;
 }
 
-py::list points_of(const fontfile::Polyline& line) {
-  py::list points;
-  for (const fontfile::Point& p : line) points.append(py::make_tuple(p.x, p.y));
+// A polyline as a tuple of (x, y) tuples: a value no caller can change, so that one built
+// once can be handed to every caller.
+py::tuple points_of(const fontfile::Polyline& line) {
+  py::tuple points(line.size());
+  for (size_t k = 0; k < line.size(); ++k) points[k] = py::make_tuple(line[k].x, line[k].y);
   return points;
 }
 
@@ -116,10 +126,23 @@ py::list lines_of(const std::vector<fontfile::Polyline>& lines) {
   return out;
 }
 
+// A new list holding the same items: tuples, which no one can change.
+py::list copy_of(const py::object& list) {
+  return py::reinterpret_steal<py::list>(PyList_GetSlice(list.ptr(), 0, PY_SSIZE_T_MAX));
+}
+
 py::list strokes_of(const Glyph& g) {
-  py::list out;
-  for (const fontfile::STROKE& s : g.strokes) out.append(py::make_tuple(s.opcode, s.x, s.y));
-  return out;
+  if (!g.strokes_list) {
+    py::list out;
+    for (const fontfile::STROKE& s : g.strokes) out.append(py::make_tuple(s.opcode, s.x, s.y));
+    g.strokes_list = std::move(out);
+  }
+  return copy_of(g.strokes_list);
+}
+
+py::list glyph_lines_of(const Glyph& g) {
+  if (!g.lines_list) g.lines_list = lines_of(fontfile::glyph_lines(g.strokes));
+  return copy_of(g.lines_list);
 }
 
 // Each pen-down run as moveTo, lineTo..., endPath: the lines are open.
@@ -191,6 +214,15 @@ class Font {
       : font_(fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()))) {}
 
   const fontfile::LoadedFont& loaded() const { return font_; }
+
+  // The Glyph of a code the font defines, made once: font[c] is font[c].
+  py::object glyph_object(int code) const {
+    const fontfile::Glyph* g = font_.glyph(code);
+    if (!g) return py::none();
+    py::object& kept = glyphs_[static_cast<size_t>(code) & 0xff];
+    if (!kept) kept = py::cast(glyph_of(*g));
+    return kept;
+  }
   py::bytes bytes() const {
     return py::bytes(reinterpret_cast<const char*>(font_.file.data()), font_.file.size());
   }
@@ -207,6 +239,7 @@ class Font {
  private:
   fontfile::LoadedFont font_;
   mutable std::optional<py::dict> records_;
+  mutable std::array<py::object, 256> glyphs_;
 };
 
 Font font_of_def(const fontfile::FontDef& def) {
@@ -884,9 +917,7 @@ PYBIND11_MODULE(skrib, m) {
           "The glyph's name as type designers write it, its code read as Latin-1: \"A\", "
           "\"comma\", \"eacute\", uniXXXX.")
       .def_property_readonly("strokes", &strokes_of, docs::kStrokes)
-      .def_property_readonly(
-          "lines", [](const Glyph& g) { return lines_of(fontfile::glyph_lines(g.strokes)); },
-          docs::kLines)
+      .def_property_readonly("lines", &glyph_lines_of, docs::kLines)
       .def("draw", &draw_glyph, py::arg("pen"), docs::kDraw)
       .def("__repr__", &glyph_repr);
 
@@ -970,8 +1001,8 @@ PYBIND11_MODULE(skrib, m) {
           "get",
           [](const Font& f, const py::object& key, const py::object& fallback) -> py::object {
             const auto code = code_of(key);
-            const fontfile::Glyph* g = code ? f.loaded().glyph(*code) : nullptr;
-            return g ? py::cast(glyph_of(*g)) : fallback;
+            py::object g = code ? f.glyph_object(*code) : py::none();
+            return g.is_none() ? fallback : g;
           },
           py::arg("code"), py::arg("default") = py::none(), docs::kGet)
       .def(
@@ -985,12 +1016,12 @@ PYBIND11_MODULE(skrib, m) {
           "__getitem__",
           [](const Font& f, const py::object& key) {
             const auto code = code_of(key);
-            const fontfile::Glyph* g = code ? f.loaded().glyph(*code) : nullptr;
-            if (!g) {
+            py::object g = code ? f.glyph_object(*code) : py::none();
+            if (g.is_none()) {
               PyErr_SetObject(PyExc_KeyError, key.ptr());
               throw py::error_already_set();
             }
-            return glyph_of(*g);
+            return g;
           },
           py::arg("code"), docs::kGetItem)
       .def(

@@ -13,7 +13,7 @@ LINE_TO: int
 _Code = Union[int, str]
 _T = TypeVar("_T")
 _Point = tuple[int, int]
-_Polyline = list[_Point]
+_Polyline = tuple[_Point, ...]
 
 _Length = Union[float, str]
 _Pair = Union[tuple[_Length, _Length], str]

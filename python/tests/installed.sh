@@ -16,7 +16,7 @@ clean=(env -i PATH=/usr/bin:/bin HOME="$work" PYTHONNOUSERSITE=1 PYTHONDONTWRITE
 import sys, skrib
 assert skrib.__file__.startswith(sys.argv[1]), skrib.__file__
 font = skrib.Font.load(sys.argv[2])
-assert font["A"].lines == [[(0, 0), (5, 14), (10, 0)], [(2, 5), (8, 5)]]
+assert font["A"].lines == [((0, 0), (5, 14), (10, 0)), ((2, 5), (8, 5))]
 ' "$modules" "$work/prefix/share/skrib/sans.skf"
 "${clean[@]}" STROKEFONT="$work/prefix/bin/strokefont" SKRIB_SOURCE_DIR="$source" \
   SKRIB_MODULE_DIR="$modules" "$python" -m pytest -q -p no:cacheprovider "$source/python/tests"

@@ -23,7 +23,11 @@ def test_loads_the_sample_as_a_mapping_of_codes(sans):
     assert (a.code, a.width, a.name) == (0x41, 12, "A")
     assert sans[0x41].strokes == a.strokes
     assert a.strokes == [(2, 0, 0), (3, 5, 14), (3, 10, 0), (2, 2, 5), (3, 8, 5), (0, 0, 0)]
-    assert a.lines == [[(0, 0), (5, 14), (10, 0)], [(2, 5), (8, 5)]]
+    assert a.lines == [((0, 0), (5, 14), (10, 0)), ((2, 5), (8, 5))]
+    # Built once, each caller's own list: a change to one reaches no other.
+    assert sans["A"] is a
+    a.lines.append("x"), a.strokes.clear()
+    assert len(a.lines) == 2 and len(a.strokes) == 6
     assert sans[","].name == "comma" and sans[0x20].lines == []
     assert "A" in sans and 0x41 in sans and "a" not in sans
     assert 256 not in sans and -1 not in sans and "\u0100" not in sans
@@ -56,7 +60,7 @@ def test_bytes_and_json_round_trip(sans):
     assert skrib.Font.from_bytes(bytearray(original)) == sans
     assert skrib.Font.from_json(sans.to_json()).to_bytes() == original
     hand = skrib.Font.from_json('{"glyphs": [{"code": "A", "width": 12, "strokes": "M0,0 L5,14"}]}')
-    assert hand.codes == [0x41] and hand["A"].lines == [[(0, 0), (5, 14)]]
+    assert hand.codes == [0x41] and hand["A"].lines == [((0, 0), (5, 14))]
 
 
 @pytest.mark.parametrize("name", ["futural", "timesr", "gothgbt"])
@@ -224,10 +228,10 @@ def test_pictures_are_the_commands(sans, strokefont, tmp_path, options, args):
 def test_layout_sets_lines_by_the_widths(sans):
     a = sans["A"].lines
     one = sans.layout("AA")
-    assert one == a + [[(x + 12, y) for x, y in line] for line in a]
+    assert one == a + [tuple((x + 12, y) for x, y in line) for line in a]
     distance = 18 + 9  # the height from the descender to the cap line, and half of it
     for text in ("A\nA", "A\\nA"):
-        assert sans.layout(text) == a + [[(x, y - distance) for x, y in line] for line in a]
+        assert sans.layout(text) == a + [tuple((x, y - distance) for x, y in line) for line in a]
     with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); left out"):
         gap = sans.layout("zA")
     assert gap[0][0][0] > 0 and sans.layout("") == []
@@ -250,8 +254,8 @@ def test_encodings_map_the_text_of_layout(sans):
         '{"glyphs": [{"code": "A", "width": 9, "strokes": ""},'
         ' {"code": "0x90", "width": 5, "strokes": "M0,0 L1,1"},'
         ' {"code": "0xc9", "width": 7, "strokes": "M0,0 L2,2"}]}')
-    assert two.layout("\u00c9\u00c9", encoding="cp437") == [[(0, 0), (1, 1)], [(5, 0), (6, 1)]]
-    assert two.layout("\u00c9\u00c9") == [[(0, 0), (2, 2)], [(7, 0), (9, 2)]]
+    assert two.layout("\u00c9\u00c9", encoding="cp437") == [((0, 0), (1, 1)), ((5, 0), (6, 1))]
+    assert two.layout("\u00c9\u00c9") == [((0, 0), (2, 2)), ((7, 0), (9, 2))]
     with pytest.warns(skrib.FontWarning, match="U\\+2502"):
         assert two.layout("\u2502", encoding="latin1") == []
     assert skrib.char_of_code(0x81, "cp1252") is None and skrib.char_of_code(256) is None
