@@ -96,6 +96,40 @@ TEST(ImportOtf, SingleLineExportsComeBackGlyphForGlyph) {
   EXPECT_GT(tried, 10);
 }
 
+// --face picks a face of a collection; one past the last is refused with the faces it holds.
+TEST(ImportOtf, FacePicksTheFaceOfACollection) {
+  const std::string dir = fresh_dir("collection");
+  const std::string futural = dir + "/futural.skf", ttc = dir + "/both.ttc";
+  ASSERT_EQ(strokefont({"import-hershey", fixture::hershey_font("futural"), "-o", futural}).status,
+            0);
+  ASSERT_EQ(strokefont({"export-otf", SAMPLE_FONT, "-o", dir + "/a.ttf", "--single-line"}).status,
+            0);
+  ASSERT_EQ(strokefont({"export-otf", futural, "-o", dir + "/b.ttf", "--single-line"}).status, 0);
+  const fixture::Run made =
+      fixture::run("/usr/bin/python3", {"-c",
+                                        "import sys\n"
+                                        "from fontTools.ttLib import TTFont, TTCollection\n"
+                                        "c = TTCollection()\n"
+                                        "c.fonts = [TTFont(sys.argv[1]), TTFont(sys.argv[2])]\n"
+                                        "c.save(sys.argv[3])\n",
+                                        dir + "/a.ttf", dir + "/b.ttf", ttc});
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const auto& [face, source] : {std::pair<std::string, std::string>{"0", SAMPLE_FONT},
+                                     std::pair<std::string, std::string>{"1", futural}}) {
+    const std::string out = dir + "/face" + face + ".skf";
+    const fixture::Run r = strokefont({"import-otf", ttc, "--face", face, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fixture::load_font(out).glyphs.size(),
+              fixture::load_font(source).glyphs.size() - (face == "1" ? 1 : 0))  // 0x7f
+        << face;
+  }
+  const fixture::Run r = strokefont({"import-otf", ttc, "--face", "2", "-o", dir + "/no.skf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--face 2 is out of range: the file holds 2 faces (0 to 1)"),
+            std::string::npos)
+      << r.err;
+}
+
 // ---- outlines ----------------------------------------------------------------------------------
 
 int contours_of(const std::string& font, char32_t c) {
