@@ -30,6 +30,9 @@ using Diagram = bp::voronoi_diagram<double>;
 constexpr int kPruneRounds = 12;
 // Points sampled on a curved Voronoi edge (a parabola between a corner and a side).
 constexpr int kParabolaSamples = 8;
+// How fast the distance to the outline grows along a corner's bisector, at the least: the sine
+// of half the corner's angle, 0.26 for a corner of 150 degrees.
+constexpr double kCornerGrowth = 0.26;
 
 PathPoint minus(PathPoint a, PathPoint b) {
   return {a.x - b.x, a.y - b.y};
@@ -66,6 +69,7 @@ struct Node {
 struct Edge {
   size_t a = 0, b = 0;          // nodes
   std::vector<PathPoint> line;  // from a's point to b's
+  std::vector<double> radius;   // the distance to the outline at each point of the line
   double length = 0;
   bool alive = true;
 };
@@ -115,7 +119,11 @@ class Axis {
       if (!inside(e)) continue;
       const size_t a = node(e.vertex0(), *e.cell()), b = node(e.vertex1(), *e.cell());
       if (a == b) continue;
-      Edge out{a, b, line(e), 0, true};
+      Edge out{a, b, line(e), {}, 0, true};
+      out.radius.push_back(g.nodes[a].radius);
+      for (size_t k = 1; k + 1 < out.line.size(); ++k)  // on a parabola: from its focus
+        out.radius.push_back(dist(out.line[k], scaled(site_point(point_cell(e)))));
+      out.radius.push_back(g.nodes[b].radius);
       for (size_t k = 1; k < out.line.size(); ++k) out.length += dist(out.line[k - 1], out.line[k]);
       g.at[a].push_back(g.edges.size());
       g.at[b].push_back(g.edges.size());
@@ -126,6 +134,11 @@ class Axis {
 
  private:
   PathPoint scaled(PathPoint p) const { return {p.x * precision_, p.y * precision_}; }
+
+  // The corner of a curved edge's two sites.
+  static const Diagram::cell_type& point_cell(const Diagram::edge_type& e) {
+    return e.cell()->contains_point() ? *e.cell() : *e.twin()->cell();
+  }
 
   PathPoint site_point(const Diagram::cell_type& c) const {
     const Segment& s = segments_[c.source_index()];
@@ -278,6 +291,7 @@ void prune(Graph& g, std::vector<bool>& dot) {
 // A chain: the edges between two nodes that are not of two edges, or a closed loop.
 struct Chain {
   std::vector<PathPoint> line;
+  std::vector<double> radius;  // at each point of the line
   size_t a = 0, b = 0;
 };
 
@@ -285,15 +299,18 @@ std::vector<Chain> chains(const Graph& g) {
   std::vector<Chain> out;
   std::vector<bool> used(g.edges.size(), false);
   auto walk = [&](size_t start, size_t first) {
-    Chain c{{g.nodes[start].at}, start, start};
+    Chain c{{g.nodes[start].at}, {g.nodes[start].radius}, start, start};
     size_t n = start, e = first;
     while (true) {
       used[e] = true;
       const Edge& edge = g.edges[e];
-      if (edge.a == n)
+      if (edge.a == n) {
         c.line.insert(c.line.end(), edge.line.begin() + 1, edge.line.end());
-      else
+        c.radius.insert(c.radius.end(), edge.radius.begin() + 1, edge.radius.end());
+      } else {
         c.line.insert(c.line.end(), edge.line.rbegin() + 1, edge.line.rend());
+        c.radius.insert(c.radius.end(), edge.radius.rbegin() + 1, edge.radius.rend());
+      }
       n = g.other(e, n);
       if (g.degree(n) != 2 || n == start) break;
       size_t next = SIZE_MAX;
@@ -312,6 +329,32 @@ std::vector<Chain> chains(const Graph& g) {
   for (size_t e = 0; e < g.edges.size(); ++e)  // loops without a fork: an o
     if (g.edges[e].alive && !used[e]) walk(g.edges[e].a, e);
   return out;
+}
+
+// Cuts off the end of a chain at a free end (a node of one chain) where it runs into a corner of
+// a square or slanted stroke end: the stretch where the distance to the outline grows steadily
+// from the end inward, as it does along a corner's bisector, not along a stroke. A round end
+// keeps its full width to the end, and a stroke that tapers grows slowly: both are kept.
+void trim_end(Chain& c, bool at_a) {
+  if (!at_a) {
+    std::reverse(c.line.begin(), c.line.end());
+    std::reverse(c.radius.begin(), c.radius.end());
+  }
+  double total = 0;
+  for (size_t k = 1; k < c.line.size(); ++k) total += dist(c.line[k - 1], c.line[k]);
+  size_t cut = 0;
+  for (double gone = 0; cut + 2 < c.line.size(); ++cut) {
+    const double step = dist(c.line[cut], c.line[cut + 1]);
+    if (gone + step > total / 2) break;
+    if (step > 0 && c.radius[cut + 1] - c.radius[cut] < kCornerGrowth * step) break;
+    gone += step;
+  }
+  c.line.erase(c.line.begin(), c.line.begin() + static_cast<ptrdiff_t>(cut));
+  c.radius.erase(c.radius.begin(), c.radius.begin() + static_cast<ptrdiff_t>(cut));
+  if (!at_a) {
+    std::reverse(c.line.begin(), c.line.end());
+    std::reverse(c.radius.begin(), c.radius.end());
+  }
 }
 
 // The direction a chain leaves a node by, seen from some way along it (the stroke's half-width)
@@ -424,7 +467,12 @@ Result<CentreLines> centre_lines(const std::vector<Contour>& outline, double pre
   prune(g, dot);
   CentreLines result;
   for (const Node& n : g.nodes) result.width = std::max(result.width, 2 * n.radius);
-  const std::vector<Chain> cs = chains(g);
+  std::vector<Chain> cs = chains(g);
+  for (Chain& c : cs) {
+    if (c.a == c.b) continue;  // a loop
+    if (g.degree(c.a) == 1) trim_end(c, true);
+    if (g.degree(c.b) == 1) trim_end(c, false);
+  }
   for (const Trail& t : trails(g, cs)) {
     std::vector<PathPoint> run;
     for (const auto& [c, forward] : t) {
