@@ -29,6 +29,7 @@ PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
   Vec2 hi{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
   std::vector<Vec2> points;
   for (const TextLine& line : p.layout.lines) {
+    const size_t runs_before = p.runs.size();
     for (const PlacedGlyph& g : line.glyphs) {
       if (!g.glyph) continue;
       for (const fontfile::Polyline& run : fontfile::glyph_lines(g.glyph->strokes)) {
@@ -42,11 +43,14 @@ PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
         p.runs.add_joined(points, kJoinTolerance);
       }
     }
+    if (p.runs.size() > runs_before) ++p.lines_drawn;
   }
   if (p.runs.empty()) return p;
-  p.shift = {-lo.x, -lo.y};
+  const bool boxed = settings.width > 0;
+  p.shift = {boxed ? 0 : -lo.x, -lo.y};
   p.ink_width = hi.x - lo.x;
   p.ink_height = hi.y - lo.y;
+  p.frame_width = boxed ? settings.width : p.ink_width;
   p.runs.translate(p.shift);
   return p;
 }

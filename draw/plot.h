@@ -19,13 +19,18 @@ struct PlotSettings {
 
 // The layout is in grid units and millimetres are `scale` times them: a glyph at pen position x
 // on a base line at y draws its point (gx, gy) at ((x + gx) * scale, (y + gy) * scale) before
-// the whole is moved so that the ink's lower-left corner lies at 0, 0 (Y upward).
+// the whole is moved so that the ink's lowest point lies at Y 0 and the frame's left edge at X 0
+// (Y upward).
 struct PlotText {
   TextLayout layout;
   double scale = 1;  // mm per grid unit
   Vec2 shift;        // mm added to every point to put the ink's corner at 0, 0
   Runs runs;         // every glyph's lines in reading order, runs that meet joined
   double ink_width = 0, ink_height = 0;  // mm; 0 when nothing is drawn
+  // The drawing's frame, mm: with a width, the layout's box (its left edge at 0, the width
+  // wide), so that an alignment within it shows on the machine; without, the ink's extent.
+  double frame_width = 0;
+  size_t lines_drawn = 0;  // the lines with a line to draw
 };
 
 // Runs that meet within this (mm) are one.

@@ -95,9 +95,9 @@ std::optional<Error> height_problem(const fontfile::LoadedFont& font, const Plot
 std::optional<Error> hpgl_range_problem(const PlotText& p, const PlotJob& j) {
   const double most = kHpglMostUnits / kHpglUnitsPerMm;
   for (const double v :
-       {at_of(j).x, at_of(j).y, at_of(j).x + p.ink_width, at_of(j).y + p.ink_height})
+       {at_of(j).x, at_of(j).y, at_of(j).x + p.frame_width, at_of(j).y + p.ink_height})
     if (std::abs(v) > most)
-      return Error{"at", "the drawing, " + format_mm(p.ink_width) + " x " +
+      return Error{"at", "the drawing, " + format_mm(p.frame_width) + " x " +
                              format_mm(p.ink_height) + " mm from " + format_mm(at_of(j).x) + "," +
                              format_mm(at_of(j).y) + " mm, reaches past the " +
                              shown_number(most / 1000) +
@@ -106,9 +106,9 @@ std::optional<Error> hpgl_range_problem(const PlotText& p, const PlotJob& j) {
 }
 
 std::optional<Error> page_problem(const PlotText& p, const PlotJob& j, const PageSize& page) {
-  if (margin_of(j) + p.ink_width <= page.width && margin_of(j) + p.ink_height <= page.height)
+  if (margin_of(j) + p.frame_width <= page.width && margin_of(j) + p.ink_height <= page.height)
     return std::nullopt;
-  return Error{"page", "the text, " + format_mm(p.ink_width) + " x " + format_mm(p.ink_height) +
+  return Error{"page", "the text, " + format_mm(p.frame_width) + " x " + format_mm(p.ink_height) +
                            " mm at a margin of " + format_mm(margin_of(j)) +
                            " mm, does not fit on " + format_mm(page.width) + " x " +
                            format_mm(page.height) + " mm"};
@@ -178,7 +178,7 @@ std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
                          std::string_view text, const Sink* sink) {
   if (j.format == PlotFormat::kSvg) {
     SvgPlot svg;
-    svg.width = page ? page->width : s.ink_width + 2 * margin_of(j);
+    svg.width = page ? page->width : s.frame_width + 2 * margin_of(j);
     svg.height = page ? page->height : s.ink_height + 2 * margin_of(j);
     svg.origin = {margin_of(j), margin_of(j) + s.ink_height};
     svg.pen_width = pen_width_of(j);
@@ -208,7 +208,7 @@ std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
   g.comments = {"strokefont plot", "machine: " + m.name + " (" + m.description + ")",
                 "font: " + j.font_name, "text: " + one_line(text, 60),
                 "cap height " + format_mm(j.layout.height) + " mm, " + std::to_string(s.lines) +
-                    (s.lines == 1 ? " line, " : " lines, ") + format_mm(s.ink_width) + " x " +
+                    (s.lines == 1 ? " line, " : " lines, ") + format_mm(s.frame_width) + " x " +
                     format_mm(s.ink_height) + " mm from X" + format_mm(at_of(j).x) + " Y" +
                     format_mm(at_of(j).y)};
   g.comments.insert(g.comments.end(), m.notes.begin(), m.notes.end());
@@ -276,7 +276,8 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
 
   PlotStats& s = r.stats;
   s.characters = p.layout.characters;
-  s.lines = p.layout.lines.size();
+  s.lines = p.lines_drawn;
+  s.frame_width = p.frame_width;
   s.ink_width = p.ink_width;
   s.ink_height = p.ink_height;
   s.feed = machine.value().feed;

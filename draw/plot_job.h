@@ -62,6 +62,7 @@ struct PlotStats {
   double travel_feed = 0;  // mm/min; 0: travel at the machine's rapid rate
   size_t lines = 0;        // the lines of the layout
   double ink_width = 0, ink_height = 0;  // mm
+  double frame_width = 0;                // mm: the width asked, or the ink's
 };
 // The stats as the command prints them, a line each.
 std::string stats_text(const PlotStats& s);

@@ -103,6 +103,7 @@ struct PlotCase {
 struct Expected {
   std::vector<Polyline> runs;
   double ink_w = 0, ink_h = 0;
+  double frame_w = 0;  // the page holds this and the margin
 };
 
 Expected expected(const PlotCase& c) {
@@ -135,10 +136,14 @@ Expected expected(const PlotCase& c) {
       x1 = std::max(x1, p.x);
       y1 = std::max(y1, p.y);
     }
+  // With a width the frame is the layout's box, its left edge at X0, so that the alignment
+  // within it shows; without one, the ink's extent. The ink's lowest point lies at Y0.
+  const double left = c.width > 0 ? 0 : x0;
   for (Polyline& r : e.runs)
-    for (P& p : r) p = {p.x - x0 + c.at.x, p.y - y0 + c.at.y};
+    for (P& p : r) p = {p.x - left + c.at.x, p.y - y0 + c.at.y};
   e.ink_w = x1 - x0;
   e.ink_h = y1 - y0;
+  e.frame_w = c.width > 0 ? c.width : e.ink_w;
   return e;
 }
 
@@ -326,7 +331,7 @@ TEST_P(PlotOutputs, SvgPathsAreTheLaidOutGlyphLines) {
   Expected e = expected(c);
   // The page: the ink plus the 10 mm margin on every side; Y downward from its top.
   char size[64];
-  std::snprintf(size, sizeof size, "%.3f", e.ink_w + 20);
+  std::snprintf(size, sizeof size, "%.3f", e.frame_w + 20);
   EXPECT_DOUBLE_EQ(std::stod(svg.width), std::stod(size));
   EXPECT_TRUE(svg.width.ends_with("mm") && svg.height.ends_with("mm"));
   EXPECT_EQ(svg.view_box, "0 0 " + svg.width.substr(0, svg.width.size() - 2) + " " +

@@ -152,3 +152,26 @@ def test_machines_of_the_users_file(tmp_path):
         r = run(SAMPLE, "HI", "-o", tmp_path / "bad.gcode", "--machine", "a")
         assert r.returncode == 1 and str(toml) + where in r.stderr, r.stderr
         assert not (tmp_path / "bad.gcode").exists()
+
+
+@pytest.mark.parametrize("align, right_edge", [("left", None), ("center", 50), ("right", 100)])
+def test_align_places_lines_within_the_width_on_the_machine(tmp_path, align, right_edge):
+    """With --width the frame is the layout's box from X0 (moved by --at): a right-aligned line
+    ends at W, a centred one is centred on W/2; the ink's lowest point stays at Y0."""
+    out = tmp_path / "a.gcode"
+    r = subprocess.run([STROKEFONT, "plot", SAMPLE, "HI\n\nIH", "-o", str(out), "--width",
+                        "100mm", "--align", align, "--at", "7,3"], capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    m = Machine(MACHINES["grbl-pen"])
+    m.new = True
+    m.run(out.read_text())
+    xs = [x - 7 for path in m.paths for x, _ in path]
+    assert min(y for path in m.paths for _, y in path) == pytest.approx(3)
+    if right_edge is None:
+        assert 0 <= min(xs) < 5
+    elif align == "center":
+        assert (min(xs) + max(xs)) / 2 == pytest.approx(50, abs=2)
+    else:
+        assert 95 < max(xs) <= 100
+    # The comment counts the lines that draw: the empty one does not.
+    assert "; cap height 10 mm, 2 lines, 100 x " in out.read_text()
