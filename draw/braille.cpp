@@ -61,8 +61,9 @@ class Dots {
 
 struct Item {
   const fontfile::Glyph* glyph = nullptr;
-  int x0 = 0;       // the grid X at which the item's space begins, from its origin
-  int advance = 0;  // the space it takes on the row
+  int x0 = 0;                  // the grid X at which the item's space begins, from its origin
+  int advance = 0;             // the space it takes on the row
+  double scale = 1, rise = 0;  // a fallback font's glyph: its size and lift (see PlacedGlyph)
 };
 
 // The dots a row reaches to the right: its advances, or a glyph's strokes beyond them.
@@ -72,7 +73,7 @@ double row_extent(const std::vector<Item>& row, double scale) {
     right = std::max(right, x + item.advance * scale);
     if (item.glyph) {
       const Box b = glyph_box(*item.glyph);
-      if (!b.empty) right = std::max(right, x + (b.x1 - item.x0) * scale);
+      if (!b.empty) right = std::max(right, x + (b.x1 * item.scale - item.x0) * scale);
     }
     x += item.advance * scale;
   }
@@ -93,13 +94,15 @@ void draw_rows(const std::vector<std::vector<Item>>& rows, const Box& frame, con
     double x = 0;
     for (const Item& item : row) {
       const double ox = x - item.x0 * scale;
-      auto dot_x = [&](int gx) { return ox + gx * scale; };
-      auto dot_y = [&](int gy) { return (frame.y1 - gy) * scale; };
+      auto dot_x = [&](double gx) { return ox + gx * scale; };
+      auto dot_y = [&](double gy) { return (frame.y1 - gy) * scale; };
       if (item.glyph) {
+        auto gx = [&](const fontfile::Point& q) { return q.x * item.scale; };
+        auto gy = [&](const fontfile::Point& q) { return item.rise + q.y * item.scale; };
         for (const auto& line : fontfile::glyph_lines(item.glyph->strokes))
           for (size_t k = 1; k < line.size(); ++k)
-            dots.line(dot_x(line[k - 1].x), dot_y(line[k - 1].y), dot_x(line[k].x),
-                      dot_y(line[k].y));
+            dots.line(dot_x(gx(line[k - 1])), dot_y(gy(line[k - 1])), dot_x(gx(line[k])),
+                      dot_y(gy(line[k])));
       } else {
         const int w = std::max(1, item.advance - 1);
         const double l = dot_x(0), r = dot_x(w), t = dot_y(m.cap), b = dot_y(m.base);
@@ -144,8 +147,18 @@ std::string braille_preview(const fontfile::LoadedFont& font, const TextLayout* 
     for (const TextLine& tl : text->lines) {
       lines.emplace_back();
       for (const PlacedGlyph& p : tl.glyphs) {
-        lines.back().push_back({p.glyph, 0, std::max(static_cast<int>(std::lround(p.advance)), 1)});
-        if (p.glyph) frame.add(glyph_box(*p.glyph));
+        lines.back().push_back(
+            {p.glyph, 0, std::max(static_cast<int>(std::lround(p.advance)), 1), p.scale, p.rise});
+        if (!p.glyph) continue;
+        const Box b = glyph_box(*p.glyph);
+        if (b.empty || (p.scale == 1 && p.rise == 0)) {
+          frame.add(b);
+          continue;
+        }
+        // A fallback font's glyph, as high as it is drawn.
+        const GlyphPoint lo = placed_point(p, {b.x0, b.y0}), hi = placed_point(p, {b.x1, b.y1});
+        frame.add(b.x0, static_cast<int>(std::floor(lo.y)));
+        frame.add(b.x1, static_cast<int>(std::ceil(hi.y)));
       }
     }
   } else {

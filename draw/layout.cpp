@@ -126,11 +126,32 @@ std::vector<Span> wrap_paragraph(const std::vector<PlacedGlyph>& g, double width
   return lines;
 }
 
+// How a fallback font's glyphs stand beside the first font's: scaled from its base-to-cap height
+// to the first's (or, where a font has none, from descender to cap), its base line moved onto
+// the first's.
+struct Fitting {
+  double scale = 1, rise = 0;
+};
+Fitting fitting(const Metrics& first, const Metrics& other) {
+  const double to = first.cap - first.base > 0 ? first.cap - first.base : first.height();
+  const double from = other.cap - other.base > 0 ? other.cap - other.base : other.height();
+  const double scale = to / from;
+  return {scale, first.base - other.base * scale};
+}
+
 }  // namespace
 
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
                        formats::Encoding encoding, const LayoutOptions& options) {
+  return layout_text(std::vector<LayoutFont>{{&font, encoding}}, text, options);
+}
+
+TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view text,
+                       const LayoutOptions& options) {
+  const fontfile::LoadedFont& font = *fonts.front().font;
   const Metrics m = font_metrics(font);
+  std::vector<Fitting> fit(fonts.size());
+  for (size_t f = 1; f < fonts.size(); ++f) fit[f] = fitting(m, font_metrics(*fonts[f].font));
   const double line_distance =
       options.line_distance > 0 ? options.line_distance : m.line_distance();
   TextLayout t;
@@ -145,10 +166,16 @@ TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
     }
     PlacedGlyph p;
     p.code = static_cast<int>(cps[k].cp);
-    const std::optional<int> code =
-        cps[k].raw ? p.code : formats::char_to_code(static_cast<char32_t>(cps[k].cp), encoding);
-    p.glyph = code ? font.glyph(*code) : nullptr;
-    p.advance = (p.glyph ? p.glyph->width : missing_advance(m)) + options.letter_spacing;
+    // A byte that is not UTF-8 is the first font's code of that number; a character, the
+    // first font's that draws it.
+    for (size_t f = 0; f < (cps[k].raw ? 1 : fonts.size()) && !p.glyph; ++f) {
+      const std::optional<int> code =
+          cps[k].raw ? p.code
+                     : formats::char_to_code(static_cast<char32_t>(cps[k].cp), fonts[f].encoding);
+      p.glyph = code ? fonts[f].font->glyph(*code) : nullptr;
+      if (p.glyph) p.scale = fit[f].scale, p.rise = fit[f].rise;
+    }
+    p.advance = (p.glyph ? p.glyph->width * p.scale : missing_advance(m)) + options.letter_spacing;
     if (!p.glyph && std::find(t.missing.begin(), t.missing.end(), p.code) == t.missing.end())
       t.missing.push_back(p.code);
     paragraphs.back().push_back(p);
@@ -191,8 +218,14 @@ std::vector<fontfile::Polyline> text_polylines(const TextLayout& t) {
       if (!p.glyph) continue;
       for (fontfile::Polyline& l : fontfile::glyph_lines(p.glyph->strokes)) {
         for (fontfile::Point& pt : l) {
-          pt.x += static_cast<int>(std::lround(p.x));
-          pt.y += static_cast<int>(std::lround(line.y));
+          if (p.scale == 1 && p.rise == 0) {  // the grid's own points, moved by whole units
+            pt.x += static_cast<int>(std::lround(p.x));
+            pt.y += static_cast<int>(std::lround(line.y));
+            continue;
+          }
+          const GlyphPoint at = placed_point(p, pt);
+          pt.x = static_cast<int>(std::lround(at.x));
+          pt.y = static_cast<int>(std::lround(line.y + at.y));
         }
         out.push_back(std::move(l));
       }

@@ -25,7 +25,19 @@ struct PlacedGlyph {
   double x = 0;        // the glyph's origin on its line: the line's shift plus the advances before
   double advance = 0;  // its width, or the missing box's, plus the letter spacing
   const fontfile::Glyph* glyph = nullptr;  // null when the font lacks the code
+  // A fallback font's glyph is drawn `scale` times its size and `rise` above the line's base
+  // line, so that its cap height and base line are the first font's; 1 and 0 for the first's.
+  double scale = 1;
+  double rise = 0;
 };
+
+// Where a point of a placed glyph is drawn, from its line's base line at the line's left end.
+struct GlyphPoint {
+  double x = 0, y = 0;
+};
+inline GlyphPoint placed_point(const PlacedGlyph& g, fontfile::Point q) {
+  return {g.x + q.x * g.scale, g.rise + q.y * g.scale};
+}
 
 struct TextLine {
   double y = 0;      // the base line's height: 0 for the first line, lower for each next one
@@ -61,6 +73,18 @@ struct LayoutOptions {
 // glyph stands at the sum of the widths before it, and every value is a whole number.
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
                        formats::Encoding encoding = formats::Encoding::Latin1,
+                       const LayoutOptions& options = {});
+
+// A font a text is set in, and the code page its codes follow.
+struct LayoutFont {
+  const fontfile::LoadedFont* font = nullptr;
+  formats::Encoding encoding = formats::Encoding::Latin1;
+};
+// The same, set in the first of `fonts`; a character it cannot draw (no code in its encoding,
+// or no glyph for the code) is drawn from the first of the others that can, scaled so that its
+// cap height equals the first font's and standing on the same base line. So one text is set
+// from several code pages. What none can draw is missing, in the first font's box.
+TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view text,
                        const LayoutOptions& options = {});
 // The strokes of the set text, in grid units: each glyph's lines moved to its origin (rounded to
 // the grid), the first line's base line at Y 0, Y upward. Characters the font lacks give no

@@ -14,7 +14,8 @@ double plot_scale(const Metrics& m, double height) {
 }
 
 PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
-                   const PlotSettings& settings, formats::Encoding encoding) {
+                   const PlotSettings& settings, formats::Encoding encoding,
+                   const std::vector<LayoutFont>& fallbacks) {
   const Metrics m = font_metrics(font);
   PlotText p;
   p.scale = plot_scale(m, settings.height);
@@ -23,7 +24,9 @@ PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
   options.align = settings.align;
   options.letter_spacing = settings.letter_spacing / p.scale;
   options.line_distance = settings.line_spacing * m.height();
-  p.layout = layout_text(font, text, encoding, options);
+  std::vector<LayoutFont> fonts{{&font, encoding}};
+  fonts.insert(fonts.end(), fallbacks.begin(), fallbacks.end());
+  p.layout = layout_text(fonts, text, options);
 
   Vec2 lo{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
   Vec2 hi{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
@@ -35,7 +38,8 @@ PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
       for (const fontfile::Polyline& run : fontfile::glyph_lines(g.glyph->strokes)) {
         points.clear();
         for (const fontfile::Point& q : run) {
-          const Vec2 v{(g.x + q.x) * p.scale, (line.y + q.y) * p.scale};
+          const GlyphPoint at = placed_point(g, q);
+          const Vec2 v{at.x * p.scale, (line.y + at.y) * p.scale};
           lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
           hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)};
           points.push_back(v);

@@ -41,6 +41,7 @@ inline constexpr double kJoinTolerance = 0.001;
 double plot_scale(const Metrics& m, double height);
 PlotText plot_text(const fontfile::LoadedFont& font, std::string_view text,
                    const PlotSettings& settings,
-                   formats::Encoding encoding = formats::Encoding::Latin1);
+                   formats::Encoding encoding = formats::Encoding::Latin1,
+                   const std::vector<LayoutFont>& fallbacks = {});
 
 }  // namespace draw

@@ -264,7 +264,7 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
 
   PlotResult r;
   r.unused = unused_settings(job);
-  PlotText p = plot_text(font, text, job.layout, job.encoding);
+  PlotText p = plot_text(font, text, job.layout, job.encoding, job.fallbacks);
   for (const int cp : p.layout.missing)
     r.warnings.push_back("has no glyph for " + character_name(cp) + "; it draws nothing");
   if (p.runs.empty())

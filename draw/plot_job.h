@@ -29,6 +29,8 @@ struct PlotJob {
   PlotSettings layout;  // the cap height, wrapping width, alignment and spacing, in mm
   PlotOrder order = PlotOrder::kOptimized;
   formats::Encoding encoding = formats::Encoding::Latin1;
+  // Fonts for the characters the font cannot draw, tried in order (see layout_text).
+  std::vector<LayoutFont> fallbacks;
   std::string font_name;   // in the SVG's title and the G-code's comments
   bool stats = false;      // measure the travel as drawn too (it costs an ordering)
   bool runs_only = false;  // the ordered runs in the result, and no file

@@ -35,8 +35,9 @@ Extent text_box(const TextLayout& t, const Metrics& m) {
       if (!p.glyph) continue;
       Box g = glyph_box(*p.glyph);
       if (g.empty) continue;
-      b.add(p.x + g.x0, line.y + g.y0);
-      b.add(p.x + g.x1, line.y + g.y1);
+      const GlyphPoint lo = placed_point(p, {g.x0, g.y0}), hi = placed_point(p, {g.x1, g.y1});
+      b.add(lo.x, line.y + lo.y);
+      b.add(hi.x, line.y + hi.y);
     }
   }
   return b;
@@ -74,7 +75,9 @@ Picture render_picture(const fontfile::LoadedFont& font, const TextLayout& t,
         p.shapes.push_back(
             rectangle_shape(at.at(0, m.dec), at.at(g.advance, m.cap), thin, style.box));
       if (g.glyph) {
-        add_glyph(p, fontfile::glyph_lines(g.glyph->strokes), at, lw, style.fg);
+        // A fallback font's glyph at its own scale, on the first font's base line.
+        const Placement glyph{at.x, at.y - g.rise * scale, scale * g.scale};
+        add_glyph(p, fontfile::glyph_lines(g.glyph->strokes), glyph, lw, style.fg);
       } else {
         // An empty box inside the advance, from the base line to the cap line.
         const double inset = std::min(g.advance * scale / 6, lw);

@@ -21,7 +21,9 @@ formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::
   layout.width = job.width / per_unit;
   layout.letter_spacing = job.letter_spacing / per_unit;
   layout.align = job.align;
-  const TextLayout t = layout_text(font, text, job.encoding, layout);
+  std::vector<LayoutFont> fonts{{&font, job.encoding}};
+  fonts.insert(fonts.end(), job.fallbacks.begin(), job.fallbacks.end());
+  const TextLayout t = layout_text(fonts, text, layout);
   RenderResult r;
   for (const int cp : t.missing)
     r.warnings.push_back("has no glyph for " + character_name(cp) + "; drawn as an empty box");

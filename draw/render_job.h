@@ -24,6 +24,8 @@ struct RenderJob {
   double letter_spacing = 0;
   Align align = Align::kLeft;  // within the width, or within the widest line
   formats::Encoding encoding = formats::Encoding::Latin1;
+  // Fonts for the characters the font cannot draw, tried in order (see layout_text).
+  std::vector<LayoutFont> fallbacks;
 };
 
 // The widest wrapping width and the largest letter spacing either way, in picture units.

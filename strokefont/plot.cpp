@@ -11,6 +11,7 @@
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
+#include "strokefont/fallback_option.h"
 #include "strokefont/machines_file.h"
 #include "strokefont/subcommands.h"
 
@@ -23,6 +24,7 @@ struct PlotOptions {
   std::string height = "10mm", width, letter_spacing = "0", margin, pen_width;
   std::string page, at, align = "left", order = "optimized", dxf = "2000";
   bool stats = false;
+  std::vector<std::string> fallbacks;
   draw::PlotJob job;
 };
 
@@ -146,12 +148,16 @@ void say_error(const PlotOptions& o, const formats::Error& e) {
 
 int run_plot(PlotOptions& o) {
   std::vector<std::string> inputs = {o.font};
+  inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
   if (!o.text_file.empty() && o.text_file != "-") inputs.push_back(o.text_file);
   if (!output_allowed(o.out, kPlotOutput, inputs)) return kStatusFailed;
   if (!read_lengths(o) || !resolve_machine(o.job)) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  auto fallbacks = FallbackFonts::load(o.fallbacks);
+  if (!fallbacks) return kStatusFailed;
+  o.job.fallbacks = fallbacks->layout();
   const auto text = text_of(o);
   if (!text) return kStatusFailed;
   if (text->empty() && o.text_file.empty()) {
@@ -262,6 +268,7 @@ Runner add_plot(CLI::App& app) {
       ->check(CLI::IsMember({"2000", "r12"}));
   sub->add_option("--layer", o->job.layer, "the DXF's layer (default TEXT)")->type_name("NAME");
   add_encoding_option(sub, o->job.encoding);
+  add_fallback_option(sub, o->fallbacks);
   sub->footer(
       "Examples:\n"
       "  strokefont plot /usr/share/skrib/sans.skf 'HELLO' -o hello.svg --height 20mm\n"

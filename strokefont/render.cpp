@@ -8,6 +8,7 @@
 #include "strokefont/common.h"
 #include "strokefont/draw_options.h"
 #include "strokefont/encoding_option.h"
+#include "strokefont/fallback_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -19,13 +20,19 @@ struct RenderOptions {
   draw::RenderJob job;
   DrawOptions draw;
   std::string align = "left";
+  std::vector<std::string> fallbacks;
 };
 
 int run_render(RenderOptions& o) {
-  if (!output_allowed(o.out, kPictureOutput, {o.font})) return kStatusFailed;
+  std::vector<std::string> inputs = {o.font};
+  inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
+  if (!output_allowed(o.out, kPictureOutput, inputs)) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  auto fallbacks = FallbackFonts::load(o.fallbacks);
+  if (!fallbacks) return kStatusFailed;
+  o.job.fallbacks = fallbacks->layout();
   o.job.format = draw::format_for(o.out);
   o.job.picture.weight = o.draw.weight;
   o.job.fg = o.draw.fg;
@@ -74,6 +81,7 @@ Runner add_render(CLI::App& app) {
       ->check(a_number());
   add_draw_options(sub, o->draw);
   add_encoding_option(sub, o->job.encoding);
+  add_fallback_option(sub, o->fallbacks);
   sub->footer(
       "Example:\n  strokefont render /usr/share/skrib/sans.skf 'HELLO, WORLD' -o hello.png --size "
       "48 "

@@ -12,6 +12,7 @@
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
+#include "strokefont/fallback_option.h"
 #include "strokefont/subcommands.h"
 
 namespace strokefont {
@@ -38,16 +39,23 @@ struct ShowOptions {
   std::optional<std::string> text;
   int rows = 0;  // 0: up to 6 rows, shrunk to fit the width down to 3
   formats::Encoding encoding = formats::Encoding::Latin1;
+  std::vector<std::string> fallbacks;
 };
 
 int run_show(const ShowOptions& o) {
-  if (!standard_output_allowed({o.font})) return kStatusFailed;
+  std::vector<std::string> inputs = {o.font};
+  inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
+  if (!standard_output_allowed(inputs)) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  const auto fallbacks = FallbackFonts::load(o.fallbacks);
+  if (!fallbacks) return kStatusFailed;
   std::optional<draw::TextLayout> t;
   if (o.text) {
-    t = draw::layout_text(*font, *o.text, o.encoding);
+    std::vector<draw::LayoutFont> fonts{{&*font, o.encoding}};
+    fonts.insert(fonts.end(), fallbacks->layout().begin(), fallbacks->layout().end());
+    t = draw::layout_text(fonts, *o.text);
     for (const int cp : t->missing)
       error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
   }
@@ -69,6 +77,7 @@ Runner add_show(CLI::App& app) {
                   "100 (default: up to 6, fewer to fit the width)")
       ->check(whole_number_in(1, 100));
   add_encoding_option(sub, o->encoding);
+  add_fallback_option(sub, o->fallbacks);
   sub->footer(
       "Example:\n  strokefont show /usr/share/skrib/sans.skf 'HELLO'\n"
       "  strokefont show futural.skf 'Hello' --rows 10\n\n"

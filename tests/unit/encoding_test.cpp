@@ -180,4 +180,65 @@ TEST(Encoding, TextIsSetThroughTheChosenCodePage) {
             font.glyph(0xc9));
 }
 
+// A font of the codes given, each a stroke from (0,0) to (4,4), its guide lines as given.
+struct HeldFont {
+  std::vector<uint8_t> bytes;
+  fontfile::LoadedFont font;
+};
+HeldFont held_font(std::initializer_list<int> codes, int cap, int base, int dec) {
+  std::vector<fontfile::GlyphDef> glyphs;
+  for (const int c : codes) {
+    fontfile::GlyphDef g;
+    g.code = c;
+    g.width = 6;
+    g.strokes = {{2, 0, 0}, {3, 4, 4}, {0, 0, 0}};
+    glyphs.push_back(g);
+  }
+  fontfile::FontDef def = formats::font_of_glyphs(glyphs);
+  def.header.org_to_cap = static_cast<int8_t>(cap);
+  def.header.org_to_base = static_cast<int8_t>(base);
+  def.header.org_to_dec = static_cast<int8_t>(dec);
+  HeldFont h;
+  const auto written = fontfile::write_font(def);
+  EXPECT_TRUE(written.ok()) << written.error().text();
+  if (!written.ok()) return h;
+  h.bytes = written.value().bytes;
+  h.font = fontfile::load_font(fontfile::ByteView(h.bytes.data(), h.bytes.size()));
+  return h;
+}
+
+// What the first font cannot draw comes from the first fallback that can, in that font's own
+// code page, scaled to the first font's cap height and standing on its base line.
+TEST(Encoding, ATextBeyondOneCodePageIsSetFromFallbackFonts) {
+  const HeldFont latin = held_font({'A'}, 20, 0, -5);
+  const HeldFont box = held_font({'A', 0xc9, 0xcd}, 10, 2, -2);  // cp437: ╔ and ═
+  const HeldFont euro = held_font({' ', 0x80}, 20, 0, -5);       // cp1252: €
+  const std::vector<draw::LayoutFont> fonts = {{&latin.font, Encoding::Latin1},
+                                               {&box.font, Encoding::Cp437},
+                                               {&euro.font, Encoding::Cp1252}};
+  const draw::TextLayout t = draw::layout_text(fonts, "A╔€═Ω");
+  ASSERT_EQ(t.lines.size(), 1u);
+  const auto& g = t.lines[0].glyphs;
+  ASSERT_EQ(g.size(), 5u);
+  // A is the first font's, though the fallback has one too.
+  EXPECT_EQ(g[0].glyph, latin.font.glyph('A'));
+  EXPECT_EQ(g[0].scale, 1);
+  // ╔ from cp437's font: its base-to-cap height 8 becomes 20, its base line 2 the first's 0.
+  EXPECT_EQ(g[1].glyph, box.font.glyph(0xc9));
+  EXPECT_DOUBLE_EQ(g[1].scale, 2.5);
+  EXPECT_DOUBLE_EQ(g[1].rise, -5);
+  EXPECT_DOUBLE_EQ(g[1].x, 6);
+  EXPECT_DOUBLE_EQ(g[1].advance, 15);
+  EXPECT_EQ(g[2].glyph, euro.font.glyph(0x80));
+  EXPECT_DOUBLE_EQ(g[2].x, 21);
+  EXPECT_EQ(g[3].glyph, box.font.glyph(0xcd));
+  // Ω is in none of them: missing, in the first font's box.
+  EXPECT_EQ(g[4].glyph, nullptr);
+  EXPECT_EQ(t.missing, (std::vector<int>{0x3a9}));
+  // Drawn where the layout puts it: ╔'s stroke (0,0)-(4,4) from x 6, 5 below the base line.
+  const std::vector<fontfile::Polyline> lines = draw::text_polylines(t);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], (fontfile::Polyline{{6, -5}, {16, 5}}));
+}
+
 }  // namespace

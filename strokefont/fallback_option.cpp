@@ -1,0 +1,40 @@
+#include "strokefont/fallback_option.h"
+
+#include "strokefont/common.h"
+#include "strokefont/encoding_option.h"
+
+namespace strokefont {
+
+namespace {
+
+formats::Encoding own_encoding(const std::string&, const fontfile::LoadedFont&) {
+  return formats::Encoding::Latin1;
+}
+
+}  // namespace
+
+void add_fallback_option(CLI::App* sub, std::vector<std::string>& paths) {
+  sub->add_option("--fallback", paths,
+                  "a font (.skf) to draw the characters the font cannot from, in the code page it "
+                  "names; give it again for more, tried in order")
+      ->option_text("FONT")
+      ->expected(1)
+      ->take_all();
+}
+
+std::optional<FallbackFonts> FallbackFonts::load(const std::vector<std::string>& paths) {
+  FallbackFonts f;
+  f.fonts_.reserve(paths.size());
+  for (const std::string& path : paths) {
+    auto font = load_font_file(path);
+    if (!font) return std::nullopt;
+    warn_limits(path, *font);
+    f.fonts_.push_back(std::move(*font));
+  }
+  // Pointers into fonts_, which no longer grows.
+  for (size_t k = 0; k < f.fonts_.size(); ++k)
+    f.layout_.push_back({&f.fonts_[k], own_encoding(paths[k], f.fonts_[k])});
+  return f;
+}
+
+}  // namespace strokefont
