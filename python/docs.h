@@ -177,7 +177,9 @@ starts a new line, one line distance lower (1.5 times the height from the descen
 the cap line). Each character is the code the encoding gives it ("latin1": U+0000 to U+00FF
 are the codes of the same number; "cp1252", "cp437"); one without a code, or whose code the
 font lacks, gives no lines, takes the width of render's empty box, and is named in a
-FontWarning.)";
+FontWarning. fallback (an iterable of Font) gives the fonts such a character is drawn from
+instead, the first that can, each in the code page it names, scaled to this font's cap height
+and standing on its base line.)";
 
 inline constexpr const char* kRender =
     R"(The picture strokefont render draws, as bytes: text set by the font's widths, as

@@ -93,6 +93,11 @@ std::optional<std::string> char_of_code(int code, const std::string& encoding) {
   return formats::utf8_of(*cp);
 }
 
+// The code page a font's own prefix text names.
+formats::Encoding own_encoding(const fontfile::LoadedFont&) {
+  return formats::Encoding::Latin1;
+}
+
 // ---- glyphs ---------------------------------------------------------------------------------
 
 struct Glyph {
@@ -567,9 +572,30 @@ py::bytes bytes_of_picture(const draw::Picture& p, draw::Format f) {
   return py::bytes(r.value());
 }
 
+// The fonts of fallback= (an iterable of Font, or None), held for as long as `held` lives.
+std::vector<draw::LayoutFont> fallback_fonts(const py::object& fallback,
+                                             std::vector<py::object>& held) {
+  std::vector<draw::LayoutFont> out;
+  if (fallback.is_none()) return out;
+  if (py::isinstance<Font>(fallback))
+    throw py::type_error("fallback is an iterable of Font (a list, say), not one Font");
+  for (const py::handle item : py::iter(fallback)) {
+    if (!py::isinstance<Font>(item))
+      throw py::type_error(std::string("fallback holds Font objects, not ") +
+                           Py_TYPE(item.ptr())->tp_name);
+    held.push_back(py::reinterpret_borrow<py::object>(item));
+    const Font& font = item.cast<const Font&>();
+    out.push_back({&font.loaded(), own_encoding(font.loaded())});
+  }
+  return out;
+}
+
 draw::TextLayout set_text(const Font& f, const std::string& text, const std::string& encoding,
-                          const char* missing_drawn) {
-  draw::TextLayout t = draw::layout_text(f.loaded(), text, encoding_of(encoding));
+                          const char* missing_drawn, const py::object& fallback = py::none()) {
+  std::vector<py::object> held;
+  std::vector<draw::LayoutFont> fonts{{&f.loaded(), encoding_of(encoding)}};
+  for (const draw::LayoutFont& more : fallback_fonts(fallback, held)) fonts.push_back(more);
+  draw::TextLayout t = draw::layout_text(fonts, text);
   for (const int cp : t.missing)
     warn("has no glyph for " + draw::character_name(cp) + "; " + missing_drawn);
   return t;
@@ -969,10 +995,13 @@ PYBIND11_MODULE(skrib, m) {
           "check", [finding](const Font& f) { return check_font(f, finding); }, docs::kCheck)
       .def(
           "layout",
-          [](const Font& f, const std::string& text, const std::string& encoding) {
-            return lines_of(draw::text_polylines(set_text(f, text, encoding, "left out")));
+          [](const Font& f, const std::string& text, const std::string& encoding,
+             const py::object& fallback) {
+            return lines_of(
+                draw::text_polylines(set_text(f, text, encoding, "left out", fallback)));
           },
-          py::arg("text"), py::arg("encoding") = "latin1", docs::kLayout)
+          py::arg("text"), py::arg("encoding") = "latin1", py::kw_only(),
+          py::arg("fallback") = py::none(), docs::kLayout)
       .def("render", &render, py::arg("text"), py::arg("size") = 64.0, py::arg("format") = "png",
            py::arg("guides") = false, py::arg("weight") = 1.0, py::arg("fg") = "black",
            py::arg("bg") = "white", py::arg("encoding") = "latin1", py::arg("width") = 0.0,

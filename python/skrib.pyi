@@ -1,7 +1,7 @@
 """Stroked vector font files (.skf): read, convert, check and draw them."""
 
 import os
-from typing import ItemsView, Iterable, Iterator, KeysView, Literal, NamedTuple, Protocol, TypeVar, Union, ValuesView, overload
+from typing import ItemsView, Iterable, Iterator, KeysView, Literal, NamedTuple, Optional, Protocol, TypeVar, Union, ValuesView, overload
 
 __version__: str
 
@@ -202,7 +202,9 @@ class Font:
     @property
     def within_limits(self) -> bool: ...
     def check(self) -> list[Finding]: ...
-    def layout(self, text: str, encoding: str = "latin1") -> list[_Polyline]: ...
+    def layout(
+        self, text: str, encoding: str = "latin1", *, fallback: Optional[Iterable[Font]] = None
+    ) -> list[_Polyline]: ...
     def render(
         self,
         text: str,

@@ -382,3 +382,20 @@ def test_plot_errors_name_the_argument(options, error, message):
         skrib.plot(SAMPLE, "")
     with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); it draws nothing"):
         skrib.plot(SAMPLE, "Az")
+
+
+def test_layout_draws_what_the_font_lacks_from_fallback_fonts(sans):
+    # A font of one small letter, twice the sample's size, its base line 2 up.
+    small = skrib.Font.from_json(
+        '{"header": {"cap": 28, "base": 2, "dec": -6},'
+        ' "glyphs": [{"code": "a", "width": 20, "strokes": "M0,2 L10,30"}]}')
+    with pytest.warns(skrib.FontWarning, match="'a'"):
+        assert sans.layout("Aa")[2:] == []
+    lines = sans.layout("Aa", fallback=[small])
+    # Scaled by 14 / 26 to the sample's cap height, its base line on the sample's, after A's 12.
+    assert lines[2] == ((12, 0), (17, 15))
+    assert sans.layout("Aa", fallback=(f for f in [sans, small])) == lines
+    with pytest.raises(TypeError, match="iterable of Font"):
+        sans.layout("a", fallback=small)
+    with pytest.raises(TypeError, match="Font objects, not int"):
+        sans.layout("a", fallback=[1])
