@@ -92,15 +92,14 @@ std::optional<Error> height_problem(const fontfile::LoadedFont& font, const Plot
 }
 
 // Whether the drawing's corners, moved by `at`, lie within HPGL's coordinates.
-std::optional<Error> hpgl_range_problem(const PlotText& p, const PlotJob& j) {
+std::optional<Error> hpgl_range_problem(const Frame& f, const PlotJob& j) {
   const double most = kHpglMostUnits / kHpglUnitsPerMm;
-  for (const double v :
-       {at_of(j).x, at_of(j).y, at_of(j).x + p.frame_width, at_of(j).y + p.ink_height})
+  const LengthPair at = at_of(j);
+  for (const double v : {at.x + f.x0, at.y + f.y0, at.x + f.x1, at.y + f.y1})
     if (std::abs(v) > most)
-      return Error{"at", "the drawing, " + format_mm(p.frame_width) + " x " +
-                             format_mm(p.ink_height) + " mm from " + format_mm(at_of(j).x) + "," +
-                             format_mm(at_of(j).y) + " mm, reaches past the " +
-                             shown_number(most / 1000) +
+      return Error{"at", "the drawing, " + format_mm(f.width()) + " x " + format_mm(f.height()) +
+                             " mm from " + format_mm(at.x) + "," + format_mm(at.y) +
+                             " mm, reaches past the " + shown_number(most / 1000) +
                              " m either way that HPGL's coordinates reach"};
   return std::nullopt;
 }
@@ -167,6 +166,49 @@ std::vector<Error> unused_settings(const PlotJob& j) {
   return out;
 }
 
+// The text bent, mirrored, turned and repeated as the job asks; `frame` follows it.
+std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Frame& frame) {
+  if (j.circle) {
+    const double r = *j.circle;
+    if (auto e = length_problem("circle", r, Sign::kPositive)) return e;
+    Runs layout = p.runs;  // back in the layout's frame: the first base line at y 0
+    layout.translate({-p.shift.x, -p.shift.y});
+    const Frame ink = extent_of(layout);
+    const double letter = m.height() * p.scale;
+    const double innermost = j.inside ? r - ink.y1 : r + ink.y0;
+    if (r <= letter || innermost <= 0)
+      return Error{"circle", shown_number(r) +
+                                 " mm is too small: a letter's inside would turn "
+                                 "inside out; give more than " +
+                                 shown_number(std::max(letter, j.inside ? ink.y1 : -ink.y0)) +
+                                 " mm"};
+    CircleText c;
+    c.radius = r;
+    c.angle = j.angle;
+    c.inside = j.inside;
+    c.start = j.layout.align == Align::kLeft ? 0 : j.layout.align == Align::kRight ? 1 : 0.5;
+    p.runs = bent_on_circle(layout, c, p.layout.width * p.scale);
+    frame = extent_of(p.runs);
+  }
+  if (j.mirror) p.runs = mirrored(p.runs, frame);
+  if (j.rotate != 0) {
+    if (auto e = outside_problem("rotate", j.rotate, -360, 360)) return e;
+    p.runs = rotated(p.runs, j.rotate);
+    frame = extent_of(p.runs);
+  }
+  if (j.columns != 1 || j.rows != 1) {
+    if (j.columns == 0 || j.rows == 0 || j.columns * j.rows > 10000)
+      return Error{"copies", std::to_string(j.columns) + "x" + std::to_string(j.rows) +
+                                 " is not a grid of 1 to 10000 copies"};
+    if (auto e = length_problem("gap", j.gap, Sign::kNotNegative)) return e;
+    p.runs = copies(p.runs, frame, j.columns, j.rows, j.gap);
+    const Frame all = extent_of(p.runs);
+    frame.x1 = std::max(frame.x1, all.x1);
+    frame.y1 = std::max(frame.y1, all.y1);
+  }
+  return std::nullopt;
+}
+
 Order order_of(PlotOrder order, const Runs& runs, Vec2 start) {
   if (order == PlotOrder::kAsDrawn) return as_drawn_order(runs);
   if (order == PlotOrder::kNearest) return nearest_neighbour_order(runs, start);
@@ -178,9 +220,9 @@ std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
                          std::string_view text, const Sink* sink) {
   if (j.format == PlotFormat::kSvg) {
     SvgPlot svg;
-    svg.width = page ? page->width : s.frame_width + 2 * margin_of(j);
-    svg.height = page ? page->height : s.ink_height + 2 * margin_of(j);
-    svg.origin = {margin_of(j), margin_of(j) + s.ink_height};
+    svg.width = page ? page->width : s.frame.width() + 2 * margin_of(j);
+    svg.height = page ? page->height : s.frame.height() + 2 * margin_of(j);
+    svg.origin = {margin_of(j) - s.frame.x0, margin_of(j) + s.frame.y1};
     svg.pen_width = pen_width_of(j);
     svg.title = j.font_name + ": " + one_line(text, 200);
     return sink ? (plot_svg(drawn, svg, *sink), std::string()) : plot_svg(drawn, svg);
@@ -269,15 +311,20 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
     r.warnings.push_back("has no glyph for " + character_name(cp) + "; it draws nothing");
   if (p.runs.empty())
     return Error{"text", "draws no line in " + job.font_name + "; there is nothing to plot"};
+  Frame frame{0, 0, p.frame_width, p.ink_height};
+  if (auto e = shape(p, job, font_metrics(font), frame)) return *e;
+  p.frame_width = frame.width();
+  p.ink_height = frame.height();
   if (page)
     if (auto e = page_problem(p, job, *page)) return *e;
   if (job.format == PlotFormat::kHpgl)
-    if (auto e = hpgl_range_problem(p, job)) return *e;
+    if (auto e = hpgl_range_problem(frame, job)) return *e;
 
   PlotStats& s = r.stats;
   s.characters = p.layout.characters;
   s.lines = p.lines_drawn;
   s.frame_width = p.frame_width;
+  s.frame = frame;
   s.ink_width = p.ink_width;
   s.ink_height = p.ink_height;
   s.feed = machine.value().feed;

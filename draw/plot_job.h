@@ -12,6 +12,7 @@
 #include "draw/machines.h"
 #include "draw/plot.h"
 #include "draw/plot_output.h"
+#include "draw/plot_shape.h"
 #include "formats/result.h"
 
 namespace draw {
@@ -42,6 +43,15 @@ struct PlotJob {
   std::string machine;
   MachineParts parts;
 
+  // The shape: the text on a circle, mirrored, turned, repeated.
+  std::optional<double> circle;  // mm: the first base line's radius, about the origin
+  double angle = 90;             // degrees: where on the circle the text stands
+  bool inside = false;           // read from the centre
+  bool mirror = false;           // x to -x, for the back of glass
+  double rotate = 0;             // degrees, about the drawing's lower-left corner
+  size_t columns = 1, rows = 1;  // copies
+  double gap = 5;                // mm between copies
+
   // The DXF's version and layer.
   DxfVersion dxf = DxfVersion::kR2000;
   std::string layer = "TEXT";
@@ -65,6 +75,7 @@ struct PlotStats {
   size_t lines = 0;        // the lines of the layout
   double ink_width = 0, ink_height = 0;  // mm
   double frame_width = 0;                // mm: the width asked, or the ink's
+  Frame frame;  // the drawing's extent as drawn, before `at`: the box, or the shaped ink's
 };
 // The stats as the command prints them, a line each.
 std::string stats_text(const PlotStats& s);

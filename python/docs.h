@@ -220,6 +220,9 @@ page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (
          turn, the margin and the line width
 encoding how characters become codes
 dxf, layer  the DXF's version ("2000" or "r12") and layer name
+circle, angle, inside  the text on a circle of this radius, centred on the angle (90: the
+         top), read from the centre when inside; mirror, rotate (degrees), copies ((columns,
+         rows)) and gap shape the drawing as the command's options do
 
 A character the font lacks draws nothing and is named in a FontWarning, as is an argument the
 form does not take (page for G-code, at for SVG). Raises ValueError naming the argument at

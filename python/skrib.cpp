@@ -744,7 +744,9 @@ class PlotArgs {
       "height",    "width",       "align",     "letter_spacing", "line_spacing", "order",
       "at",        "machine",     "pen_up",    "pen_down",       "dwell",        "power",
       "feed",      "travel_feed", "preamble",  "postamble",      "inch",         "page",
-      "landscape", "margin",      "pen_width", "encoding",       "dxf",          "layer"};
+      "landscape", "margin",      "pen_width", "encoding",       "dxf",          "layer",
+      "circle",    "angle",       "inside",    "mirror",         "rotate",       "copies",
+      "gap"};
   std::map<std::string, py::object> given_;
 };
 
@@ -782,6 +784,22 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
     raise_value_error("dxf: \"" + dxf.substr(0, 40) + "\" is not 2000 or r12");
   job.dxf = dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
   job.layer = a.text("layer").value_or("TEXT");
+  job.circle = a.length("circle");
+  job.angle = a.number("angle").value_or(90);
+  if (const py::object* inside = a["inside"]) job.inside = inside->cast<bool>();
+  if (const py::object* mirror = a["mirror"]) job.mirror = mirror->cast<bool>();
+  job.rotate = a.number("rotate").value_or(0);
+  if (const py::object* copies = a["copies"]) {
+    const auto grid = copies->cast<std::pair<long, long>>();
+    if (grid.first < 0 || grid.second < 0)
+      raise_value_error("copies: (" + std::to_string(grid.first) + ", " +
+                        std::to_string(grid.second) + ") is not a grid of 1 to 10000 copies");
+    job.columns = static_cast<size_t>(grid.first);
+    job.rows = static_cast<size_t>(grid.second);
+  }
+  job.gap = a.length("gap").value_or(5);
+  // On a circle the text is centred on its angle unless align says otherwise.
+  if (job.circle && !a["align"]) job.layout.align = draw::Align::kCenter;
   return job;
 }
 

@@ -47,6 +47,13 @@ def plot(
     pen_width: Union[_Length, None] = None,
     dxf: Literal["2000", "r12"] = "2000",
     layer: str = "TEXT",
+    circle: Union[_Length, None] = None,
+    angle: float = 90.0,
+    inside: bool = False,
+    mirror: bool = False,
+    rotate: float = 0.0,
+    copies: tuple[int, int] = (1, 1),
+    gap: _Length = 5.0,
 ) -> bytes: ...
 def plot_runs(
     font: Union[Font, str, bytes, os.PathLike[str]],
@@ -60,6 +67,13 @@ def plot_runs(
     order: Literal["optimized", "nearest", "as-drawn"] = "optimized",
     at: Union[_Pair, None] = None,
     encoding: str = "latin1",
+    circle: Union[_Length, None] = None,
+    angle: float = 90.0,
+    inside: bool = False,
+    mirror: bool = False,
+    rotate: float = 0.0,
+    copies: tuple[int, int] = (1, 1),
+    gap: _Length = 5.0,
 ) -> list[list[tuple[float, float]]]: ...
 def code_of_char(character: str, encoding: str = "latin1") -> Union[int, None]: ...
 def char_of_code(code: int, encoding: str = "latin1") -> Union[str, None]: ...

@@ -22,7 +22,7 @@ namespace {
 struct PlotOptions {
   std::string font, text, text_file, out, format;
   std::string height = "10mm", width, letter_spacing = "0", margin, pen_width;
-  std::string page, at, align = "left", order = "optimized", dxf = "2000";
+  std::string page, at, align, order = "optimized", dxf = "2000", circle, copies, gap = "5mm";
   bool stats = false;
   std::vector<std::string> fallbacks;
   draw::PlotJob job;
@@ -72,7 +72,27 @@ bool read_lengths(PlotOptions& o) {
   s.height = *height;
   s.width = *width;
   s.letter_spacing = *spacing;
-  s.align = draw::align_named(o.align);
+  // On a circle the text is centred on its angle unless --align says otherwise.
+  s.align = draw::align_named(o.align.empty() && !o.circle.empty() ? "center" : o.align);
+  if (!o.circle.empty()) {
+    const auto radius = length_option("--circle", o.circle);
+    if (!radius) return false;
+    o.job.circle = *radius;
+  }
+  const auto gap = length_option("--gap", o.gap);
+  if (!gap) return false;
+  o.job.gap = *gap;
+  if (!o.copies.empty()) {
+    unsigned long columns = 0, rows = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(o.copies.c_str(), "%lu%c%lu%c", &columns, &x, &rows, &rest) != 3 ||
+        (x != 'x' && x != 'X') || o.copies[0] == '-') {
+      usage_error("--copies: '" + o.copies + "' is not NxM, columns by rows (3x2)");
+      return false;
+    }
+    o.job.columns = columns;
+    o.job.rows = rows;
+  }
   if (!o.margin.empty()) o.job.margin = *margin;
   if (!o.pen_width.empty()) o.job.pen_width = *pen_width;
   if (!o.at.empty()) o.job.at = *at;
@@ -204,7 +224,9 @@ Runner add_plot(CLI::App& app) {
                   "the cap height, base line to cap line: 10mm, 0.5in, 12pt (default 10mm)")
       ->type_name("LENGTH");
   sub->add_option("--width", o->width, "wrap lines at spaces to this width")->type_name("LENGTH");
-  sub->add_option("--align", o->align, "left, center or right, within --width or the widest line")
+  sub->add_option("--align", o->align,
+                  "left, center or right, within --width or the widest line (on a --circle: "
+                  "starting, centred on or ending at --angle)")
       ->check(CLI::IsMember({"left", "center", "right"}));
   sub->add_option("--letter-spacing", o->letter_spacing, "added to every advance (default 0)")
       ->type_name("LENGTH");
@@ -216,6 +238,23 @@ Runner add_plot(CLI::App& app) {
                   "neighbour only; as-drawn: reading order")
       ->check(CLI::IsMember({"optimized", "nearest", "as-drawn"}));
   sub->add_flag("--stats", o->stats, "print runs, lengths, travel and drawing time on stderr");
+  sub->add_option("--circle", o->circle,
+                  "set each line's base line on a circle of this radius about the origin, "
+                  "clockwise over the top; later lines inward")
+      ->type_name("LENGTH");
+  sub->add_option("--angle", o->job.angle,
+                  "where on the circle the text stands, degrees (90: the top, the default)")
+      ->check(a_number());
+  sub->add_flag("--inside", o->job.inside,
+                "read the circle from its centre: counter-clockwise, for the bottom of a badge");
+  sub->add_flag("--mirror", o->job.mirror, "x to -x, for engraving the back of glass or acrylic");
+  sub->add_option("--rotate", o->job.rotate,
+                  "turn the drawing by DEG counter-clockwise about its lower-left corner")
+      ->type_name("DEG")
+      ->check(a_number());
+  sub->add_option("--copies", o->copies, "a grid of the same drawing, columns by rows (3x2)")
+      ->type_name("NxM");
+  sub->add_option("--gap", o->gap, "between copies (default 5mm)")->type_name("LENGTH");
   sub->add_option("--at", o->at,
                   "the drawing's lower-left corner on the machine (G-code, HPGL, DXF; default 0,0)")
       ->type_name("X,Y");

@@ -1,0 +1,82 @@
+"""Text bent onto a circle, mirrored, turned and repeated, read back from the G-code: letters
+bent (a stroke along the base line stays at one radius, its chords within 0.01 mm of the
+circle), a letter's upright along the radius, and the other shapes as the plain text moved."""
+
+import math
+import subprocess
+
+import pytest
+from conftest import SAMPLE, STROKEFONT
+from test_gcode import MACHINES, Machine
+
+
+def paths(tmp_path, text, *args, status=0):
+    out = tmp_path / "s.gcode"
+    r = subprocess.run([STROKEFONT, "plot", SAMPLE, text, "-o", str(out), "--order", "as-drawn",
+                        *map(str, args)], capture_output=True, text=True)
+    assert r.returncode == status, r.stderr
+    if status:
+        return r.stderr
+    m = Machine(MACHINES["grbl-pen"])
+    m.new = True
+    m.run(out.read_text())
+    return m.paths
+
+
+@pytest.mark.parametrize("inside", [False, True])
+def test_a_stroke_along_the_base_line_follows_the_circle(tmp_path, inside):
+    # The sample's dash is one stroke at 7 grid units up: on a circle it keeps one radius.
+    flat = paths(tmp_path, "-", "--height", "14mm")
+    y = flat[0][0][1]
+    bent = paths(tmp_path, "-", "--height", "14mm", "--circle", "30mm",
+                 *(["--inside", "--angle", 270] if inside else []))
+    (dash,) = bent
+    radius = 30 - 7 if inside else 30 + 7
+    assert len(dash) > 2, "divided to follow the curve"
+    for x, y in dash:
+        assert math.hypot(x, y) == pytest.approx(radius, abs=0.002)
+    for (ax, ay), (bx, by) in zip(dash, dash[1:]):
+        assert radius - math.hypot((ax + bx) / 2, (ay + by) / 2) <= 0.01 + 0.002
+    # Its length along the circle is its straight length, within 0.1 %.
+    straight = abs(flat[0][-1][0] - flat[0][0][0])
+    arc = sum(math.dist(a, b) for a, b in zip(dash, dash[1:])) * 30 / radius
+    assert arc == pytest.approx(straight, rel=0.001)
+
+
+def test_a_letter_stands_on_the_circle_centred_on_the_angle(tmp_path):
+    # I is one upright stroke: bent, it runs along a radius, from R to R + the cap height, at
+    # the top for a lone centred letter.
+    def radial(runs):  # the upright: the run that spans the most radius
+        return max(runs, key=lambda r: abs(math.hypot(*r[0]) - math.hypot(*r[-1])))
+
+    stroke = radial(paths(tmp_path, "I", "--height", "10mm", "--circle", "40mm"))
+    radii = sorted(math.hypot(x, y) for x, y in stroke)
+    assert radii[0] == pytest.approx(40, abs=0.002) and radii[-1] == pytest.approx(50, abs=0.002)
+    angles = {round(math.degrees(math.atan2(y, x)), 3) for x, y in stroke}
+    assert len(angles) == 1 and abs(angles.pop() - 90) < 2
+    # Left: starting at the angle, so the text runs clockwise from it.
+    left = radial(paths(tmp_path, "I", "--height", "10mm", "--circle", "40mm", "--align",
+                        "left", "--angle", 0))
+    assert math.degrees(math.atan2(left[0][1], left[0][0])) < 0
+
+
+def test_a_circle_too_small_for_a_letter_is_refused(tmp_path):
+    message = paths(tmp_path, "HI", "--circle", "5mm", status=1)
+    assert "strokefont plot: --circle: 5 mm is too small: a letter's inside would turn inside " \
+           "out; give more than 12.857 mm" in message
+
+
+def test_mirror_rotate_and_copies_move_the_plain_drawing(tmp_path):
+    plain = paths(tmp_path, "HI")
+    xs = [x for p in plain for x, _ in p]
+    width = max(xs) - min(xs)
+    mirrored = paths(tmp_path, "HI", "--mirror")
+    assert [[(round(width - x, 3), y) for x, y in p] for p in plain] == mirrored
+    turned = paths(tmp_path, "HI", "--rotate", 90)
+    assert [[(round(-y, 3), x) for x, y in p] for p in plain] == \
+        [[(x, y) for x, y in p] for p in turned]
+    grid = paths(tmp_path, "HI", "--copies", "2x3", "--gap", "2mm")
+    assert len(grid) == 6 * len(plain)
+    assert max(x for p in grid for x, _ in p) == pytest.approx(2 * width + 2, abs=0.002)
+    message = paths(tmp_path, "HI", "--copies", "0x3", status=1)
+    assert "--copies: 0x3 is not a grid of 1 to 10000 copies" in message
