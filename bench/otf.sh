@@ -82,6 +82,24 @@ printf '%-44s %10s\n' "ratio (FontForge / strokefont, TrueType)" \
   "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", b / a }')"
 ls -l "$dir/a.ttf" "$dir/a.woff2" "$dir/b.ttf" | awk '{ print $5, $9 }' | sed "s|$dir/||"
 
+# Growth with the lines of a definition: random lines over the whole grid, all codes at one
+# offset (one definition, outlined once) or at 256 staggered ones (256 definitions of nearly all
+# the lines), at weight 1 and 64; up to 32,000 lines the font stays within the format's limits.
+echo "lines per definition: wall time and memory of export-otf (one / 256 staggered)"
+for n in 250 500 1000 2000 4000 8000 16000 32000; do
+  row=$(printf '%6s lines' "$n")
+  for mode in shared staggered; do
+    $PWD/build-bench/bench/mkworst --$mode "$n" "$dir/$mode.skf"
+    for w in 1 64; do
+      t=$( { /usr/bin/time -f '%e s %M KB' $sf export-otf "$dir/$mode.skf" -o "$dir/g.ttf" \
+        --weight $w 2>&1 >/dev/null; } | tail -1)
+      ots-sanitize "$dir/g.ttf" >/dev/null || t="$t (ots refuses)"
+      row="$row | $mode w$w $t"
+    done
+  done
+  echo "$row"
+done
+
 # The costliest font the format allows: its glyphs are outlined on several threads.
 $PWD/build-bench/bench/mkworst "$dir/worst.skf"
 w=$( { /usr/bin/time -f '%e s, %M KB' $sf export-otf "$dir/worst.skf" -o "$dir/w.ttf" 2>&1 >/dev/null; } | tail -1)

@@ -576,14 +576,16 @@ std::vector<std::vector<size_t>> outline_jobs(const std::vector<const fontfile::
     else
       by_end[size_t{sources[k]->offset} + 2 * sources[k]->words].push_back(k);
   }
-  // A long sequence is cut into as many as there are threads, each counting its own grid (the
-  // first glyph of each in full), as far as memory allows: some 256 MB of counts in all.
+  // A long sequence is cut into parts for the threads, each counting its own grid and the first
+  // glyph of each in full: as many as memory allows (some 256 MB of counts in all), and fewer for
+  // long definitions, whose first glyph is most of a part's work.
   const double cells = GridSequence::cells(geo.pen_width, -64 * geo.scale, 63 * geo.scale);
-  const auto parts =
-      static_cast<size_t>(std::clamp(6.4e7 / cells, 1.0, static_cast<double>(threads)));
+  const double most = std::clamp(6.4e7 / cells, 1.0, static_cast<double>(threads));
   for (auto& [end, ks] : by_end) {
     std::sort(ks.begin(), ks.end(),
               [&sources](size_t a, size_t b) { return sources[a]->offset > sources[b]->offset; });
+    const auto longest = static_cast<double>(sources[ks.back()]->strokes.size());
+    const auto parts = static_cast<size_t>(std::clamp(16000 / std::max(longest, 1.0), 1.0, most));
     const size_t step = std::max<size_t>(16, (ks.size() + parts - 1) / parts);
     for (size_t at = 0; at < ks.size(); at += step)
       jobs.emplace_back(ks.begin() + static_cast<std::ptrdiff_t>(at),

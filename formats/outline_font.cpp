@@ -475,6 +475,8 @@ struct GridSequence::Canvas {
   std::vector<int32_t> change;   // by row, the change in cover at each column and one past
   std::vector<int32_t> crossed;  // by row, how many pieces cross it
   std::vector<Piece> pieces;     // the pieces counted in, in their glyph's order
+  std::vector<bool> changed;     // by row, whether its runs must be made again
+  std::vector<std::vector<Run>> runs;
 
   bool holds(const std::vector<Piece>& all) const {
     const double lo = static_cast<double>(first_row + 1) * cell + r;
@@ -501,32 +503,42 @@ struct GridSequence::Canvas {
       change[at + static_cast<size_t>(first - first_column)] += step;
       change[at + static_cast<size_t>(last + 1 - first_column)] -= step;
       crossed[static_cast<size_t>(row - first_row)] += step;
+      changed[static_cast<size_t>(row - first_row)] = true;
     }
   }
 
-  Result<std::vector<Contour>> outline() const {
+  // The runs of row J, made again only when a piece was counted in or out of it.
+  const std::vector<Run>& runs_of(size_t j) {
+    if (!changed[j]) return runs[j];
+    changed[j] = false;
+    std::vector<Run>& out = runs[j];
+    out.clear();
+    if (crossed[j] == 0) return out;
+    const auto row = first_row + static_cast<int64_t>(j);
+    int32_t cover = 0;
+    const int32_t* c = &change[j * (columns + 1)];
+    for (size_t i = 0; i <= columns; ++i) {
+      const int32_t before = cover;
+      cover += c[i];
+      const int64_t column = first_column + static_cast<int64_t>(i);
+      if (before == 0 && cover > 0) out.push_back({column, column, row});
+      if (before > 0 && cover == 0) out.back().last = column - 1;
+    }
+    return out;
+  }
+
+  Result<std::vector<Contour>> outline() {
     CellBoundary boundary;
-    std::vector<Run> below;
+    const std::vector<Run> none;
+    const std::vector<Run>* below = &none;
     for (size_t j = 0; j <= rows; ++j) {
-      std::vector<Run> runs;
-      const auto row = first_row + static_cast<int64_t>(j);
-      if (j < rows && crossed[j] > 0) {
-        int32_t cover = 0;
-        const int32_t* c = &change[j * (columns + 1)];
-        for (size_t i = 0; i <= columns; ++i) {
-          const int32_t before = cover;
-          cover += c[i];
-          const int64_t column = first_column + static_cast<int64_t>(i);
-          if (before == 0 && cover > 0) runs.push_back({column, column, row});
-          if (before > 0 && cover == 0) runs.back().last = column - 1;
-        }
-      }
-      if (runs.empty() && below.empty()) continue;
-      boundary.add_row(below, runs, row);
+      const std::vector<Run>& here = j < rows ? runs_of(j) : none;
+      if (here.empty() && below->empty()) continue;
+      boundary.add_row(*below, here, first_row + static_cast<int64_t>(j));
       if (2 * boundary.horizontal_edges() > kMostGlyphPoints)
         return Error{"", "the outline has more than " + std::to_string(kMostGlyphPoints) +
                              " points, more than a TrueType glyph holds"};
-      below = std::move(runs);
+      below = &here;
     }
     return contours_of(boundary.contours(static_cast<int64_t>(cell)));
   }
@@ -537,8 +549,9 @@ namespace {
 // The rows (and columns) of a sequence's grid from LO to HI, and the first.
 std::pair<int64_t, size_t> sequence_rows(double pen_width, double lo, double hi) {
   const double r = pen_width / 2, cell = grid_cell(pen_width);
-  const auto first = static_cast<int64_t>(std::floor((lo - r) / cell)) - 1;
-  const auto last = static_cast<int64_t>(std::ceil((hi + r) / cell)) + 1;
+  // A cell to spare each way, so that a point on LO or HI is held whatever the rounding.
+  const auto first = static_cast<int64_t>(std::floor((lo - r) / cell)) - 2;
+  const auto last = static_cast<int64_t>(std::ceil((hi + r) / cell)) + 2;
   return {first, static_cast<size_t>(last - first + 1)};
 }
 
@@ -560,6 +573,8 @@ GridSequence::GridSequence(double pen_width, double lo, double hi) : pen_width_(
   canvas_->rows = canvas_->columns = n;
   canvas_->change.assign(n * (n + 1), 0);
   canvas_->crossed.assign(n, 0);
+  canvas_->changed.assign(n, false);
+  canvas_->runs.assign(n, {});
 }
 
 GridSequence::~GridSequence() = default;
@@ -568,23 +583,43 @@ Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
   std::vector<Piece> pieces = pieces_of(paths);
   if (!canvas_ || exact_affordable(pieces, pen_width_) || !canvas_->holds(pieces))
     return bounded_stroke_outline(paths, pen_width_);
-  // Only the pieces before the tail this glyph shares with the one before are counted anew.
+  // Only the pieces outside the stretch this glyph shares with the one before are counted out
+  // and in. The stretch: a definition entered a few words later starts a few pieces into the one
+  // before (its first piece may differ, drawn from the origin), and both may be cut short at the
+  // kept strokes' limit, each at its own place.
   std::vector<Piece>& had = canvas_->pieces;
-  size_t tail = 0;
   auto same = [](const Piece& p, const Piece& q) {
     return p.a.x == q.a.x && p.a.y == q.a.y && p.b.x == q.b.x && p.b.y == q.b.y;
   };
-  while (tail < had.size() && tail < pieces.size() &&
-         same(had[had.size() - 1 - tail], pieces[pieces.size() - 1 - tail]))
-    ++tail;
+  size_t from_had = 0, from_new = 0, shared = 0;
+  for (size_t i = 0; i < std::min<size_t>(pieces.size(), 4) && shared == 0; ++i)
+    for (size_t j = 0; j < std::min<size_t>(had.size(), 4096); ++j) {
+      if (!same(had[j], pieces[i])) continue;
+      size_t n = 0;
+      while (j + n < had.size() && i + n < pieces.size() && same(had[j + n], pieces[i + n])) ++n;
+      if (n > shared) {
+        from_had = j;
+        from_new = i;
+        shared = n;
+      }
+      break;
+    }
+  auto outside = [shared](size_t size, size_t from) {
+    std::vector<size_t> out;
+    for (size_t k = 0; k < size; ++k)
+      if (k < from || k >= from + shared) out.push_back(k);
+    return out;
+  };
+  const std::vector<size_t> gone = outside(had.size(), from_had);
+  const std::vector<size_t> added = outside(pieces.size(), from_new);
   double work = 0;
-  for (size_t k = 0; k < had.size() - tail; ++k)
+  for (const size_t k : gone)
     work += (box_of(had[k], canvas_->r).y1 - box_of(had[k], canvas_->r).y0) / canvas_->cell;
-  for (size_t k = 0; k < pieces.size() - tail; ++k)
+  for (const size_t k : added)
     work += (box_of(pieces[k], canvas_->r).y1 - box_of(pieces[k], canvas_->r).y0) / canvas_->cell;
   if (work > kMostGridCrossings) return bounded_stroke_outline(paths, pen_width_);
-  for (size_t k = 0; k < had.size() - tail; ++k) canvas_->count(had[k], -1);
-  for (size_t k = 0; k < pieces.size() - tail; ++k) canvas_->count(pieces[k], 1);
+  for (const size_t k : gone) canvas_->count(had[k], -1);
+  for (const size_t k : added) canvas_->count(pieces[k], 1);
   had = std::move(pieces);
   auto contours = canvas_->outline();
   if (!contours.ok()) return contours.error();
