@@ -52,7 +52,34 @@ std::vector<TextChar> code_points(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// Stretches the spaces between a line's first and last inked characters so that its advance is
+// `width`; a line of one word stays as it is.
+void justify(TextLine& line, double width) {
+  size_t last_ink = line.glyphs.size();
+  while (last_ink > 0 && line.glyphs[last_ink - 1].code == ' ') --last_ink;
+  size_t first_ink = 0;
+  while (first_ink < last_ink && line.glyphs[first_ink].code == ' ') ++first_ink;
+  size_t spaces = 0;
+  for (size_t k = first_ink; k < last_ink; ++k) spaces += line.glyphs[k].code == ' ';
+  if (spaces == 0 || line.width >= width) return;
+  const double extra = (width - line.width) / static_cast<double>(spaces);
+  double shift = 0;
+  for (size_t k = first_ink; k < line.glyphs.size(); ++k) {
+    line.glyphs[k].x += shift;
+    if (k < last_ink && line.glyphs[k].code == ' ') {
+      line.glyphs[k].advance += extra;
+      shift += extra;
+    }
+  }
+  line.width = width;
+}
+
+}  // namespace
+
 Align align_named(std::string_view name) {
+  if (name == "justify") return Align::kJustify;
   return name == "center" ? Align::kCenter : name == "right" ? Align::kRight : Align::kLeft;
 }
 
@@ -183,7 +210,8 @@ TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view te
   }
 
   for (const auto& paragraph : paragraphs) {
-    for (const Span& span : wrap_paragraph(paragraph, options.width)) {
+    const std::vector<Span> spans = wrap_paragraph(paragraph, options.width);
+    for (const Span& span : spans) {
       TextLine line;
       line.y = -static_cast<double>(t.lines.size()) * line_distance;
       line.glyphs.assign(paragraph.begin() + static_cast<std::ptrdiff_t>(span.from),
@@ -194,6 +222,9 @@ TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view te
         x += p.advance;
       }
       line.width = Advances(line.glyphs).of(0, line.glyphs.size());
+      const bool last = &span == &spans.back();
+      if (options.align == Align::kJustify && options.width > 0 && !last)
+        justify(line, options.width);
       t.lines.push_back(std::move(line));
     }
   }
@@ -201,7 +232,7 @@ TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view te
   t.width = options.width;
   if (t.width <= 0)
     for (const TextLine& line : t.lines) t.width = std::max(t.width, line.width);
-  if (options.align != Align::kLeft) {
+  if (options.align == Align::kCenter || options.align == Align::kRight) {
     const double share = options.align == Align::kCenter ? 0.5 : 1.0;
     for (TextLine& line : t.lines) {
       const double shift = (t.width - line.width) * share;

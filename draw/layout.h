@@ -52,8 +52,10 @@ struct TextLayout {
   double width = 0;          // what the lines are placed within: the width asked, or the widest
 };
 
-enum class Align { kLeft, kCenter, kRight };
-// "left", "center" or "right"; anything else is left.
+// kJustify stretches the spaces of every wrapped line but a paragraph's last to fill the width
+// exactly; those last lines, and every line without a width, are left-aligned.
+enum class Align { kLeft, kCenter, kRight, kJustify };
+// "left", "center", "right" or "justify"; anything else is left.
 Align align_named(std::string_view name);
 
 struct LayoutOptions {

@@ -53,6 +53,8 @@ std::optional<Error> settings_problem(const PlotJob& j) {
         length_problem("pen_width", pen_width_of(j), Sign::kPositive)})
     if (e) return e;
   if (const std::string why = dxf_layer_problem(j.layer); !why.empty()) return Error{"layer", why};
+  if (s.align == Align::kJustify && s.width == 0)
+    return Error{"align", "justify stretches wrapped lines to the width: give a width"};
   if (j.page)
     for (const double side : {j.page->width, j.page->height})
       if (auto e = length_problem("page", side, Sign::kPositive)) return e;

@@ -13,6 +13,8 @@ formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::
                  outside_problem("letter_spacing", job.letter_spacing, -kMostRenderSpacing,
                                  kMostRenderSpacing)})
     if (e) return *e;
+  if (job.align == Align::kJustify && job.width == 0)
+    return formats::Error{"align", "justify stretches wrapped lines to the width: give a width"};
   const auto style = style_of_colors(job.fg, job.bg);
   if (!style.ok()) return style.error();
   // The layout's options in grid units: the picture has size / height units to a grid unit.

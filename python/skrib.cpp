@@ -555,8 +555,8 @@ draw::Format format_of(const std::string& name) {
 }
 
 draw::Align align_of(const std::string& name) {
-  if (name != "left" && name != "center" && name != "right")
-    raise_value_error("align: \"" + name + "\" is not left, center or right");
+  if (name != "left" && name != "center" && name != "right" && name != "justify")
+    raise_value_error("align: \"" + name + "\" is not left, center, right or justify");
   return draw::align_named(name);
 }
 

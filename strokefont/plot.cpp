@@ -226,8 +226,9 @@ Runner add_plot(CLI::App& app) {
   sub->add_option("--width", o->width, "wrap lines at spaces to this width")->type_name("LENGTH");
   sub->add_option("--align", o->align,
                   "left, center or right, within --width or the widest line (on a --circle: "
-                  "starting, centred on or ending at --angle)")
-      ->check(CLI::IsMember({"left", "center", "right"}));
+                  "starting, centred on or ending at --angle); justify: wrapped lines fill "
+                  "--width")
+      ->check(CLI::IsMember({"left", "center", "right", "justify"}));
   sub->add_option("--letter-spacing", o->letter_spacing, "added to every advance (default 0)")
       ->type_name("LENGTH");
   sub->add_option("--line-spacing", o->job.layout.line_spacing,

@@ -74,8 +74,10 @@ Runner add_render(CLI::App& app) {
   sub->add_option("--width", o->job.width,
                   "wrap lines at spaces to this width, in the units of --size (default: no wrap)")
       ->check(a_number());
-  sub->add_option("--align", o->align, "left, center or right, within --width or the widest line")
-      ->check(CLI::IsMember({"left", "center", "right"}));
+  sub->add_option("--align", o->align,
+                  "left, center or right, within --width or the widest line; justify: wrapped "
+                  "lines fill --width")
+      ->check(CLI::IsMember({"left", "center", "right", "justify"}));
   sub->add_option("--letter-spacing", o->job.letter_spacing,
                   "added to every advance, in the units of --size (default 0)")
       ->check(a_number());

@@ -80,3 +80,22 @@ def test_mirror_rotate_and_copies_move_the_plain_drawing(tmp_path):
     assert max(x for p in grid for x, _ in p) == pytest.approx(2 * width + 2, abs=0.002)
     message = paths(tmp_path, "HI", "--copies", "0x3", status=1)
     assert "--copies: 0x3 is not a grid of 1 to 10000 copies" in message
+
+
+def test_justify_fills_the_width_but_on_a_paragraphs_last_line(tmp_path):
+    text = " ".join(["AB"] * 16) + "\nAB AB"
+    runs = paths(tmp_path, text, "--width", "60mm", "--align", "justify", "--height", "5mm")
+    lines = {}
+    for run in runs:
+        # Base lines 1.5 x (cap 14 - descender -4) grid units apart, at 5/14 mm a unit.
+        lines.setdefault(math.floor(min(y for _, y in run) / (1.5 * 18 * 5 / 14) + 0.01),
+                         []).append(run)
+    ends = [max(x for run in line for x, _ in run) for _, line in sorted(lines.items(), reverse=True)]
+    assert len(ends) == 5  # four of the first paragraph, one of the second
+    first = ends[0]
+    assert ends[1] == ends[2] == pytest.approx(first, abs=0.002)  # every wrapped line ends alike
+    assert ends[3] < first - 1 and ends[4] < first - 1  # each paragraph's last: left-aligned
+    plain = paths(tmp_path, text, "--width", "60mm", "--height", "5mm")
+    assert max(x for r in plain for x, _ in r) < first
+    message = paths(tmp_path, "AB AB", "--align", "justify", status=1)
+    assert "--align: justify stretches wrapped lines to the width: give a width" in message
