@@ -1,11 +1,6 @@
 #include "fontfile/load.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace fontfile {
 
@@ -86,47 +81,6 @@ std::vector<AreaRun> unreached_runs(const LoadedFont& font) {
       runs.push_back({k, 1});
   }
   return runs;
-}
-
-std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    errno = e;
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t r = ::read(fd, chunk, sizeof chunk);
-    if (r > 0) {
-      bytes.insert(bytes.end(), chunk, chunk + r);
-    } else if (r < 0 && errno == EINTR) {
-      continue;
-    } else if (r < 0) {
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      return std::nullopt;
-    } else {
-      break;
-    }
-  }
-  ::close(fd);
-  return bytes;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t r = ::write(fd, bytes.data(), bytes.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(r));
-  }
-  return true;
 }
 
 }  // namespace fontfile

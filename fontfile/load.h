@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fontfile/files.h"  // read_file, for the font files loaded whole
 #include "fontfile/font.h"
 #include "fontfile/limits.h"
 #include "fontfile/records.h"
@@ -58,11 +59,5 @@ struct AreaRun {
 };
 // The stretches of the stroke area that no listed definition reaches, ascending.
 std::vector<AreaRun> unreached_runs(const LoadedFont& font);
-
-// Reads a whole regular file; std::nullopt with errno set when it cannot be read.
-std::optional<std::vector<uint8_t>> read_file(const std::string& path);
-// Writes all of `bytes` to an open file, going on after short writes and interruptions; false
-// with errno set when a write fails.
-bool write_all(int fd, std::string_view bytes);
 
 }  // namespace fontfile

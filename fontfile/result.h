@@ -21,6 +21,9 @@ struct Error {
   // "skip_unfit"); empty when the input is at fault. A front end names it as its users write it
   // (the command's --weight, the Python module's weight=); the message never does.
   std::string parameter;
+  // The errno of the system call that failed, for a front end that raises by it (Python's
+  // FileNotFoundError); 0 when none did.
+  int system_error = 0;
 
   // "where: parameter: message", the parts that are empty left out, the parameter named as
   // `parameter_name` gives it (a front end's spelling; used only when there is a parameter) or,
@@ -50,6 +53,8 @@ class Result {
   T& value() & { return std::get<0>(v_); }
   // By value, so that a loop over a call's value() does not outlive the call's result.
   T value() && { return std::get<0>(std::move(v_)); }
+  const T& operator*() const& { return std::get<0>(v_); }
+  T& operator*() & { return std::get<0>(v_); }
   const T* operator->() const { return &std::get<0>(v_); }
   T* operator->() { return &std::get<0>(v_); }
   const Error& error() const { return std::get<1>(v_); }

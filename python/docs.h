@@ -130,11 +130,13 @@ font was taken for and each glyph passed over are said in a FontWarning. Raises 
 inline constexpr const char* kToBytes = "The font file's bytes.";
 
 inline constexpr const char* kSave =
-    R"(Writes the font's bytes to path. They go to a new file beside it, renamed over it only
-when complete: a failure leaves no file and changes none. An existing file keeps its mode;
-a symbolic link is followed; a path that is not a regular file (a directory, a device, a
-pipe) is never replaced; a file with other hard links is replaced under this name alone,
-its other names keeping the old bytes. Raises OSError (with errno and filename).)";
+    R"(Writes the font's bytes to path as the strokefont command saves a file. They go to a
+new file beside it, flushed to the disk and renamed over it only when complete: a failure
+leaves no file and changes none. An existing file keeps its mode (and owner, where allowed);
+a symbolic link is followed; a device or a pipe is written in place (a pipe that no process
+reads raises rather than waits); a file with other hard links is overwritten in place, so
+that all its names keep the new bytes; a directory is refused. Raises OSError (with errno
+and filename).)";
 
 inline constexpr const char* kToJson =
     "The JSON form strokefont export writes (str): it compiles back to the same bytes.";

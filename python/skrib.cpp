@@ -25,7 +25,7 @@
 #include "draw/render.h"
 #include "draw/render_job.h"
 #include "draw/sheet.h"
-#include "files.h"
+#include "fontfile/files.h"
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
@@ -53,10 +53,10 @@ namespace {
   throw py::value_error(message);
 }
 
-[[noreturn]] void raise_os_error(int e, const py::object& filename, const std::string& why) {
+[[noreturn]] void raise_os_error(const fontfile::Error& e, const py::object& filename) {
   // OSError(errno, text, filename) becomes the subclass the errno names (FileNotFoundError, ...).
-  const std::string text = why.empty() ? std::strerror(e) : why;
-  py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(e, text, filename);
+  const int number = e.system_error ? e.system_error : EIO;
+  py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(number, e.message, filename);
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
   throw py::error_already_set();
 }
@@ -289,11 +289,8 @@ const char* reader_of(formats::FileKind kind) {
 Font load_font(const py::object& path) {
   py::object name;
   const std::string file = path_of(path, name);
-  errno = 0;
-  const auto bytes = fontfile::read_file(file);
-  if (!bytes && errno == EINVAL)
-    raise_os_error(EINVAL, name, "not a regular file, so not read as a font");
-  if (!bytes) raise_os_error(errno ? errno : EIO, name, "");
+  auto bytes = fontfile::read_file(file);
+  if (!bytes) raise_os_error(bytes.error(), name);
   const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
                               std::min<size_t>(bytes->size(), 512));
   if (const formats::FileKind kind = formats::file_kind(head);
@@ -303,17 +300,15 @@ Font load_font(const py::object& path) {
     if (const char* reader = reader_of(kind)) why += std::string("; ") + reader + " reads it";
     raise_value_error("Font.load: " + why);
   }
-  return Font(*bytes);
+  return Font(std::move(bytes).value());
 }
 
 void save_font(const Font& f, const py::object& path) {
   py::object name;
   const std::string file = path_of(path, name);
   const std::vector<uint8_t>& bytes = f.loaded().file;
-  std::string why;
-  const int e = save_atomically(
-      file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
-  if (e != 0) raise_os_error(e, name, why);
+  if (const fontfile::Status saved = fontfile::save_file(file, bytes); !saved)
+    raise_os_error(saved.error(), name);
 }
 
 Font from_json(const std::string& text) {

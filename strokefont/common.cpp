@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "fontfile/files.h"
 #include "formats/file_kind.h"
 #include "formats/text.h"
 
@@ -57,27 +58,15 @@ void warn_limits(std::string_view file, const fontfile::LoadedFont& font) {
 
 namespace {
 
-// Why a file could not be read, in words: the reader refuses what is not a regular file.
-std::string read_failure(const std::string& path, int e) {
-  struct stat st {};
-  if (e == EINVAL && ::stat(path.c_str(), &st) == 0) {
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "not a regular file (a device)";
-    if (S_ISFIFO(st.st_mode)) return "not a regular file (a pipe)";
-    if (S_ISSOCK(st.st_mode)) return "not a regular file (a socket)";
-    return "not a regular file";
-  }
-  return std::strerror(e);
-}
-
 std::optional<std::vector<uint8_t>> read_bytes(const std::string& path,
                                                std::string* why = nullptr) {
   auto bytes = fontfile::read_file(path);
   if (!bytes) {
-    const std::string text = read_failure(path, errno);
-    error(path, text);
-    if (why) *why = text;
+    error(path, bytes.error().message);
+    if (why) *why = bytes.error().message;
+    return std::nullopt;
   }
-  return bytes;
+  return std::move(bytes).value();
 }
 
 // The subcommand that reads a kind of file, for the hint after a refusal.
@@ -184,21 +173,6 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path a chain of symbolic links ends at (the path itself when it is no link); a link that
-// points nowhere ends at the file it would make.
-std::string link_target(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n <= 0) return path;
-    const std::string t(target, static_cast<size_t>(n));
-    path = t[0] == '/' ? t : folder_of(path) + "/" + t;
-  }
-  return path;
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -261,7 +235,7 @@ bool is_terminal(const std::string& path) {
 
 // A new file: its folder must exist.
 bool folder_exists(const std::string& out) {
-  const std::string folder = folder_of(link_target(out));
+  const std::string folder = folder_of(fontfile::saved_path(out));
   struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
@@ -311,149 +285,31 @@ bool output_allowed(const std::string& out, const OutputKinds& kinds,
 
 // ---- writing --------------------------------------------------------------------------------
 
-namespace {
-
-bool close_checked(int fd, bool ok, const std::string& path) {
-  int e = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
-  if (!ok) error(path, std::strerror(e));
-  return ok;
-}
-
-// A device or a pipe, opened as it is and written; a pipe nobody reads is an error, not a wait.
-bool write_special(const std::string& path, const struct stat& st, std::string_view bytes) {
-  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0);
-  const int fd = ::open(path.c_str(), flags);
-  if (fd < 0) {
-    error(path, errno == ENXIO ? "a pipe that no process reads; nothing was written"
-                               : std::strerror(errno));
-    return false;
-  }
-  if (S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return close_checked(fd, fontfile::write_all(fd, bytes), path);
-}
-
-// A file with other names (hard links): renaming a new file over one name would part it from
-// the others, so it is overwritten where it is, its room taken first so that a full disk
-// fails before anything changes.
-bool write_linked(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error(path, std::strerror(errno));
-    return false;
-  }
-  const off_t size = static_cast<off_t>(bytes.size());
-  if (const int e = ::posix_fallocate(fd, 0, size); e != 0 && e != EOPNOTSUPP && e != EINVAL) {
-    errno = e;
-    return close_checked(fd, false, path);
-  }
-  const bool ok = fontfile::write_all(fd, bytes) && ::ftruncate(fd, size) == 0;
-  return close_checked(fd, ok, path);
-}
-
-// A new file beside the final one, to be renamed over it when whole. `old` is the file it
-// replaces, whose mode (and owner, where allowed) it keeps. The descriptor, or -1 after saying
-// why.
-int open_replacement(const std::string& shown, const std::string& path, const struct stat* old,
-                     std::string& temp) {
-  temp = folder_of(path) + "/.strokefont-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error(shown, errno == ENOENT
-                     ? "cannot be made: the folder " + folder_of(path) + " does not exist"
-                     : std::string(std::strerror(errno)));
-    return -1;
-  }
-  if (old) {
-    ::fchmod(fd, old->st_mode & 07777);
-    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-      (void)!::fchown(fd, old->st_uid, old->st_gid);
-  } else {
-    // mkstemp makes the file for its owner only; the output gets what a new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  return fd;
-}
-
-// Closes the new file and renames it over the final one when everything went well (`e` the
-// errno of a failed write, or 0; `said` when the failure is already told), else removes it.
-bool finish_replacement(const std::string& shown, const std::string& path, int fd,
-                        const std::string& temp, int e, bool said = false) {
-  bool ok = e == 0 && !said;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    e = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    if (!said) error(shown, std::strerror(e));
-  }
-  return ok;
-}
-
-bool write_replacing(const std::string& shown, const std::string& path, const struct stat* old,
-                     std::string_view bytes) {
-  std::string temp;
-  const int fd = open_replacement(shown, path, old, temp);
-  if (fd < 0) return false;
-  const bool written = fontfile::write_all(fd, bytes);
-  return finish_replacement(shown, path, fd, temp, written ? 0 : errno);
-}
-
-}  // namespace
-
 bool write_output(const std::string& path, std::string_view bytes) {
   if (path == "-") {
     if (fontfile::write_all(STDOUT_FILENO, bytes)) return true;
     error("standard output", std::strerror(errno));
     return false;
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return write_replacing(path, link_target(path), nullptr, bytes);
-  if (!S_ISREG(st.st_mode)) return write_special(path, st, bytes);
-  const std::string target = link_target(path);
-  if (st.st_nlink > 1) return write_linked(target, bytes);
-  return write_replacing(path, target, &st, bytes);
+  const fontfile::Status saved = fontfile::save_file(path, bytes);
+  if (!saved) error(saved.error().where, saved.error().message);
+  return saved.ok();
 }
 
 bool write_output_streamed(const std::string& path, const Producer& produce) {
-  struct stat st {};
-  const bool exists = path != "-" && ::stat(path.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
-    // A device, a pipe or a file of several names is written in place: the whole first, so
-    // that a failure changes nothing.
-    std::string whole;
-    if (!produce([&](std::string_view piece) { whole += piece; })) return false;
-    return write_output(path, whole);
-  }
-  const std::string target = path == "-" ? path : link_target(path);
-  std::string temp;
-  const int fd =
-      path == "-" ? STDOUT_FILENO : open_replacement(path, target, exists ? &st : nullptr, temp);
-  if (fd < 0) return false;
-  int e = 0;
-  bool produced = false;
-  try {
-    produced = produce([&](std::string_view piece) {
-      if (e == 0 && !fontfile::write_all(fd, piece)) e = errno ? errno : EIO;
+  if (path == "-") {
+    int e = 0;
+    const bool produced = produce([&](std::string_view piece) {
+      if (e == 0 && !fontfile::write_all(STDOUT_FILENO, piece)) e = errno ? errno : EIO;
     });
-  } catch (...) {  // out of memory: the new file goes, and the caller says why
-    if (path != "-") finish_replacement(path, target, fd, temp, 0, true);
-    throw;
+    if (e != 0) error("standard output", std::strerror(e));
+    return produced && e == 0;
   }
-  if (path != "-") return finish_replacement(path, target, fd, temp, e, !produced);
-  if (e != 0) error("standard output", std::strerror(e));
-  return produced && e == 0;
+  bool produced = true;
+  const fontfile::Status saved = fontfile::save_file_streamed(
+      path, [&](const fontfile::Sink& s) { return produced = produce(s); });
+  if (!saved && produced) error(saved.error().where, saved.error().message);
+  return saved.ok();
 }
 
 }  // namespace strokefont

@@ -69,10 +69,8 @@ bool output_allowed(const std::string& out, const OutputKinds& kinds,
 // For a subcommand whose only output is standard output (check, show).
 bool standard_output_allowed(const std::vector<std::string>& inputs);
 
-// Writes the whole output at once: "-" is standard output. A regular file is written beside
-// its final name and renamed over it only when complete, so a failure leaves no file and
-// changes none; a symbolic link is followed to its target, and the target keeps its mode. A
-// device or pipe, and a file with other hard links, is written in place.
+// Writes the whole output at once: "-" is standard output; a file is saved as every front end
+// saves one (fontfile::save_file, whose header states how). False after saying why.
 bool write_output(const std::string& path, std::string_view bytes);
 inline bool write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
   return write_output(path,

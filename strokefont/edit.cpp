@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "edit/server.h"
+#include "fontfile/files.h"
 #include "formats/check.h"
 #include "formats/json_form.h"
 #include "strokefont/arguments.h"
@@ -34,8 +35,6 @@ struct EditOptions {
   bool open = false;
 };
 
-constexpr const char* kNotWritten = "could not be written; the command's messages say why";
-
 edit::Reply failure(int status, const std::string& where, const std::string& message) {
   return {status, formats::error_json({where, message}), ""};
 }
@@ -50,6 +49,12 @@ std::string version_of(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// Said on standard error as well, where whoever started the editor looks for it.
+edit::Reply saving_failed(const fontfile::Error& e) {
+  error(e.where, e.message);
+  return failure(500, e.where, e.message);
+}
+
 // The API's work on the one font the command was given; no request names another file.
 class FontFile {
  public:
@@ -60,7 +65,7 @@ class FontFile {
   edit::Reply get_font() {
     std::lock_guard lock(mutex_);
     const auto bytes = fontfile::read_file(path_);
-    if (!bytes) return failure(500, path_, std::strerror(errno));
+    if (!bytes) return failure(500, path_, bytes.error().message);
     served_ = version_of(*bytes);
     return {200, formats::export_json(load(*bytes)), served_};
   }
@@ -68,7 +73,7 @@ class FontFile {
   edit::Reply get_check() const {
     std::lock_guard lock(mutex_);
     const auto bytes = fontfile::read_file(path_);
-    if (!bytes) return failure(500, path_, std::strerror(errno));
+    if (!bytes) return failure(500, path_, bytes.error().message);
     return {200, formats::findings_json(path_, formats::check_font(load(*bytes))), ""};
   }
 
@@ -89,8 +94,13 @@ class FontFile {
                      old ? "changed on disk since the editor read it: reload it, or overwrite it "
                            "with the page's font (the file's version is then kept as FONT~)"
                          : "no longer on disk: overwrite it to write the page's font there");
-    if (old && !write_output(path_ + "~", *old)) return failure(500, path_ + "~", kNotWritten);
-    if (!write_output(path_, bytes)) return failure(500, path_, kNotWritten);
+    if (old) {
+      const std::string_view was(reinterpret_cast<const char*>(old->data()), old->size());
+      if (const auto kept = fontfile::save_backup(path_ + "~", path_, was); !kept)
+        return saving_failed(kept.error());
+    }
+    if (const auto saved = fontfile::save_file(path_, bytes); !saved)
+      return saving_failed(saved.error());
     served_ = version_of(bytes);
     std::cerr << "strokefont: " << path_ << ": saved, " << bytes.size() << " bytes\n";
     return {200, formats::findings_json(path_, formats::check_font(load(bytes))), served_};

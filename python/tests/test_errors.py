@@ -72,7 +72,9 @@ def test_save_writes_the_bytes_and_keeps_a_files_mode(sans, tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["link.skf", "out.skf"]
 
 
-def test_save_never_replaces_what_is_not_a_regular_file(sans, tmp_path):
+def test_save_follows_the_commands_policy_for_what_is_not_a_regular_file(sans, tmp_path):
+    # The same save as every subcommand's: a folder is refused, a pipe or a device is written in
+    # place (a pipe that nobody reads is an error, not a wait), a file with two names stays one.
     folder = tmp_path / "folder"
     folder.mkdir()
     fifo = tmp_path / "fifo"
@@ -80,13 +82,20 @@ def test_save_never_replaces_what_is_not_a_regular_file(sans, tmp_path):
     with pytest.raises(IsADirectoryError) as e:
         sans.save(folder)
     assert e.value.filename == str(folder)
-    with pytest.raises(OSError, match="not a regular file") as e:
+    with pytest.raises(OSError, match="a pipe that no process reads") as e:
         sans.save(fifo)
-    assert e.value.errno == errno.EINVAL and stat.S_ISFIFO(fifo.lstat().st_mode)
-    with pytest.raises(FileNotFoundError):
+    assert e.value.errno == errno.ENXIO and stat.S_ISFIFO(fifo.lstat().st_mode)
+    with pytest.raises(FileNotFoundError, match="the folder .*missing does not exist"):
         sans.save(tmp_path / "missing" / "out.skf")
     assert folder.is_dir() and not any(folder.iterdir())
     assert sorted(p.name for p in tmp_path.iterdir()) == ["fifo", "folder"]
+    sans.save("/dev/null")
+    one = tmp_path / "one.skf"
+    one.write_bytes(b"old")
+    os.link(one, tmp_path / "two.skf")
+    sans.save(one)
+    assert (tmp_path / "two.skf").read_bytes() == SAMPLE.read_bytes() == one.read_bytes()
+    assert one.stat().st_nlink == 2
 
 
 def _umask():

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fontfile/files.h"
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
 

@@ -450,6 +450,36 @@ TEST(EditServer, ConnectionsThatSendNothingDoNotKeepThePageWaiting) {
   EXPECT_EQ(editor.stop(), 0);
 }
 
+// FONT~ is replaced as a name, never written through: a link that another user planted there
+// leaves the file it names alone, and a FONT~ that is another name of FONT still ends up holding
+// the version before the save.
+TEST(EditServer, TheBackupReplacesWhatHasItsNameAndChangesNoOtherFile) {
+  const std::string victim = fixture::write_temp("victim.txt", fixture::Bytes{'m', 'i', 'n', 'e'});
+  const std::string planted = copy_of_sample("planted.skf");
+  ASSERT_EQ(::symlink(victim.c_str(), (planted + "~").c_str()), 0);
+  const std::string linked = copy_of_sample("linked.skf");
+  ASSERT_EQ(::link(linked.c_str(), (linked + "~").c_str()), 0);
+  const std::string old = fixture::read_file(kSample);
+  for (const std::string& font : {planted, linked}) {
+    SCOPED_TRACE(font);
+    std::string form = fixture::run(kStrokefont, {"export", font, "-o", "-"}).out;
+    form.replace(form.find("\"width\": 12,"), 12, "\"width\": 33,");
+    Editor editor(font);
+    httplib::Client client = editor.client();
+    const auto res = client.Put("/api/font", editor.good(true), form, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(editor.stop(), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat((font + "~").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(fixture::read_file(font + "~"), old);
+    EXPECT_NE(fixture::read_file(font), old);
+  }
+  EXPECT_EQ(fixture::read_file(victim), "mine");
+}
+
 TEST(EditServer, OpenHandsTheBrowserAPrivatePageNotTheToken) {
   // An xdg-open of our own, first on the PATH, that notes what it was given and what that page
   // says. The token must not be on its command line, which any local user may read.

@@ -9,6 +9,7 @@
 #include "draw/layout.h"
 #include "draw/picture.h"
 #include "draw/render.h"
+#include "fontfile/files.h"
 #include "fontfile/load.h"
 #include "formats/json_form.h"
 #include "formats/json_value.h"
