@@ -1,21 +1,11 @@
 #include "draw/layout.h"
+#include "fontfile/utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace draw {
-
-std::string character_name(int cp) {
-  char buf[32];
-  if (cp >= 0x21 && cp <= 0x7e)
-    std::snprintf(buf, sizeof buf, "'%c' (0x%02x)", cp, cp);
-  else if (cp <= 0xff)
-    std::snprintf(buf, sizeof buf, "0x%02x", cp);
-  else
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
-}
 
 namespace {
 
@@ -29,22 +19,13 @@ struct TextChar {
 // terminal that is not UTF-8.
 std::vector<TextChar> code_points(std::string_view s) {
   std::vector<TextChar> out;
-  for (size_t k = 0; k < s.size();) {
-    const auto b = static_cast<unsigned char>(s[k]);
-    int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    long cp = n == 1 ? b : n == 2 ? (b & 0x1f) : n == 3 ? (b & 0x0f) : (b & 0x07);
-    bool ok = n > 0 && k + static_cast<size_t>(n) <= s.size();
-    for (int j = 1; ok && j < n; ++j) {
-      const auto c = static_cast<unsigned char>(s[k + static_cast<size_t>(j)]);
-      ok = (c & 0xc0) == 0x80;
-      cp = (cp << 6) | (c & 0x3f);
-    }
-    if (!ok) {
-      out.push_back({b, true});
-      ++k;
+  while (!s.empty()) {
+    if (const auto c = fontfile::decode_utf8(s)) {
+      out.push_back({static_cast<long>(c->cp), false});
+      s.remove_prefix(c->length);
     } else {
-      out.push_back({cp, false});
-      k += static_cast<size_t>(n);
+      out.push_back({static_cast<uint8_t>(s[0]), true});
+      s.remove_prefix(1);
     }
   }
   return out;

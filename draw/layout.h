@@ -8,6 +8,7 @@
 
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
+#include "fontfile/utf8.h"
 #include "formats/encoding.h"
 #include "formats/metrics.h"
 
@@ -92,7 +93,8 @@ TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view te
 // the grid), the first line's base line at Y 0, Y upward. Characters the font lacks give no
 // lines.
 std::vector<fontfile::Polyline> text_polylines(const TextLayout& t);
-// How messages name a character of TEXT: "'z' (0x7a)", "0x0a" or "U+0100".
-std::string character_name(int code_point);
+// How messages name a character of TEXT: "'z' (0x7a)", "'Ü' (0xdc)", "0x0a": as every message
+// names one.
+using fontfile::character_name;
 
 }  // namespace draw

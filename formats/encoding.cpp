@@ -17,6 +17,7 @@
 #include <sstream>
 #include <utility>
 
+#include "fontfile/utf8.h"
 #include "formats/text.h"
 
 namespace formats {
@@ -358,40 +359,9 @@ bool is_printable(char32_t cp) {
 }
 
 std::optional<char32_t> single_char(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  const auto b = static_cast<uint8_t>(s[0]);
-  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || s.size() != n) return std::nullopt;
-  char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1fu) : n == 3 ? (b & 0x0fu) : (b & 0x07u);
-  for (size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<uint8_t>(s[k]);
-    if ((c & 0xc0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (c & 0x3fu);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF are not characters.
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return std::nullopt;
-  return cp;
-}
-
-std::string utf8_of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  }
-  return out;
+  const auto c = fontfile::decode_utf8(s);
+  if (!c || c->length != s.size()) return std::nullopt;
+  return c->cp;
 }
 
 }  // namespace formats

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fontfile/utf8.h"
 #include "formats/result.h"
 
 namespace formats {
@@ -68,7 +69,7 @@ bool is_printable(char32_t cp);
 
 // The character `text` holds when it is exactly one UTF-8 character.
 std::optional<char32_t> single_char(std::string_view text);
-// One character as UTF-8.
-std::string utf8_of(char32_t cp);
+// One character as UTF-8: the one encoder, fontfile's.
+using fontfile::utf8_of;
 
 }  // namespace formats

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "fontfile/lines.h"
+#include "fontfile/utf8.h"
 #include "formats/encoding.h"
 #include "formats/glyph_names.h"
 #include "formats/metrics.h"
@@ -45,31 +46,16 @@ std::string code_place(int code) {
 // UTF-8 as UTF-16 code units; std::nullopt on bytes that are not UTF-8.
 std::optional<std::u16string> utf16_of(std::string_view utf8) {
   std::u16string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int extra = b < 0x80         ? 0
-                      : (b >> 5) == 6  ? 1
-                      : (b >> 4) == 14 ? 2
-                      : (b >> 3) == 30 ? 3
-                                       : -1;
-    if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
-    uint32_t cp = extra == 0 ? b : b & (0x3fu >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
-      if ((c >> 6) != 2) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3fu);
-    }
-    static constexpr std::array<uint32_t, 4> kLeast = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[static_cast<size_t>(extra)] || cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000))
-      return std::nullopt;
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xd800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xdc00 + ((cp - 0x10000) & 0x3ff));
+  while (!utf8.empty()) {
+    const auto c = fontfile::decode_utf8(utf8);
+    if (!c) return std::nullopt;
+    if (c->cp >= 0x10000) {
+      out += static_cast<char16_t>(0xd800 + ((c->cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xdc00 + ((c->cp - 0x10000) & 0x3ff));
     } else {
-      out += static_cast<char16_t>(cp);
+      out += static_cast<char16_t>(c->cp);
     }
-    i += static_cast<size_t>(extra) + 1;
+    utf8.remove_prefix(c->length);
   }
   return out;
 }

@@ -1,4 +1,5 @@
 #include "formats/text.h"
+#include "fontfile/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,31 +17,17 @@ std::string code_name(int code) {
 
 std::string bytes_to_utf8(std::string_view bytes) {
   std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xc0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3f));
-    }
-  }
+  for (const char c : bytes) fontfile::append_utf8(out, static_cast<uint8_t>(c));
   return out;
 }
 
 std::optional<std::string> utf8_to_bytes(std::string_view text) {
   std::string out;
-  for (size_t k = 0; k < text.size(); ++k) {
-    const auto b = static_cast<uint8_t>(text[k]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else if ((b == 0xc2 || b == 0xc3) && k + 1 < text.size() &&
-               (static_cast<uint8_t>(text[k + 1]) & 0xc0) == 0x80) {
-      out += static_cast<char>(((b & 0x03) << 6) | (static_cast<uint8_t>(text[k + 1]) & 0x3f));
-      ++k;
-    } else {
-      return std::nullopt;
-    }
+  while (!text.empty()) {
+    const auto c = fontfile::decode_utf8(text);
+    if (!c || c->cp > 0xff) return std::nullopt;
+    out += static_cast<char>(c->cp);
+    text.remove_prefix(c->length);
   }
   return out;
 }
@@ -66,29 +53,8 @@ size_t edit_distance(std::string_view a, std::string_view b) {
 }
 
 size_t utf8_char_length(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto b0 = static_cast<uint8_t>(text[0]);
-  if (b0 < 0x80) return 1;
-  size_t n = 0;
-  uint32_t cp = 0, lowest = 0;
-  if ((b0 & 0xe0) == 0xc0) {
-    n = 2, cp = b0 & 0x1fu, lowest = 0x80;
-  } else if ((b0 & 0xf0) == 0xe0) {
-    n = 3, cp = b0 & 0x0fu, lowest = 0x800;
-  } else if ((b0 & 0xf8) == 0xf0) {
-    n = 4, cp = b0 & 0x07u, lowest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < n) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<uint8_t>(text[k]);
-    if ((b & 0xc0) != 0x80) return 0;
-    cp = cp << 6 | (b & 0x3fu);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF are not characters.
-  if (cp < lowest || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return 0;
-  return n;
+  const auto c = fontfile::decode_utf8(text);
+  return c ? c->length : 0;
 }
 
 std::string valid_utf8(std::string_view text) {

@@ -318,7 +318,7 @@ def test_what_the_command_warns_of_comes_as_font_warnings(sans):
     with pytest.warns(skrib.FontWarning, match="in an SVG font; left out: 0x01"):
         svg = font.export_svg()
     assert 'unicode="A"' in svg
-    with pytest.warns(skrib.FontWarning, match=r"U\+0100; drawn as an empty box"):
+    with pytest.warns(skrib.FontWarning, match=r"'\u0100' \(U\+0100\); drawn as an empty box"):
         sans.render("A\u0100")
     with warnings.catch_warnings():
         warnings.simplefilter("error")

@@ -140,7 +140,8 @@ TEST(Render, MissingCharactersEmptyTextAndDamagedFonts) {
   EXPECT_EQ(r.err, "strokefont: " + square_font() +
                        ": has no glyph for 'z' (0x7a); drawn as an empty box\n"
                        "strokefont: " +
-                       square_font() + ": has no glyph for 0xe9; drawn as an empty box\n");
+                       square_font() +
+                       ": has no glyph for '\xc3\xa9' (0xe9); drawn as an empty box\n");
 
   const std::string empty = fixture::temp_dir() + "/empty.png";
   EXPECT_EQ(strokefont({"render", square_font(), "", "-o", empty}).status, 0);
