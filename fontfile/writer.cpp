@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fontfile/font.h"
+#include "fontfile/grid.h"
 #include "fontfile/strokes.h"
 
 namespace fontfile {
@@ -37,8 +38,8 @@ std::optional<Error> check_glyph(const GlyphDef& g) {
     if ((s.opcode == 0) != (k + 1 == g.strokes.size()))
       return glyph_error(g.code, "a definition has one end stroke, its last");
     if (s.opcode < 0 || s.opcode > 3) return glyph_error(g.code, "an opcode is not 0 to 3");
-    if (s.x < -64 || s.x > 63 || s.y < -64 || s.y > 63)
-      return glyph_error(g.code, "a coordinate lies outside -64..63");
+    if (!fits_grid(s.x, s.y))
+      return glyph_error(g.code, ("a coordinate lies outside " + grid_range()).c_str());
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fontfile/grid.h"
 #include "formats/parallel.h"
 #include "formats/path_fit.h"
 #include "formats/text.h"
@@ -28,13 +29,13 @@ std::string grid_text(double v) {
 // the range; the test is made on the unrounded value, so that no size of number is cast.
 std::string outside(const SourceGlyph& g, double scale) {
   const double w = g.advance * scale;
-  if (!(w > -128.5 && w < 127.5))
-    return g.advance_text + " (grid " + grid_text(w) + ") lies outside -128..127";
+  if (!fontfile::rounds_into_width(w))
+    return g.advance_text + " (grid " + grid_text(w) + ") lies outside " + fontfile::width_range();
   for (const PathPoint& p : g.extremes) {
     const double x = p.x * scale, y = p.y * scale;
-    if (!(x > -64.5 && x < 63.5 && y > -64.5 && y < 63.5))
+    if (!fontfile::rounds_into_grid(x) || !fontfile::rounds_into_grid(y))
       return "point " + number_text(p.x) + "," + number_text(p.y) + " (grid " + grid_text(x) + "," +
-             grid_text(y) + ") lies outside -64..63";
+             grid_text(y) + ") lies outside " + fontfile::grid_range();
   }
   return {};
 }

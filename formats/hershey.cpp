@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "fontfile/grid.h"
 #include "fontfile/lines.h"
 #include "formats/heights.h"
 #include "formats/text.h"
@@ -89,9 +90,9 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
   g.code = code;
   const int left = h.body[0] - 'R';
   const int right = h.body[1] - 'R';
-  if (right - left < -128 || right - left > 127)
+  if (!fontfile::fits_width(right - left))
     throw ImportError{record_name(h, code) + ": width " + std::to_string(right - left) +
-                      " lies outside -128..127"};
+                      " lies outside " + fontfile::width_range()};
   g.width = static_cast<int8_t>(right - left);
   bool pen_up = true;
   for (size_t k = 2; k + 1 < h.body.size(); k += 2) {
@@ -101,9 +102,9 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
     }
     const int x = h.body[k] - 'R' - left;
     const int y = kHersheyBase - (h.body[k + 1] - 'R');
-    if (x < -64 || x > 63 || y < -64 || y > 63)
+    if (!fontfile::fits_grid(x, y))
       throw ImportError{record_name(h, code) + ": point " + std::to_string(x) + "," +
-                        std::to_string(y) + " lies outside -64..63"};
+                        std::to_string(y) + " lies outside " + fontfile::grid_range()};
     g.strokes.push_back(
         {static_cast<int8_t>(pen_up ? 2 : 3), static_cast<int16_t>(x), static_cast<int16_t>(y)});
     pen_up = false;

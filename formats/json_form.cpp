@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "fontfile/grid.h"
 #include "formats/json_value.h"
 #include "formats/text.h"
 
@@ -225,9 +226,9 @@ bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::strin
       return false;
     }
     for (const int v : {x, y})
-      if (v < -64 || v > 63) {
+      if (!fontfile::fits_grid(v)) {
         why = "stroke " + std::to_string(out.size() + 1) + ": coordinate " + std::to_string(v) +
-              " lies outside -64..63";
+              " lies outside " + fontfile::grid_range();
         return false;
       }
     out.push_back({op, static_cast<int16_t>(x), static_cast<int16_t>(y)});
@@ -330,7 +331,7 @@ void version_value(const Parsed& j, const std::string& path, uint8_t& major, uin
 }
 
 int8_t byte_value(const Parsed& j, const std::string& path) {
-  return static_cast<int8_t>(integer(j, path, -128, 127));
+  return static_cast<int8_t>(integer(j, path, fontfile::kMinWidth, fontfile::kMaxWidth));
 }
 
 std::vector<uint8_t> hex_value(const Parsed& j, const std::string& path) {

@@ -1,8 +1,6 @@
 #include "formats/otf.h"
 
-#include <fcntl.h>
 #include <hb.h>
-#include <unistd.h>
 
 #include <woff2/encode.h>
 #include <algorithm>
@@ -10,8 +8,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "fontfile/lines.h"
@@ -423,44 +423,74 @@ Result<std::vector<uint8_t>> pack(const Tables& tables) {
   return out;
 }
 
-// Debian's WOFF2 library is built with its command-line tool's messages, and says "Compressed N
-// to M." on standard error; a library call here prints nothing, so standard error is pointed at
-// /dev/null for the length of the call.
-class QuietStandardError {
+// Debian's WOFF2 library is built with its command-line tool's messages: it says "Compressed N
+// to M." and what failed through C's stderr stream. For the length of the call that stream is a
+// buffer in memory, so that what it says can become the error's text, while file descriptor 2
+// (where other threads, and the Python interpreter, write) is left as it is. One call at a time
+// points the stream away.
+class CaughtMessages {
  public:
-  QuietStandardError() {
+  CaughtMessages() : lock_(mutex()) {
     std::fflush(stderr);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved_ >= 0 && ::dup2(null, STDERR_FILENO) < 0) {
-      ::close(saved_);
-      saved_ = -1;
+    buffer_ = ::open_memstream(&text_, &length_);
+    if (!buffer_) return;
+    saved_ = stderr;
+    stderr = buffer_;
+  }
+  ~CaughtMessages() {
+    restore();
+    std::free(text_);
+  }
+  CaughtMessages(const CaughtMessages&) = delete;
+  CaughtMessages& operator=(const CaughtMessages&) = delete;
+
+  // What was said, the stream given back first; "Compressed N to M." is left out.
+  std::string text() {
+    restore();
+    std::string said;
+    std::string_view all(text_ ? text_ : "", text_ ? length_ : 0);
+    while (!all.empty()) {
+      const size_t end = all.find('\n');
+      const std::string_view line = all.substr(0, end);
+      all.remove_prefix(end == std::string_view::npos ? all.size() : end + 1);
+      if (line.empty() || line.rfind("Compressed ", 0) == 0) continue;
+      if (!said.empty()) said += "; ";
+      said += line;
     }
-    ::close(null);
+    return said;
   }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  int saved_ = -1;
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  void restore() {
+    if (!buffer_) return;
+    stderr = saved_;
+    std::fclose(buffer_);
+    buffer_ = nullptr;
+  }
+
+  std::lock_guard<std::mutex> lock_;
+  FILE* buffer_ = nullptr;
+  FILE* saved_ = nullptr;
+  char* text_ = nullptr;
+  size_t length_ = 0;
 };
 
 Result<std::vector<uint8_t>> woff2_of(const std::vector<uint8_t>& sfnt) {
   std::vector<uint8_t> out(woff2::MaxWOFF2CompressedSize(sfnt.data(), sfnt.size()));
   size_t length = out.size();
   bool compressed = false;
+  std::string said;
   {
-    const QuietStandardError quiet;
+    CaughtMessages caught;
     compressed = woff2::ConvertTTFToWOFF2(sfnt.data(), sfnt.size(), out.data(), &length);
+    said = caught.text();
   }
-  if (!compressed) return Error{"", "could not compress the font as WOFF2"};
+  if (!compressed)
+    return Error{"", "could not compress the font as WOFF2" + (said.empty() ? "" : ": " + said)};
   out.resize(length);
   return out;
 }

@@ -1,4 +1,5 @@
 #include "formats/path_fit.h"
+#include "fontfile/grid.h"
 
 #include <algorithm>
 #include <array>
@@ -254,7 +255,7 @@ PathPoint real(fontfile::Point g) {
 }
 
 bool on_grid(fontfile::Point g) {
-  return g.x >= -64 && g.x <= 63 && g.y >= -64 && g.y <= 63;
+  return fontfile::fits_grid(g.x, g.y);
 }
 
 Fine fine_lines(const SourceSubpath& source) {
@@ -301,8 +302,8 @@ std::vector<Node> candidates(const Fine& f) {
         nodes.push_back({g, k, d});
       });
       if (nodes.size() == before) {  // the point lies at the grid's edge: its nearest inside
-        const fontfile::Point g{static_cast<int>(std::clamp(std::lround(f.pts[k].x), -64L, 63L)),
-                                static_cast<int>(std::clamp(std::lround(f.pts[k].y), -64L, 63L))};
+        const fontfile::Point g{fontfile::clamp_to_grid(f.pts[k].x),
+                                fontfile::clamp_to_grid(f.pts[k].y)};
         nodes.push_back({g, k, length(minus(real(g), f.pts[k]))});
       }
       continue;
@@ -458,8 +459,7 @@ std::vector<size_t> best_chain(const std::vector<Node>& nodes,
 std::vector<fontfile::Point> rounded(const Fine& f) {
   std::vector<fontfile::Point> pts;
   for (const PathPoint& p : f.pts) {
-    const fontfile::Point q{static_cast<int>(std::clamp(std::lround(p.x), -64L, 63L)),
-                            static_cast<int>(std::clamp(std::lround(p.y), -64L, 63L))};
+    const fontfile::Point q{fontfile::clamp_to_grid(p.x), fontfile::clamp_to_grid(p.y)};
     if (pts.empty() || !(pts.back() == q)) pts.push_back(q);
   }
   return pts;

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "fontfile/grid.h"
 #include "fontfile/lines.h"
 #include "formats/encoding.h"
 #include "formats/glyph_names.h"
@@ -191,7 +192,7 @@ CapSource declared_cap(const pugi::xml_node& face) {
 std::optional<int8_t> declared_line(const pugi::xml_node& face, const char* name, double scale) {
   const auto a = number_attr(face, name, "<font-face>");
   if (!a) return std::nullopt;
-  return static_cast<int8_t>(std::clamp(std::round(a->value * scale), -128.0, 127.0));
+  return static_cast<int8_t>(fontfile::clamp_to_width(a->value * scale));
 }
 
 SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
