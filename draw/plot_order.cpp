@@ -4,7 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <thread>
+
+#include "fontfile/parallel.h"
 
 namespace draw {
 
@@ -217,16 +218,12 @@ Neighbours neighbour_table(const std::vector<Vec2>& ends, uint32_t k, unsigned t
     for (size_t e = from; e < to; ++e)
       grid.nearest_k(ends[e], static_cast<uint32_t>(e >> 1), n.k, n.table.data() + e * n.k);
   };
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   // Threads pay only when each has some thousands of ends to look up.
-  threads = static_cast<unsigned>(std::min<size_t>(threads, ends.size() / 8192 + 1));
-  std::vector<std::thread> pool;
-  const size_t share = (ends.size() + threads - 1) / threads;
-  for (unsigned t = 1; t < threads; ++t)
-    pool.emplace_back(fill, std::min(ends.size(), t * share),
-                      std::min(ends.size(), (t + 1) * share));
-  fill(0, std::min(ends.size(), share));
-  for (auto& t : pool) t.join();
+  const size_t shares = ends.size() / 8192 + 1;
+  const size_t share = (ends.size() + shares - 1) / shares;
+  fontfile::for_each_job(shares, threads, [&](size_t t) {
+    fill(std::min(ends.size(), t * share), std::min(ends.size(), (t + 1) * share));
+  });
   return n;
 }
 
