@@ -691,15 +691,25 @@ int main(int argc, char** argv) {
 
   if (large > 0) {
     const Instance in = make_instance(loaded[0], "futural prose", prose(large, false), 200);
-    const auto nn = nearest_neighbour(in);
     const auto t0 = Clock::now();
     const draw::Order o = draw::optimized_order(in.runs, in.depot);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     const double opt = travel(in, entries_of(o));
+    // Nearest neighbour over the runs as given, and over the runs of the file written, where
+    // runs the order put end to end are one.
+    const double nn = travel(in, nearest_neighbour(in));
+    Instance joined = in;
+    joined.runs = draw::ordered_runs(in.runs, o, draw::kJoinTolerance);
+    joined.ends.clear();
+    for (size_t r = 0; r < joined.runs.size(); ++r) {
+      joined.ends.push_back(joined.runs.first(r));
+      joined.ends.push_back(joined.runs.last(r));
+    }
+    const double nn_joined = travel(joined, nearest_neighbour(joined));
     std::printf(
-        "%zu bytes of futural prose, %zu runs: optimized %.0f mm in %.3f s, independent "
-        "nearest neighbour %.0f mm: %.3f of it\n",
-        large, in.n(), opt, s, travel(in, nn), opt / travel(in, nn));
+        "%zu bytes of futural prose, %zu runs (%zu as written): optimized %.0f mm in %.3f s; "
+        "nearest neighbour %.0f mm (%.3f of it), over the runs as written %.0f mm (%.3f)\n",
+        large, in.n(), joined.n(), opt, s, nn, opt / nn, nn_joined, opt / nn_joined);
     return 0;
   }
 
