@@ -6,6 +6,7 @@
 // written again, so that a fault in one does not hide in the other.
 //
 //   tour_bench [--seconds S] [--sizes 2048,10240] [--jobs N] [--fonts DIR] [--large BYTES]
+//              [--no-bound]
 //
 // One line an instance: the runs, the travel of reading order, of an independent nearest
 // neighbour, of `optimized_order` (and its time), of the reference, and the bound; then the
@@ -134,7 +135,7 @@ bool load_hershey(const std::string& path, std::vector<uint8_t>& bytes,
   ss << in.rdbuf();
   const auto def = formats::import_hershey(ss.str(), path);
   if (!def.ok()) return false;
-  bytes = fontfile::write_font(def.value()).bytes;
+  bytes = fontfile::write_font(def.value()).value().bytes;
   font = fontfile::load_font(fontfile::ByteView(bytes.data(), bytes.size()));
   return true;
 }
@@ -612,7 +613,7 @@ struct Row {
   double as_drawn = 0, nn = 0, optimized = 0, seconds = 0, reference = 0, bound = 0;
 };
 
-Row measure(const Instance& in, double seconds) {
+Row measure(const Instance& in, double seconds, bool bound) {
   Row row;
   row.name = in.name;
   row.runs = in.n();
@@ -622,13 +623,13 @@ Row measure(const Instance& in, double seconds) {
   const auto nn = nearest_neighbour(in);
   row.nn = travel(in, nn);
   const auto t0 = Clock::now();
-  const draw::Order o = draw::optimized_order(in.runs, in.depot);
+  const draw::Order o = draw::optimized_order(in.runs, in.depot).order;
   row.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   row.optimized = travel(in, entries_of(o));
   Reference ref(in, row.nn <= row.as_drawn ? nn : reading);
   ref.search(seconds, 1);
   row.reference = ref.length();
-  if (in.n() >= 3) {
+  if (bound && in.n() >= 3) {
     Bound b(in);
     // The exact trees cost the square of the ends: fewer of them on the larger texts.
     const int check = in.ends.size() <= 20000 ? 10 : 40;
@@ -640,11 +641,10 @@ Row measure(const Instance& in, double seconds) {
 void print(const Row& r) {
   const double best = std::min(r.reference, r.optimized);
   std::printf(
-      "%-28s %6zu runs  drawn %9.0f  nn %9.0f  opt %9.0f (%.3f s)  ref %9.0f  bound %9.0f  "
-      "opt/best %.3f  best/bound %.3f  opt/nn %.3f  opt/drawn %.3f\n",
+      "%-22s %6zu runs  drawn %7.0f  nn %7.0f  opt %7.0f %6.3f s  ref %7.0f  bound %7.0f  "
+      "opt/best %.3f  best/bound %.3f  opt/nn %.3f\n",
       r.name.c_str(), r.runs, r.as_drawn, r.nn, r.optimized, r.seconds, r.reference, r.bound,
-      r.optimized / best, r.bound > 0 ? best / r.bound : 0, r.optimized / r.nn,
-      r.optimized / r.as_drawn);
+      r.optimized / best, r.bound > 0 ? best / r.bound : 0, r.optimized / r.nn);
   std::fflush(stdout);
 }
 
@@ -662,8 +662,19 @@ int main(int argc, char** argv) {
   std::string dir = "/usr/share/hershey-fonts", sizes = "2048,10240";
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
   size_t large = 0;
-  for (int a = 1; a + 1 < argc; a += 2) {
-    const std::string k = argv[a], v = argv[a + 1];
+  bool bound = true;
+  for (int a = 1; a < argc; a += 2) {
+    const std::string k = argv[a];
+    if (k == "--no-bound") {
+      bound = false;
+      --a;
+      continue;
+    }
+    if (a + 1 == argc) {
+      std::fprintf(stderr, "tour_bench: %s wants a value\n", k.c_str());
+      return 2;
+    }
+    const std::string v = argv[a + 1];
     if (k == "--seconds")
       seconds = std::stod(v);
     else if (k == "--sizes")
@@ -692,7 +703,7 @@ int main(int argc, char** argv) {
   if (large > 0) {
     const Instance in = make_instance(loaded[0], "futural prose", prose(large, false), 200);
     const auto t0 = Clock::now();
-    const draw::Order o = draw::optimized_order(in.runs, in.depot);
+    const draw::Order o = draw::optimized_order(in.runs, in.depot).order;
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     const double opt = travel(in, entries_of(o));
     // Nearest neighbour over the runs as given, and over the runs of the file written, where
@@ -728,7 +739,7 @@ int main(int argc, char** argv) {
   for (unsigned t = 0; t < jobs; ++t)
     pool.emplace_back([&] {
       for (size_t i; (i = next++) < instances.size();) {
-        rows[i] = measure(instances[i], seconds);
+        rows[i] = measure(instances[i], seconds, bound);
         const std::lock_guard<std::mutex> lock(out);
         print(rows[i]);
       }

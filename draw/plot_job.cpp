@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 namespace draw {
@@ -211,10 +212,14 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
   return std::nullopt;
 }
 
-Order order_of(PlotOrder order, const Runs& runs, Vec2 start) {
-  if (order == PlotOrder::kAsDrawn) return as_drawn_order(runs);
-  if (order == PlotOrder::kNearest) return nearest_neighbour_order(runs, start);
-  return optimized_order(runs, start);
+// The order asked for, and how the stats name it.
+std::pair<Order, std::string> order_of(PlotOrder order, const Runs& runs, Vec2 start) {
+  if (order == PlotOrder::kAsDrawn) return {as_drawn_order(runs), "as drawn"};
+  if (order == PlotOrder::kNearest) return {nearest_neighbour_order(runs, start), "nearest"};
+  OptimizedOrder o = optimized_order(runs, start);
+  return {std::move(o.order), o.start == OrderStart::kAsDrawn
+                                  ? "optimized, from reading order (shorter than nearest)"
+                                  : "optimized, from nearest neighbour (shorter than as drawn)"};
 }
 
 std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
@@ -280,9 +285,9 @@ std::optional<PlotOrder> plot_order_named(std::string_view name) {
 std::string stats_text(const PlotStats& s) {
   char buf[512];
   std::snprintf(buf, sizeof buf,
-                "characters: %zu\npen-down runs: %zu\npen down: %.1f mm\n"
+                "characters: %zu\npen-down runs: %zu\npen down: %.1f mm\norder: %s\n"
                 "pen up, as drawn: %.1f mm\npen up, ordered: %.1f mm (%.3f of as drawn)\n",
-                s.characters, s.runs, s.pen_down, s.as_drawn, s.ordered,
+                s.characters, s.runs, s.pen_down, s.order.c_str(), s.as_drawn, s.ordered,
                 s.as_drawn > 0 ? s.ordered / s.as_drawn : 1.0);
   std::string text = buf;
   // Travel at the rapid rate (G0) takes what the machine makes of it, which no file says.
@@ -334,7 +339,8 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   p.layout = TextLayout();  // the runs hold what is drawn; a long text's layout is large
 
   const Vec2 start{-at_of(job).x, -at_of(job).y};  // the machine's X0 Y0 in the drawing's frame
-  const Order order = order_of(job.order, p.runs, start);
+  Order order;
+  std::tie(order, s.order) = order_of(job.order, p.runs, start);
   s.ordered = pen_up_travel(p.runs, order, start);
   if (job.stats) s.as_drawn = pen_up_travel(p.runs, as_drawn_order(p.runs), start);
   Runs drawn = ordered_runs(p.runs, order, kJoinTolerance);

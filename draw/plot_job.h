@@ -70,6 +70,7 @@ struct PlotStats {
   double pen_down = 0;     // mm
   double as_drawn = 0;     // pen-up travel in reading order, mm (when the job asked for stats)
   double ordered = 0;      // pen-up travel in the order drawn, mm
+  std::string order;       // "as drawn", "nearest", or "optimized" and what it began from
   double feed = 0;         // mm/min
   double travel_feed = 0;  // mm/min; 0: travel at the machine's rapid rate
   size_t lines = 0;        // the lines of the layout

@@ -73,16 +73,25 @@ struct OrderEffort {
   uint32_t neighbours = 10;      // nearest run ends tried from each run end
   uint32_t max_span = 50000;     // the most runs one move may shift or reverse
   uint32_t visits_per_run = 50;  // the most times, on average, a run is looked at
-  // Kicks tried afterwards: one a run, at most this many (each takes some tens of
-  // microseconds).
-  uint32_t most_kicks = 4000;
+  // Kicks tried afterwards: so many a run, at most so many in all (each takes some tens of
+  // microseconds). Small texts get many a run, where the long returns of a column are mended.
+  uint32_t kicks_per_run = 5;
+  uint32_t most_kicks = 16000;
   unsigned threads = 0;  // for the neighbour lists; 0: the machine's cores
 };
-// Nearest neighbour, then 2-opt and or-opt moves (segments of one to three runs moved, either
-// way round) between run ends that are spatial neighbours, until none gains or the effort is
+// Where the search began: the shorter of the simple orders.
+enum class OrderStart { kNearestNeighbour, kAsDrawn };
+struct OptimizedOrder {
+  Order order;
+  OrderStart start = OrderStart::kNearestNeighbour;
+};
+// The shorter of nearest neighbour and reading order, then 2-opt and or-opt moves (segments of
+// one to three runs moved, either way round) between run ends that are spatial neighbours, and
+// where none gains, chains of up to three 2-opt moves, until nothing gains or the effort is
 // spent; then kicks (two neighbouring stretches of the tour swapped, the moves run again around
-// them, all of it kept only when the travel is shorter), a bounded number.
-Order optimized_order(const Runs& runs, Vec2 start, const OrderEffort& effort = {});
+// them, all of it kept only when the travel is shorter), a bounded number. Never longer than
+// the order it began from.
+OptimizedOrder optimized_order(const Runs& runs, Vec2 start, const OrderEffort& effort = {});
 
 // The pen-up travel of drawing the runs in `order` from `start` and back to it.
 double pen_up_travel(const Runs& runs, std::span<const Step> order, Vec2 start);

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (p.runs.empty()) return 0;
   const draw::Vec2 start{-1, -2};
   const draw::Order nn = draw::nearest_neighbour_order(p.runs, start);
-  const draw::Order order = draw::optimized_order(p.runs, start);
+  const draw::Order order = draw::optimized_order(p.runs, start).order;
   std::vector<uint32_t> seen;
   for (const draw::Step& st : order) seen.push_back(st.run);
   std::sort(seen.begin(), seen.end());
