@@ -96,10 +96,12 @@ std::string number_column(size_t bytes) {
   uint32_t s = 4242;
   while (text.size() < bytes) {
     const uint32_t digits = 3 + (step(s) >> 8) % 5;
-    std::string n;
-    for (uint32_t d = 0; d < digits; ++d) n += static_cast<char>('0' + (step(s) >> 12) % 10);
-    if ((step(s) >> 16) % 4 == 0) n.insert(n.size() - 2, ".");
-    text += n + "\n";
+    const uint32_t point = (step(s) >> 16) % 4 == 0 ? digits - 2 : digits;
+    for (uint32_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + (step(s) >> 12) % 10);
+    }
+    text += '\n';
   }
   text.resize(bytes);
   return text;
@@ -632,8 +634,9 @@ Row measure(const Instance& in, double seconds, bool bound) {
   if (bound && in.n() >= 3) {
     Bound b(in);
     // The exact trees cost the square of the ends: fewer of them on the larger texts.
-    const int check = in.ends.size() <= 20000 ? 10 : 40;
-    row.bound = b.compute(std::min(row.reference, row.optimized), 40 * check, check);
+    const bool small = in.ends.size() <= 20000;
+    row.bound =
+        b.compute(std::min(row.reference, row.optimized), small ? 400 : 300, small ? 10 : 60);
   }
   return row;
 }

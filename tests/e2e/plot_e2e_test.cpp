@@ -429,8 +429,9 @@ TEST(Plot, StatsAndMissingCharacters) {
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("has no glyph for 'z' (0x7a); it draws nothing"), std::string::npos);
   EXPECT_EQ(r.err.find("'z'"), r.err.rfind("'z'")) << "named once";
-  for (const char* line : {"characters: 4\n", "pen-down runs: 3\n", "pen up, as drawn: ",
-                           "pen up, ordered: ", "drawing time at 1000 mm/min: "})
+  for (const char* line :
+       {"characters: 4\n", "pen-down runs: 3\n", "order: optimized, from ",
+        "pen up, as drawn: ", "pen up, ordered: ", "drawing time at 1000 mm/min: "})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
 }
 

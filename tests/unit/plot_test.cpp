@@ -193,25 +193,62 @@ TEST(PlotJob, SettingsOutOfRangeNameTheSetting) {
   }
 }
 
-TEST(PlotOrder, EveryRunOnceLessTravelAndTheSameOrderOnAnyNumberOfThreads) {
-  for (const size_t n : {size_t{1}, size_t{2}, size_t{7}, size_t{3000}}) {
-    SCOPED_TRACE(n);
-    const draw::Runs runs = scattered_runs(n, 17);
+// Two rows of dots, the lower read left to right and the upper right to left, with one dot a
+// little above the lower row's middle: nearest neighbour passes it by and fetches it at the end,
+// from the far corner, so that reading order is the shorter start.
+draw::Runs rows_with_a_straggler() {
+  draw::Runs runs;
+  auto dot = [&](Vec2 p) {
+    const std::vector<Vec2> d = {p, p};
+    runs.add(d);
+  };
+  for (int k = 0; k <= 100; ++k) {
+    dot({k * 1.0, 0});
+    if (k == 50) dot({50.5, 1.2});
+  }
+  for (int k = 100; k >= 0; --k) dot({k * 1.0, 10});
+  return runs;
+}
+
+// The search's properties on every kind of input: each run drawn once, the length drawn kept,
+// never longer than either simple order (the shorter of them the start, and said so), and the
+// same order whatever the number of threads.
+TEST(PlotOrder, EveryRunOnceNeverLongerThanTheSimpleOrdersTheSameOnAnyThreads) {
+  struct Case {
+    const char* name;
+    draw::Runs runs;
+    draw::OrderStart start;
+  };
+  const Case cases[] = {
+      {"one run", scattered_runs(1, 17), draw::OrderStart::kNearestNeighbour},
+      {"two runs", scattered_runs(2, 17), draw::OrderStart::kNearestNeighbour},
+      {"seven runs", scattered_runs(7, 17), draw::OrderStart::kNearestNeighbour},
+      {"3000 scattered runs", scattered_runs(3000, 17), draw::OrderStart::kNearestNeighbour},
+      {"a straggler", rows_with_a_straggler(), draw::OrderStart::kAsDrawn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t n = c.runs.size();
     const Vec2 start{-5, -5};
-    const draw::Order nn = draw::nearest_neighbour_order(runs, start);
-    draw::OrderEffort one, many;
-    one.threads = 1;
-    many.threads = 8;
-    const draw::Order a = draw::optimized_order(runs, start, one);
-    EXPECT_EQ(a, draw::optimized_order(runs, start, many));
-    EXPECT_TRUE(is_permutation_of_runs(nn, n));
-    EXPECT_TRUE(is_permutation_of_runs(a, n));
-    const double as_drawn = draw::pen_up_travel(runs, draw::as_drawn_order(runs), start);
-    EXPECT_LE(draw::pen_up_travel(runs, a, start), draw::pen_up_travel(runs, nn, start) + 1e-9);
-    EXPECT_LE(draw::pen_up_travel(runs, nn, start), as_drawn + 1e-9);
+    const double nn =
+        draw::pen_up_travel(c.runs, draw::nearest_neighbour_order(c.runs, start), start);
+    const double as_drawn = draw::pen_up_travel(c.runs, draw::as_drawn_order(c.runs), start);
+    draw::OrderEffort effort;
+    effort.threads = 1;
+    const draw::OptimizedOrder a = draw::optimized_order(c.runs, start, effort);
+    for (const unsigned threads : {3u, 8u}) {
+      effort.threads = threads;
+      const draw::OptimizedOrder b = draw::optimized_order(c.runs, start, effort);
+      EXPECT_EQ(a.order, b.order) << threads << " threads";
+      EXPECT_EQ(a.start, b.start) << threads << " threads";
+    }
+    EXPECT_TRUE(is_permutation_of_runs(a.order, n));
+    EXPECT_EQ(a.start, c.start);
+    const double travel = draw::pen_up_travel(c.runs, a.order, start);
+    EXPECT_LE(travel, std::min(nn, as_drawn) + 1e-9) << "nn " << nn << ", as drawn " << as_drawn;
     // Drawn as ordered, the runs draw the same length.
-    const draw::Runs drawn = draw::ordered_runs(runs, a, draw::kJoinTolerance);
-    EXPECT_NEAR(draw::pen_down_length(drawn), draw::pen_down_length(runs), 1e-6);
+    const draw::Runs drawn = draw::ordered_runs(c.runs, a.order, draw::kJoinTolerance);
+    EXPECT_NEAR(draw::pen_down_length(drawn), draw::pen_down_length(c.runs), 1e-6);
   }
 }
 
@@ -223,7 +260,7 @@ TEST(PlotOrder, ACombTurnedRoundIsDrawnWithoutGoingBack) {
     const std::vector<Vec2> tooth = {{k * 2.0, 0}, {k * 2.0, 10}};
     runs.add(tooth);
   }
-  const draw::Order o = draw::optimized_order(runs, {0, 0});
+  const draw::Order o = draw::optimized_order(runs, {0, 0}).order;
   // Up and down the teeth (100), 2 between each (18), and 18 back from the last foot.
   EXPECT_NEAR(draw::pen_up_travel(runs, o, {0, 0}), 18 + 18, 1e-9);
   EXPECT_EQ(o.front().run, 9u);
@@ -282,7 +319,7 @@ TEST(PlotOrder, TravelOnAPageOfHersheyText) {
   const double nn =
       draw::pen_up_travel(p.runs, draw::nearest_neighbour_order(p.runs, origin), origin);
   const double optimized =
-      draw::pen_up_travel(p.runs, draw::optimized_order(p.runs, origin), origin);
+      draw::pen_up_travel(p.runs, draw::optimized_order(p.runs, origin).order, origin);
   EXPECT_LE(optimized, 0.6 * as_drawn) << optimized / as_drawn;
   EXPECT_LE(optimized, 0.85 * nn) << optimized / nn;
   RecordProperty("of_as_drawn", std::to_string(optimized / as_drawn));
