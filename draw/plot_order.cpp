@@ -246,7 +246,6 @@ class Tour {
   int64_t position(End e) const { return pos_[e >> 1]; }
   bool is_entry(End e) const { return entry_[pos_[e >> 1]] == e; }
   uint32_t run_at(int64_t k) const { return entry_[static_cast<size_t>(k)] >> 1; }
-  End entry_at(int64_t k) const { return entry_[static_cast<size_t>(k)]; }
 
   // Where the pen enters and leaves the run at position k; the start outside 0..n-1.
   Vec2 in(int64_t k) const {
@@ -380,7 +379,6 @@ class Improver {
   static constexpr double kGain = 1e-9;      // mm; smaller changes are rounding
   static constexpr uint64_t kKickSpan = 30;  // the most runs in each swapped stretch
   static constexpr uint64_t kPopsAKick = 60;
-  static constexpr int64_t kChainSpan = 1000;  // the most runs a chain's step turns round
 
   void push(uint32_t r) {
     if (queued_[r]) return;
@@ -400,10 +398,7 @@ class Improver {
       if (budget_ == 0) continue;
       --budget_;
       const Move m = best_move(r);
-      if (m.kind == Move::kNone) {
-        if (!log) sum += chain(r, log);
-        continue;
-      }
+      if (m.kind == Move::kNone) continue;
       for (const int64_t k : touched_positions(m))
         if (k >= 0 && k < tour_.size()) push(tour_.run_at(k));
       apply(m);
@@ -411,94 +406,6 @@ class Improver {
       if (log) log->push_back(m);
     }
     return sum;
-  }
-
-  // When no single move gains: chains of up to three 2-opt moves from an edge at one of run r's
-  // ends, each adding an edge from the chain's loose end to one of its neighbours and removing
-  // the edge that 2-opt must then remove, kept at the first step that closes shorter. A chain
-  // reaches what one move cannot: a segment of any length moved, or turned and moved. Returns
-  // what the kept chain changed the travel by.
-  double chain(uint32_t r, std::vector<Move>* log) {
-    for (const End t2 : {End{2 * r}, End{2 * r + 1}}) {
-      const int64_t p = tour_.position(t2);
-      const bool entry = tour_.is_entry(t2);
-      const Vec2 fixed = entry ? tour_.out(p - 1) : tour_.in(p + 1);
-      chain_.clear();
-      const double gain = extend(t2, fixed, entry ? tour_.edge(p - 1) : tour_.edge(p), 0);
-      if (gain <= kGain) continue;
-      for (const Move& m : chain_) {
-        for (const int64_t k : touched_positions(m))
-          if (k >= 0 && k < tour_.size()) push(tour_.run_at(k));
-        if (log) log->push_back(m);
-      }
-      return -gain;
-    }
-    return 0;
-  }
-
-  // One step of a chain from loose end t2, whose edge runs to the fixed point; `gain` is what
-  // the chain has removed less what it has added, the loose edge counted as removed. Returns
-  // the travel saved when a closing shortens the tour (its moves made, in chain_), else 0 (every
-  // move of this step and the ones after it undone).
-  double extend(End t2, Vec2 fixed, double gain, int level) {
-    static constexpr size_t kBreadth[] = {3, 2, 0};  // steps tried further at each level
-    struct Step {
-      int64_t lo = 0, hi = 0;  // reverse lo + 1..hi
-      End t4 = kNoEnd;         // the new loose end; kNoEnd at the pen's start
-      double gain = 0;
-    };
-    Step deeper[3];
-    size_t n_deeper = 0;
-    Step close;
-    double best_close = kGain;
-    const int64_t p = tour_.position(t2);
-    const bool entry = tour_.is_entry(t2);
-    for (const End t3 : neighbours_.of(t2)) {
-      if (t3 == kNoEnd) break;
-      const double g1 = gain - distance(ends_[t2], ends_[t3]);
-      if (g1 <= kGain) break;  // nearest first: no later one gains either
-      if (tour_.is_entry(t3) != entry) continue;
-      const int64_t q = tour_.position(t3);
-      // Both entries: the edges into p and q go, and the runs between turn round; both exits:
-      // the edges out of them. The end across t3's removed edge becomes the loose one.
-      Step s;
-      s.lo = std::min(p, q) - (entry ? 1 : 0);
-      s.hi = std::max(p, q) - (entry ? 1 : 0);
-      if (s.hi - s.lo > kChainSpan) continue;
-      const int64_t across = entry ? q - 1 : q + 1;
-      const Vec2 t4 = entry ? tour_.out(q - 1) : tour_.in(q + 1);
-      if (across >= 0 && across < tour_.size()) s.t4 = tour_.entry_at(across) ^ (entry ? 1 : 0);
-      s.gain = g1 + (entry ? tour_.edge(q - 1) : tour_.edge(q));
-      const double closed = s.gain - distance(t4, fixed);
-      if (closed > best_close) {
-        best_close = closed;
-        close = s;
-      }
-      if (s.t4 == kNoEnd || kBreadth[level] == 0) continue;
-      size_t at = std::min(n_deeper, kBreadth[level] - 1);
-      if (n_deeper == kBreadth[level] && s.gain <= deeper[at].gain) continue;
-      n_deeper = std::min(n_deeper + 1, kBreadth[level]);
-      for (; at > 0 && deeper[at - 1].gain < s.gain; --at) deeper[at] = deeper[at - 1];
-      deeper[at] = s;
-    }
-    if (best_close > kGain) {
-      step_chain(close);
-      return best_close;
-    }
-    for (size_t k = 0; k < n_deeper; ++k) {
-      step_chain(deeper[k]);
-      const double got = extend(deeper[k].t4, fixed, deeper[k].gain, level + 1);
-      if (got > 0) return got;
-      tour_.reverse(deeper[k].lo + 1, deeper[k].hi);
-      chain_.pop_back();
-    }
-    return 0;
-  }
-
-  template <class Step>
-  void step_chain(const Step& s) {
-    tour_.reverse(s.lo + 1, s.hi);
-    chain_.push_back({Move::kTwoOpt, 0, s.lo + 1, s.hi, 0, false});
   }
 
   // Swapping positions first + 1..p1 with p1 + 1..p2: the edges out of first, p1 and p2 change.
@@ -601,7 +508,6 @@ class Improver {
   std::vector<uint32_t> queue_;  // a ring of runs to look at
   size_t head_ = 0, count_ = 0;
   uint64_t budget_ = 0;
-  std::vector<Move> chain_;  // the moves of the chain being tried
 };
 
 }  // namespace
