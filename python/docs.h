@@ -197,6 +197,7 @@ encoding how characters become codes: "latin1", "cp1252" or "cp437"
 width    wrap lines at spaces to this width, in the units of size (0: no wrapping)
 align    "left", "center" or "right": each line within width, or within the widest line
 letter_spacing  added to every advance, in the units of size
+fallback the fonts (an iterable of Font) a character the font lacks is drawn from, as layout's
 
 A character the font lacks is drawn as an empty box and named in a FontWarning. Raises
 ValueError for a bad option or a picture too large for its format.)";
@@ -225,6 +226,7 @@ dxf, layer  the DXF's version ("2000" or "r12") and layer name
 circle, angle, inside  the text on a circle of this radius, centred on the angle (90: the
          top), read from the centre when inside; mirror, rotate (degrees), copies ((columns,
          rows)) and gap shape the drawing as the command's options do
+fallback the fonts (an iterable of Font) a character the font lacks is drawn from, as layout's
 
 A character the font lacks draws nothing and is named in a FontWarning, as is an argument the
 form does not take (page for G-code, at for SVG). Raises ValueError naming the argument at

@@ -604,8 +604,10 @@ draw::TextLayout set_text(const Font& f, const std::string& text, const std::str
 py::bytes render(const Font& f, const std::string& text, double size, const std::string& format,
                  bool guides, double weight, const std::string& fg, const py::object& bg,
                  const std::string& encoding, double width, const std::string& align,
-                 double letter_spacing) {
+                 double letter_spacing, const py::object& fallback) {
   draw::RenderJob job;
+  std::vector<py::object> held;
+  job.fallbacks = fallback_fonts(fallback, held);
   job.picture.size = size;
   job.picture.guides = guides;
   job.picture.weight = weight;
@@ -741,8 +743,15 @@ class PlotArgs {
       "feed",      "travel_feed", "preamble",  "postamble",      "inch",         "page",
       "landscape", "margin",      "pen_width", "encoding",       "dxf",          "layer",
       "circle",    "angle",       "inside",    "mirror",         "rotate",       "copies",
-      "gap"};
+      "gap",       "fallback"};
   std::map<std::string, py::object> given_;
+  mutable std::vector<py::object> held_;  // the fallback fonts, for as long as the call lasts
+
+ public:
+  std::vector<draw::LayoutFont> fallbacks() const {
+    const py::object* f = (*this)["fallback"];
+    return f ? fallback_fonts(*f, held_) : std::vector<draw::LayoutFont>();
+  }
 };
 
 draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
@@ -795,6 +804,7 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   job.gap = a.length("gap").value_or(5);
   // On a circle the text is centred on its angle unless align says otherwise.
   if (job.circle && !a["align"]) job.layout.align = draw::Align::kCenter;
+  job.fallbacks = a.fallbacks();
   return job;
 }
 
@@ -1018,7 +1028,8 @@ PYBIND11_MODULE(skrib, m) {
       .def("render", &render, py::arg("text"), py::arg("size") = 64.0, py::arg("format") = "png",
            py::arg("guides") = false, py::arg("weight") = 1.0, py::arg("fg") = "black",
            py::arg("bg") = "white", py::arg("encoding") = "latin1", py::arg("width") = 0.0,
-           py::arg("align") = "left", py::arg("letter_spacing") = 0.0, docs::kRender)
+           py::arg("align") = "left", py::arg("letter_spacing") = 0.0, py::kw_only(),
+           py::arg("fallback") = py::none(), docs::kRender)
       .def("sheet", &sheet, py::arg("format") = "png", py::arg("weight") = 1.0,
            py::arg("fg") = "black", py::arg("bg") = "white", py::arg("encoding") = "latin1",
            docs::kSheet)

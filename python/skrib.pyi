@@ -54,6 +54,7 @@ def plot(
     rotate: float = 0.0,
     copies: tuple[int, int] = (1, 1),
     gap: _Length = 5.0,
+    fallback: Optional[Iterable[Font]] = None,
 ) -> bytes: ...
 def plot_runs(
     font: Union[Font, str, bytes, os.PathLike[str]],
@@ -74,6 +75,7 @@ def plot_runs(
     rotate: float = 0.0,
     copies: tuple[int, int] = (1, 1),
     gap: _Length = 5.0,
+    fallback: Optional[Iterable[Font]] = None,
 ) -> list[list[tuple[float, float]]]: ...
 def code_of_char(character: str, encoding: str = "latin1") -> Union[int, None]: ...
 def char_of_code(code: int, encoding: str = "latin1") -> Union[str, None]: ...
@@ -232,6 +234,8 @@ class Font:
         width: float = 0.0,
         align: Literal["left", "center", "right"] = "left",
         letter_spacing: float = 0.0,
+        *,
+        fallback: Optional[Iterable[Font]] = None,
     ) -> bytes: ...
     def sheet(
         self,

@@ -399,6 +399,9 @@ def test_layout_draws_what_the_font_lacks_from_fallback_fonts(sans):
     # Scaled by 14 / 26 to the sample's cap height, its base line on the sample's, after A's 12.
     assert lines[2] == ((12, 0), (17, 15))
     assert sans.layout("Aa", fallback=(f for f in [sans, small])) == lines
+    # render and plot draw from the same fonts.
+    assert sans.render("Aa", fallback=[small]) != sans.render("A")
+    assert len(skrib.plot_runs(sans, "Aa", fallback=[small])) == len(skrib.plot_runs(sans, "A")) + 1
     with pytest.raises(TypeError, match="iterable of Font"):
         sans.layout("a", fallback=small)
     with pytest.raises(TypeError, match="Font objects, not int"):
