@@ -914,11 +914,12 @@ std::optional<Error> names_unfit(const std::vector<std::pair<uint16_t, std::u16s
   for (const auto& [id, text] : names) bytes += 2 * text.size();
   if (bytes <= 0xffff) return std::nullopt;
   const bool family_longer = family.size() >= o.style.size();
-  return Error{family_longer ? "--family" : "--style",
+  return Error{"",
                "the names made of it (" +
                    std::to_string((family_longer ? family : o.style).size()) + " bytes) take " +
                    std::to_string(bytes) +
-                   " bytes in UTF-16, more than the 65535 a TrueType name table holds"};
+                   " bytes in UTF-16, more than the 65535 a TrueType name table holds",
+               family_longer ? "family" : "style"};
 }
 
 Table hmtx_table(const std::vector<OutlineGlyph>& glyphs) {
@@ -949,11 +950,11 @@ Tables tables_of(const Plan& p) {
 
 std::optional<Error> bad_options(const OutlineFontOptions& o, const std::string& family) {
   if (!(o.weight >= kMinOutlineWeight && o.weight <= kMaxOutlineWeight))
-    return Error{"--weight", std::to_string(o.weight) + " lies outside 0.01..64"};
+    return Error{"", std::to_string(o.weight) + " lies outside 0.01..64", "weight"};
   if (o.units_per_em < kMinUnitsPerEm || o.units_per_em > kMaxUnitsPerEm)
-    return Error{"--units-per-em", std::to_string(o.units_per_em) + " lies outside 16..16384"};
-  if (!utf16_of(family)) return Error{"--family", "is not UTF-8"};
-  if (!utf16_of(o.style)) return Error{"--style", "is not UTF-8 text"};
+    return Error{"", std::to_string(o.units_per_em) + " lies outside 16..16384", "units_per_em"};
+  if (!utf16_of(family)) return Error{"", "is not UTF-8", "family"};
+  if (!utf16_of(o.style)) return Error{"", "is not UTF-8 text", "style"};
   return std::nullopt;
 }
 

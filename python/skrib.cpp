@@ -390,8 +390,6 @@ std::string in_python_terms(std::string text) {
         {"--cap", "cap"},
         {"--units-per-em", "units_per_em"},
         {"--weight", "weight"},
-        {"--family", "family"},
-        {"--style", "style"},
         {"--face", "face"},
         {"--outline imports the outlines, --centerline their centre lines",
          "strokes=\"outline\" imports the outlines, strokes=\"centerline\" their centre lines"}})

@@ -39,6 +39,13 @@ void error(std::string_view file, std::string_view message) {
             << '\n';
 }
 
+std::string error_text(const fontfile::Error& e) {
+  std::string option = "--" + e.parameter;
+  for (char& c : option)
+    if (c == '_') c = '-';
+  return e.text(option);
+}
+
 void usage_error(std::string_view message) {
   std::cerr << "strokefont";
   if (!subcommand_name().empty()) std::cerr << ' ' << subcommand_name();

@@ -26,6 +26,10 @@ const std::string& subcommand_name();
 // "strokefont: FILE: message" on standard error, as valid UTF-8 (bytes that are not become
 // U+FFFD), so that a file name or a quoted input never garbles a terminal or a log.
 void error(std::string_view file, std::string_view message);
+// An error of a library call as the command says it: a setting the library names ("units_per_em")
+// is the option that gives it ("--units-per-em").
+std::string error_text(const fontfile::Error& e);
+
 // "strokefont SUBCOMMAND: message": a wrong argument or option.
 void usage_error(std::string_view message);
 // "strokefont: FILE:0xPOS: warning: text" for each limit the font breaks.

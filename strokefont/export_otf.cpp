@@ -54,7 +54,7 @@ int run_export_otf(ExportOtfOptions o) {
   o.outline.created = creation_time();
   const auto made = formats::outline_font(*font, o.outline);
   if (!made.ok()) {
-    error(o.font, made.error().text());
+    error(o.font, error_text(made.error()));
     return kStatusFailed;
   }
   for (const formats::Error& w : made.value().warnings) error(o.font, "warning: " + w.text());
