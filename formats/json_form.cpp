@@ -167,7 +167,9 @@ Json font_to_json(const fontfile::LoadedFont& f) {
 
 // ---- text to strokes ----------------------------------------------------------------------
 
-bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::string& why) {
+namespace {
+
+bool read_strokes(std::string_view text, std::vector<STROKE>& out, std::string& why) {
   out.clear();
   size_t k = 0;
   auto skip_spaces = [&] {
@@ -236,6 +238,15 @@ bool text_to_strokes(std::string_view text, std::vector<STROKE>& out, std::strin
   }
   if (!ended) out.push_back({0, 0, 0});
   return true;
+}
+
+}  // namespace
+
+Result<std::vector<STROKE>> text_to_strokes(std::string_view text) {
+  std::vector<STROKE> strokes;
+  std::string why;
+  if (!read_strokes(text, strokes, why)) return Error{"", why};
+  return strokes;
 }
 
 // ---- JSON to font -------------------------------------------------------------------------
@@ -407,9 +418,9 @@ void read_glyphs(const Parsed& j, fontfile::FontDef& def) {
            "code " + code_name(def_g.code) + " is given twice, also at " + it->second);
     if (g.contains("width")) def_g.width = byte_value(g["width"], path + ".width");
     if (!g["strokes"].is_string()) fail(path + ".strokes", "must be a string");
-    std::string why;
-    if (!text_to_strokes(g["strokes"].get<std::string>(), def_g.strokes, why))
-      fail(path + ".strokes", why);
+    auto strokes = text_to_strokes(g["strokes"].get<std::string>());
+    if (!strokes) fail(path + ".strokes", strokes.error().message);
+    def_g.strokes = std::move(strokes).value();
     def.glyphs.push_back(std::move(def_g));
   }
   std::sort(def.glyphs.begin(), def.glyphs.end(),

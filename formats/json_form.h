@@ -25,8 +25,8 @@ std::string export_records_json(const fontfile::LoadedFont& font);
 // "M0,0 L5,14 S0,0 E1,2": every stroke but the end word, which is written only when it has
 // coordinates other than 0,0.
 std::string strokes_to_text(const std::vector<fontfile::STROKE>& strokes);
-// The reverse; the end word is added. An empty result and a message on an error.
-bool text_to_strokes(std::string_view text, std::vector<fontfile::STROKE>& out, std::string& why);
+// The reverse; the end word is added. The error says what is wrong and at which character.
+Result<std::vector<fontfile::STROKE>> text_to_strokes(std::string_view text);
 
 // Parses the JSON form and turns it into what the writer lays out. An error's place is
 // "line 3, column 7" or a JSON path such as "glyphs[3].strokes".

@@ -284,13 +284,16 @@ TEST(StrokesText, ReadsWhatItWrites) {
   const std::vector<fontfile::STROKE> strokes = {{2, 0, 0}, {1, 0, 0}, {3, -64, 63}, {0, 7, -3}};
   const std::string text = formats::strokes_to_text(strokes);
   EXPECT_EQ(text, "M0,0 S0,0 L-64,63 E7,-3");
-  std::vector<fontfile::STROKE> back;
-  std::string why;
-  ASSERT_TRUE(formats::text_to_strokes(" M 0 , 0  S0,0\tL-64,63 E7,-3 ", back, why)) << why;
-  EXPECT_EQ(back, strokes);
-  ASSERT_TRUE(formats::text_to_strokes("", back, why));
-  EXPECT_EQ(back, (std::vector<fontfile::STROKE>{{0, 0, 0}})) << "the end word is implied";
-  EXPECT_EQ(formats::strokes_to_text(back), "");
+  const auto back = formats::text_to_strokes(" M 0 , 0  S0,0\tL-64,63 E7,-3 ");
+  ASSERT_TRUE(back.ok()) << back.error().text();
+  EXPECT_EQ(back.value(), strokes);
+  const auto none = formats::text_to_strokes("");
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(none.value(), (std::vector<fontfile::STROKE>{{0, 0, 0}})) << "the end word is implied";
+  EXPECT_EQ(formats::strokes_to_text(none.value()), "");
+  const auto bad = formats::text_to_strokes("M0,0 Q1,1");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message, "unknown stroke letter 'Q' at character 6 (M, L, S or E)");
 }
 
 }  // namespace
