@@ -549,8 +549,10 @@ OptimizedOrder optimized_order(const Runs& runs, Vec2 start, const OrderEffort& 
   Tour tour(ends, start, best.order);
   Improver improver(tour, neighbours, ends, effort);
   improver.run();
-  improver.kick(
-      std::min<uint64_t>(uint64_t{effort.kicks_per_run} * runs.size(), effort.most_kicks));
+  improver.kick(std::min<uint64_t>(
+      uint64_t{effort.kicks_per_run} * runs.size(),
+      std::max<uint64_t>(effort.least_kicks,
+                         effort.kick_budget > runs.size() ? effort.kick_budget - runs.size() : 0)));
   Order searched = tour.order();
   // Every move gains by the sums of its edges; measured whole, the travel can differ from the
   // start's only by rounding, and then the start stays.

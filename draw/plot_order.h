@@ -73,10 +73,12 @@ struct OrderEffort {
   uint32_t neighbours = 10;      // nearest run ends tried from each run end
   uint32_t max_span = 50000;     // the most runs one move may shift or reverse
   uint32_t visits_per_run = 50;  // the most times, on average, a run is looked at
-  // Kicks tried afterwards: so many a run, at most so many in all (each takes some tens of
-  // microseconds). Small texts get many a run, where the long returns of a column are mended.
-  uint32_t kicks_per_run = 5;
-  uint32_t most_kicks = 16000;
+  // Kicks tried afterwards (each takes some tens of microseconds): so many a run, and at most
+  // the budget less the runs, but never fewer than least_kicks. A short text gets many, which
+  // mend what the moves leave on columns of numbers; a long one's search stays within its time.
+  uint32_t kicks_per_run = 20;
+  uint32_t kick_budget = 60000;
+  uint32_t least_kicks = 16000;
   unsigned threads = 0;  // for the neighbour lists; 0: the machine's cores
 };
 // Where the search began: the shorter of the simple orders.
