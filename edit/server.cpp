@@ -183,6 +183,9 @@ struct Server::Impl {
     http.Get("/api/check", [this](const httplib::Request&, httplib::Response& res) {
       send(res, handlers.get_check());
     });
+    http.Get("/api/format", [this](const httplib::Request&, httplib::Response& res) {
+      send(res, handlers.get_format());
+    });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
       if (res.body.empty()) {
         set_common_headers(res);

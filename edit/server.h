@@ -31,7 +31,8 @@ struct Handlers {
   // PUT /api/font: the body a JSON form, and the If-Match header ("" when there is none): the
   // version the form was made from, or "*" for whatever the file holds now.
   std::function<Reply(std::string_view form, std::string_view if_match)> put_font;
-  std::function<Reply()> get_check;  // GET /api/check
+  std::function<Reply()> get_check;   // GET /api/check
+  std::function<Reply()> get_format;  // GET /api/format: the format's limits, the code page
 };
 
 inline constexpr size_t kMaxBody = 4u << 20;  // far above the JSON form of the largest font

@@ -11,16 +11,21 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "edit/server.h"
 #include "fontfile/files.h"
 #include "formats/check.h"
+#include "formats/encoding.h"
 #include "formats/json_form.h"
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
+#include "strokefont/encoding_option.h"
+#include "strokefont/new_font.h"
 #include "strokefont/subcommands.h"
 
 extern char** environ;
@@ -33,6 +38,8 @@ struct EditOptions {
   std::string font;
   uint16_t port = 0;
   bool open = false;
+  bool make_new = false;
+  formats::Encoding encoding;
 };
 
 edit::Reply failure(int status, const std::string& where, const std::string& message) {
@@ -55,6 +62,54 @@ edit::Reply saving_failed(const fontfile::Error& e) {
   return failure(500, e.where, e.message);
 }
 
+// The glyph a file position belongs to: its entry in the offset or width table, or a word of
+// its definition; -1 for the font as a whole.
+int code_at(const fontfile::LoadedFont& font, int64_t pos) {
+  const int64_t tables = fontfile::kPrefixSize + fontfile::kHeaderSize;
+  const int64_t entries = font.range.in_file;
+  const int64_t widths = tables + 2 * entries;
+  if (pos >= tables && pos < widths) return font.range.first + static_cast<int>((pos - tables) / 2);
+  if (pos >= widths && pos < widths + entries)
+    return font.range.first + static_cast<int>(pos - widths);
+  for (const fontfile::Glyph& g : font.glyphs) {
+    const int64_t at = font.area_pos + g.offset;
+    if (pos >= at && pos < at + 2 * static_cast<int64_t>(g.words)) return g.code;
+  }
+  return -1;
+}
+
+// check --json's findings, each with the code of the glyph it concerns (or null), so that the
+// page places them without reading their text.
+std::string findings_with_codes(const std::string& path, const fontfile::LoadedFont& font) {
+  nlohmann::ordered_json j =
+      nlohmann::ordered_json::parse(formats::findings_json(path, formats::check_font(font)));
+  for (nlohmann::ordered_json& d : j["diagnostics"]) {
+    const int code = code_at(font, d["position"].get<int64_t>());
+    d["code"] = code < 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(code);
+  }
+  return j.dump(2) + "\n";
+}
+
+// What the page needs to know of the format and of the font's code page: the grid (what a
+// stroke word's 7-bit fields hold), the widths and heights (signed bytes), the codes, the
+// highest first code, and the character of every code (null where it has none).
+std::string format_json(formats::Encoding encoding) {
+  nlohmann::json chars = nlohmann::json::array();
+  for (int code = 0; code < static_cast<int>(fontfile::kCodes); ++code) {
+    const auto c = formats::code_to_char(code, encoding);
+    chars.push_back(c ? nlohmann::json(static_cast<uint32_t>(*c)) : nlohmann::json());
+  }
+  const auto byte = std::numeric_limits<int8_t>();
+  return nlohmann::json{{"grid", {fontfile::DECODE(0x40).xoff(), fontfile::DECODE(0x3f).xoff()}},
+                        {"width", {byte.min(), byte.max()}},
+                        {"height", {byte.min(), byte.max()}},
+                        {"codes", {0, fontfile::kCodes - 1}},
+                        {"first_max", byte.max()},
+                        {"encoding", formats::encoding_name(encoding)},
+                        {"characters", chars}}
+      .dump();
+}
+
 // The API's work on the one font the command was given; no request names another file.
 class FontFile {
  public:
@@ -74,7 +129,7 @@ class FontFile {
     std::lock_guard lock(mutex_);
     const auto bytes = fontfile::read_file(path_);
     if (!bytes) return failure(500, path_, bytes.error().message);
-    return {200, formats::findings_json(path_, formats::check_font(load(*bytes))), ""};
+    return {200, findings_with_codes(path_, load(*bytes)), ""};
   }
 
   // Compiles the form as compile does; only a font that compiles is written, and only over the
@@ -103,7 +158,7 @@ class FontFile {
       return saving_failed(saved.error());
     served_ = version_of(bytes);
     std::cerr << "strokefont: " << path_ << ": saved, " << bytes.size() << " bytes\n";
-    return {200, formats::findings_json(path_, formats::check_font(load(bytes))), served_};
+    return {200, findings_with_codes(path_, load(bytes)), served_};
   }
 
  private:
@@ -201,6 +256,11 @@ bool can_save_form(const std::string& path, const fontfile::LoadedFont& font) {
 }
 
 int run_edit(const EditOptions& o) {
+  if (o.make_new) {
+    NewFontOptions fresh;
+    fresh.encoding = o.encoding;
+    if (!write_new_font(o.font, fresh)) return kStatusFailed;
+  }
   std::shared_ptr<FontFile> file;
   {
     const auto font = load_font_file(o.font);
@@ -215,7 +275,10 @@ int run_edit(const EditOptions& o) {
                        [file](std::string_view body, std::string_view if_match) {
                          return file->put_font(body, if_match);
                        },
-                       [file] { return file->get_check(); }});
+                       [file] { return file->get_check(); },
+                       [format = format_json(o.encoding)] {
+                         return edit::Reply{200, format, ""};
+                       }});
   const auto port = server.bind(o.port);
   if (!port) {
     error("127.0.0.1:" + std::to_string(o.port), std::strerror(errno));
@@ -248,6 +311,10 @@ Runner add_edit(CLI::App& app) {
   sub->add_option("--port", o->port, "the port on 127.0.0.1, 1 to 65535 (default: a free one)")
       ->check(whole_number_in(1, 65535));
   sub->add_flag("--open", o->open, "start the desktop's browser on the page (xdg-open)");
+  sub->add_flag("--new", o->make_new,
+                "make FONT first, a new empty font as strokefont new makes it (FONT must not "
+                "exist)");
+  add_encoding_option(sub, o->encoding);
   sub->footer(
       "Example:\n  cp /usr/share/skrib/sans.skf . && strokefont edit sans.skf --open\n\n"
       "Prints the page's address, http://127.0.0.1:PORT/#token=...; only a browser given that\n"

@@ -88,6 +88,7 @@ const Subcommand kSubcommands[] = {
     {"plot", strokefont::add_plot, nullptr},
     {"edit", nullptr, "edit"},
     {"encodings", strokefont::add_encodings, nullptr},
+    {"new", strokefont::add_new, nullptr},
 };
 
 // Whether a module's subcommand is to be added: the one named on the command line, or all of

@@ -27,5 +27,6 @@ Runner add_import_lff(CLI::App& app);
 Runner add_export_lff(CLI::App& app);
 Runner add_import_cxf(CLI::App& app);
 Runner add_export_cxf(CLI::App& app);
+Runner add_new(CLI::App& app);
 
 }  // namespace strokefont

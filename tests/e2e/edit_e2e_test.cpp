@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -249,7 +250,14 @@ TEST(EditServer, ServesThePageAndTheFontAsExportAndCheckGiveThem) {
   EXPECT_EQ(form->body, fixture::run(kStrokefont, {"export", font, "-o", "-"}).out);
   const auto check = client.Get("/api/check", editor.good());
   ASSERT_TRUE(check);
-  EXPECT_EQ(check->body, fixture::run(kStrokefont, {"check", font, "--json"}).out);
+  // As check --json gives them, each finding with the code of its glyph.
+  const std::regex code_line(R"(,\n *"code": (null|\d+))");
+  EXPECT_EQ(std::regex_replace(check->body, code_line, ""),
+            fixture::run(kStrokefont, {"check", font, "--json"}).out);
+  const auto format = client.Get("/api/format", editor.good());
+  ASSERT_TRUE(format);
+  EXPECT_NE(format->body.find(R"("grid":[-64,63])"), std::string::npos) << format->body;
+  EXPECT_NE(format->body.find(R"("encoding":"latin1")"), std::string::npos) << format->body;
   EXPECT_EQ(editor.stop(), 0);
 }
 
