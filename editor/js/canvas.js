@@ -3,22 +3,20 @@
 // twice: live (onLive, each frame of a drag) and as one undoable entry (onCommit) when it is
 // done.
 import {
-  GRID_MAX, GRID_MIN, appendIndex, bounds, clampToGrid, copyOps, deleteLine, deletePoint,
-  isPoint, moveAll, pathData,
+  appendIndex, bounds, clampToGrid, clampWidth, copyOps, deleteLine, deletePoint,
+  isPoint, limits, lineRuns, moveAll, pathData, samePlace,
 } from './strokes.js';
 import { svgElement } from './svg.js';
 
 const POINT_RADIUS_PX = 5;
 const MIN_PPU = 2;
 const MAX_PPU = 80;
-const WIDTH_MIN = -128;
-const WIDTH_MAX = 127;
-
 function gridLines(step) {
+  const [lo, hi] = limits.grid;
   let d = '';
-  for (let v = GRID_MIN; v <= GRID_MAX; v++) {
-    if ((v - GRID_MIN) % step !== 0 && step !== 1) continue;
-    d += `M${v} ${GRID_MIN}V${GRID_MAX}M${GRID_MIN} ${v}H${GRID_MAX}`;
+  for (let v = lo; v <= hi; v++) {
+    if ((v - lo) % step !== 0 && step !== 1) continue;
+    d += `M${v} ${lo}V${hi}M${lo} ${v}H${hi}`;
   }
   return d;
 }
@@ -53,11 +51,7 @@ export class GlyphCanvas {
   build() {
     this.grid = this.svg.previousElementSibling;
     const under = svgElement('g', { transform: 'scale(1,-1)' }, this.grid);
-    svgElement('rect', {
-      class: 'grid-area', x: GRID_MIN, y: GRID_MIN, width: GRID_MAX - GRID_MIN, height: GRID_MAX - GRID_MIN,
-    }, under);
-    svgElement('path', { class: 'grid-minor', d: gridLines(1) }, under);
-    svgElement('path', { class: 'grid-major', d: gridLines(8) }, under);
+    this.under = under;
     this.guides = svgElement('g', { class: 'guides' }, under);
     svgElement('path', { class: 'origin', d: 'M-2 0H2M0 -2V2' }, under);
     this.labels = svgElement('g', { class: 'labels' }, this.grid);
@@ -66,6 +60,7 @@ export class GlyphCanvas {
     this.advance = svgElement('line', { class: 'advance' }, flip);
     this.advanceHandle = svgElement('path', { class: 'advance-handle', 'data-handle': 'advance' }, flip);
     this.path = svgElement('path', { class: 'edit-path' }, flip);
+    this.lines = svgElement('g', { class: 'lines' }, flip);
     this.rubber = svgElement('path', { class: 'rubber' }, flip);
     this.points = svgElement('g', { class: 'points' }, flip);
     this.ghost = svgElement('path', { class: 'ghost' }, flip);
@@ -73,7 +68,28 @@ export class GlyphCanvas {
     this.cursorMark = svgElement('path', { class: 'cursor' }, flip);
   }
 
+  // The grid as the format bounds it, drawn once the command has said how far it reaches.
+  drawGrid() {
+    if (this.gridDrawn) return;
+    this.gridDrawn = true;
+    const [lo, hi] = limits.grid;
+    const first = this.under.firstChild;
+    this.under.insertBefore(svgElement('rect', { class: 'grid-area', x: lo, y: lo, width: hi - lo, height: hi - lo }), first);
+    this.under.insertBefore(svgElement('path', { class: 'grid-minor', d: gridLines(1) }), first);
+    this.under.insertBefore(svgElement('path', { class: 'grid-major', d: gridLines(8) }), first);
+  }
+
+  // No glyph open (one just removed).
+  clear() {
+    this.endLine();
+    this.glyph = null;
+    this.selected = null;
+    this.path.setAttribute('d', '');
+    this.points.replaceChildren();
+  }
+
   show(font, glyph) {
+    this.drawGrid();
     this.endLine();
     this.font = font;
     this.glyph = glyph;
@@ -92,7 +108,7 @@ export class GlyphCanvas {
     this.labels.replaceChildren();
     const named = new Map();  // height -> the lines there, one label for lines that coincide
     for (const [name, y] of [['cap', m.cap], ['base', m.base], ['descender', m.dec]]) {
-      svgElement('line', { class: `guide ${name}`, x1: GRID_MIN, x2: GRID_MAX, y1: y, y2: y }, this.guides);
+      svgElement('line', { class: `guide ${name}`, x1: limits.grid[0], x2: limits.grid[1], y1: y, y2: y }, this.guides);
       named.set(y, [...(named.get(y) ?? []), name]);
     }
     for (const [y, names] of named) {
@@ -111,9 +127,15 @@ export class GlyphCanvas {
     g.ops.forEach((o, i) => {
       if (!isPoint(o)) return;
       const cls = `pt${o.op === 'M' ? ' start' : ''}${i === this.selected ? ' selected' : ''}`;
-      html += `<circle class="${cls}" data-index="${i}" cx="${o.x}" cy="${o.y}"/>`;
+      html += `<circle class="${cls}" data-index="${i}" data-x="${o.x}" data-y="${o.y}" cx="${o.x}" cy="${o.y}"/>`;
     });
     this.points.innerHTML = html;
+    // Each line, for tests and the eye: data-line is its place in the glyph.
+    let lines = '';
+    lineRuns(g.ops).forEach(([start, end], k) => {
+      lines += `<path class="line" data-line="${k}" d="${pathData(g.ops.slice(start, end))}"/>`;
+    });
+    this.lines.innerHTML = lines;
     this.drawAdding();
   }
 
@@ -122,8 +144,8 @@ export class GlyphCanvas {
     const m = this.font.metrics();
     this.advance.setAttribute('x1', g.width);
     this.advance.setAttribute('x2', g.width);
-    this.advance.setAttribute('y1', GRID_MIN);
-    this.advance.setAttribute('y2', GRID_MAX);
+    this.advance.setAttribute('y1', limits.grid[0]);
+    this.advance.setAttribute('y2', limits.grid[1]);
     const s = 10 / this.view.ppu;
     this.advanceHandle.setAttribute('d', `M${g.width} ${m.base}l${-s} ${-1.6 * s}h${2 * s}z`);
   }
@@ -281,7 +303,9 @@ export class GlyphCanvas {
     } else if (point) {
       const i = Number(point.dataset.index);
       this.select(i);
-      this.startDrag(e, { kind: 'point', index: i, before: copyOps(this.glyph.ops), moved: false });
+      // Ends that coincide are one point; Alt takes the one under the pointer alone.
+      const indices = e.altKey ? [i] : samePlace(this.glyph.ops, i);
+      this.startDrag(e, { kind: 'point', index: i, indices, before: copyOps(this.glyph.ops), moved: false });
     } else if (handle) {
       this.startDrag(e, { kind: 'advance', before: this.glyph.width });
     } else {
@@ -316,12 +340,14 @@ export class GlyphCanvas {
       const p = this.gridPoint(e);
       const o = this.glyph.ops[d.index];
       if (o.x === p.x && o.y === p.y) return;
-      o.x = p.x;
-      o.y = p.y;
+      for (const i of d.indices) {
+        this.glyph.ops[i].x = p.x;
+        this.glyph.ops[i].y = p.y;
+      }
       d.moved = true;
       this.requestFrame(() => this.redrawPoint(d.index));
     } else if (d.kind === 'advance') {
-      const w = Math.max(WIDTH_MIN, Math.min(WIDTH_MAX, Math.round(this.fontPoint(e).x)));
+      const w = clampWidth(this.fontPoint(e).x);
       if (w === this.glyph.width) return;
       this.glyph.width = w;
       this.requestFrame(() => this.drawAdvance());
@@ -336,6 +362,7 @@ export class GlyphCanvas {
     if (this.svg.hasPointerCapture(e.pointerId)) this.svg.releasePointerCapture(e.pointerId);
     if (d.kind === 'point' && d.moved) {
       this.commit('move a point', { ops: d.before }, { ops: copyOps(this.glyph.ops) });
+      this.redraw();
     } else if (d.kind === 'advance' && d.before !== this.glyph.width) {
       this.commit('change the width', { width: d.before }, { width: this.glyph.width });
     }
@@ -376,7 +403,7 @@ export class GlyphCanvas {
   }
 
   changeWidth(delta) {
-    const w = Math.max(WIDTH_MIN, Math.min(WIDTH_MAX, this.glyph.width + delta));
+    const w = clampWidth(this.glyph.width + delta);
     this.setWidth(w);
   }
 
@@ -405,11 +432,15 @@ export class GlyphCanvas {
     this.select(indices[next]);
   }
 
+  // The selected point, and every end that coincides with it.
   deleteSelected(wholeLine) {
     if (this.selected === null || !this.glyph) return;
     const i = this.selected;
     this.selected = null;
-    this.change(wholeLine ? 'delete a line' : 'delete a point', wholeLine ? deleteLine(this.glyph.ops, i) : deletePoint(this.glyph.ops, i));
+    let ops = this.glyph.ops;
+    if (wholeLine) ops = deleteLine(ops, i);
+    else for (const j of samePlace(ops, i).reverse()) ops = deletePoint(ops, j);
+    this.change(wholeLine ? 'delete a line' : 'delete a point', ops);
     this.onSelect(null);
   }
 
@@ -421,10 +452,24 @@ export class GlyphCanvas {
     const y = clampToGrid(o.y + dy);
     if (x === o.x && y === o.y) return;
     const ops = copyOps(this.glyph.ops);
-    ops[i].x = x;
-    ops[i].y = y;
+    for (const j of samePlace(ops, i)) {
+      ops[j].x = x;
+      ops[j].y = y;
+    }
     this.change('move a point', ops);
     this.select(i);
+  }
+
+  // The glyph mirrored about the middle of its ink, left to right (h) or top to bottom (v),
+  // on the grid.
+  mirror(axis) {
+    const b = this.glyph && bounds(this.glyph.ops);
+    if (!b) return;
+    const ops = this.glyph.ops.map((o) => {
+      if (!isPoint(o)) return { ...o };
+      return axis === 'h' ? { op: o.op, x: b.x0 + b.x1 - o.x, y: o.y } : { op: o.op, x: o.x, y: b.y0 + b.y1 - o.y };
+    });
+    this.change(axis === 'h' ? 'mirror left to right' : 'mirror top to bottom', ops);
   }
 
   // ---- adding a line -------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // read into operations. Saving writes the form back with the edited glyphs' strokes and
 // widths; everything else (the layout among it) goes back as it came, so that compile moves
 // only what was edited.
-import { bounds, formatStrokes, parseStrokes } from './strokes.js';
+import { bounds, clampWidth, formatStrokes, limits, parseStrokes } from './strokes.js';
 
 export function codeOf(field) {
   if (typeof field === 'number') return field;
@@ -14,12 +14,26 @@ export function codeHex(code) {
   return '0x' + code.toString(16).padStart(2, '0');
 }
 
+// The character a code stands for in the font's code page (the command's), or null.
+export function codeChar(code) {
+  const cp = limits.characters[code];
+  return cp === null || cp === undefined ? null : String.fromCodePoint(cp);
+}
+
+// The code of a character in the font's code page, or null when the page has none.
+export function charCode(ch) {
+  const cp = ch.codePointAt(0);
+  const code = limits.characters.indexOf(cp);
+  return code >= 0 ? code : null;
+}
+
 // "41 A" as the sheet labels a cell: the code in hexadecimal, and its character when it has
 // one to show.
 export function codeLabel(code) {
   const hex = code.toString(16).toUpperCase().padStart(2, '0');
-  const printable = (code >= 0x21 && code <= 0x7e) || code >= 0xa1;
-  return printable ? `${hex} ${String.fromCodePoint(code)}` : hex;
+  const ch = codeChar(code);
+  const printable = ch !== null && /\P{C}/u.test(ch) && !/\s/u.test(ch);
+  return printable ? `${hex} ${ch}` : hex;
 }
 
 export class Font {
@@ -38,6 +52,57 @@ export class Font {
 
   glyph(code) {
     return this.byCode.get(code);
+  }
+
+  // The codes the font's tables hold: the header's range, as far as the glyphs reach.
+  range() {
+    const h = this.form.header;
+    let first = typeof h.first === 'number' ? h.first : (this.glyphs[0]?.code ?? 0x20);
+    let last = typeof h.nchrs === 'number' ? first + h.nchrs - 1 : first - 1;
+    for (const g of this.glyphs) {
+      first = Math.min(first, g.code);
+      last = Math.max(last, g.code);
+    }
+    return { first, last };
+  }
+
+  // Whether a glyph of `code` fits the format's tables: the first code is a signed byte.
+  canAdd(code) {
+    const r = this.range();
+    return code >= limits.codes[0] && code <= limits.codes[1] && Math.min(r.first, code) <= limits.firstMax;
+  }
+
+  // A new glyph, drawn nothing yet, its width the average of the font's (or half its height).
+  addGlyph(code, from = null) {
+    const widths = this.glyphs.filter((g) => g.code !== 0x20).map((g) => g.width);
+    const width = from ? from.width : widths.length ? clampWidth(widths.reduce((a, b) => a + b, 0) / widths.length) : this.missingAdvance();
+    const g = { code, entry: { code: codeHex(code) }, width, ops: from ? from.ops.map((o) => ({ ...o })) : [] };
+    this.insert(g);
+    return g;
+  }
+
+  // Puts a glyph (new, or removed before) in its place, widening the range to it.
+  insert(g) {
+    const r = this.range();
+    const first = Math.min(r.first, g.code);
+    const last = Math.max(r.last, g.code);
+    this.form.header.first = first;
+    this.form.header.nchrs = last - first + 1;
+    const at = this.glyphs.findIndex((o) => o.code > g.code);
+    this.glyphs.splice(at < 0 ? this.glyphs.length : at, 0, g);
+    this.byCode.set(g.code, g);
+  }
+
+  // Takes a glyph out (its code stays in the range, undefined); returns it, for undo.
+  removeGlyph(code) {
+    const g = this.byCode.get(code);
+    if (!g) return null;
+    const r = this.range();
+    this.glyphs.splice(this.glyphs.indexOf(g), 1);
+    this.byCode.delete(code);
+    this.form.header.first = r.first;
+    this.form.header.nchrs = r.last - r.first + 1;
+    return g;
   }
 
   // The heights, as the sheet takes them: from the header, or from the glyphs when the header
@@ -98,14 +163,25 @@ export class Font {
       width: g.width,
       strokes: formatStrokes(g.ops),
     }));
+    // The range as the sheet shows it, kept beyond the glyphs by the layout.
+    const r = this.range();
+    form.header.first = r.first;
+    form.header.nchrs = r.last - r.first + 1;
+    form.layout ??= {};
     return form;
   }
 
-  // After a save: the server's new form brings the new layout; the glyphs are already the
-  // page's own.
+  // After a save: the server's new form brings the new layout and the fields the layout sets;
+  // the glyphs and the fields typed in are the page's own (one typed while the save was under
+  // way among them).
   adoptSaved(form) {
     const mine = new Map(this.glyphs.map((g) => [g.code, g]));
-    this.form = form;
+    this.form.layout = form.layout;
+    for (const [section, names] of [['header', ['first', 'nchrs', 'cdefs']], ['prefix', ['font_size', 'header_size']]]) {
+      for (const name of names) {
+        if (form[section]?.[name] !== undefined) this.form[section][name] = form[section][name];
+      }
+    }
     for (const entry of form.glyphs ?? []) {
       const g = mine.get(codeOf(entry.code));
       if (g) g.entry = entry;

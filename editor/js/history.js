@@ -35,6 +35,13 @@ export class History {
   canUndo() { return this.position > 0; }
   canRedo() { return this.position < this.entries.length; }
   dirty() { return this.position !== this.savedAt; }
+  // After a reload: nothing to undo, and the page is the file.
+  clear() {
+    this.entries = [];
+    this.position = 0;
+    this.savedAt = 0;
+    this.onChange();
+  }
   markSaved() {
     this.savedAt = this.position;
     this.onChange();

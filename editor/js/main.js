@@ -2,22 +2,24 @@
 // preview, the header form and the messages together, and saves.
 import * as api from './api.js';
 import { GlyphCanvas } from './canvas.js';
-import { Font, codeHex, codeLabel } from './font.js';
+import { Font, charCode, codeHex, codeLabel } from './font.js';
 import { History } from './history.js';
 import { loading } from './load.js';
 import { Messages } from './messages.js';
 import { Preview } from './preview.js';
 import { Sheet } from './sheet.js';
-import { copyOps } from './strokes.js';
+import { copyOps, fitted, limits, setLimits } from './strokes.js';
 
 const $ = (id) => document.getElementById(id);
 
 let font = null;
 let current = null;  // the open glyph
 let saving = false;
+let saveAgain = false;  // a save asked for while one is under way: made when it ends
+let version = null;     // the file's version the page's font was made from
 
 const history = new History(updateState);
-const sheet = new Sheet($('sheet'), (code) => openGlyph(code, true));
+const sheet = new Sheet($('sheet'), (code) => openGlyph(code, true), (ch) => addCharacter(ch));
 const preview = new Preview($('preview-text'), $('preview'));
 const messages = new Messages($('messages'), $('glyph-messages'), (code) => openGlyph(code, true));
 const canvas = new GlyphCanvas($('canvas'), {
@@ -58,6 +60,7 @@ function updateState() {
 
 function updateTools(op, mode) {
   const open = current !== null;
+  for (const b of document.querySelectorAll('[data-needs="glyph"]')) b.disabled = !open;
   $('add-line').disabled = !open;
   $('add-line').setAttribute('aria-pressed', String(mode === 'adding'));
   $('delete-point').disabled = !op;
@@ -73,7 +76,80 @@ function applyGlyph(glyph, state) {
   $('width').value = glyph.width;
 }
 
+// A message beside the glyph, for what could not be done (nothing was changed).
+function refuse(text) {
+  const li = document.createElement('li');
+  li.className = 'error';
+  li.textContent = text;
+  $('glyph-messages').replaceChildren(li);
+  status(text, 'error');
+}
+
+// Adds the glyph of `code`, undoably, and opens it.
+function addGlyph(code) {
+  if (!font.canAdd(code)) {
+    refuse(`${codeHex(code)}: the font's first code can be at most ${codeHex(limits.firstMax)}`);
+    return;
+  }
+  const g = font.addGlyph(code);
+  const put = () => {
+    if (!font.glyph(code)) font.insert(g);
+    sheet.show(font);
+    openGlyph(code, false);
+    preview.set();
+  };
+  const take = () => {
+    font.removeGlyph(code);
+    afterRemove(code);
+  };
+  put();
+  history.push({ label: `add ${codeHex(code)}`, undo: take, redo: put });
+  $('canvas').focus({ preventScroll: true });
+}
+
+// A typed character that the sheet has no cell for.
+function addCharacter(ch) {
+  const code = charCode(ch);
+  if (code === null) {
+    refuse(`"${ch}" (U+${ch.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}) is not in the font's code page, ${limits.encoding}`);
+    return;
+  }
+  addGlyph(code);
+}
+
+function removeGlyph() {
+  if (!current) return;
+  const g = current;
+  const code = g.code;
+  const take = () => {
+    font.removeGlyph(code);
+    afterRemove(code);
+  };
+  const put = () => {
+    font.insert(g);
+    sheet.show(font);
+    openGlyph(code, false);
+    preview.set();
+  };
+  take();
+  history.push({ label: `remove ${codeHex(code)}`, undo: put, redo: take });
+}
+
+function afterRemove(code) {
+  sheet.show(font);
+  preview.set();
+  current = null;
+  canvas.clear();
+  sheet.select(code);
+  $('glyph-title').textContent = `${codeLabel(code)} (${codeHex(code)}): no glyph`;
+  updateTools(null);
+}
+
 function openGlyph(code, focus) {
+  if (font && !font.glyph(code) && sheet.cells.has(code)) {
+    addGlyph(code);
+    return;
+  }
   const g = font?.glyph(code);
   if (!g) return;
   canvas.endLine();
@@ -87,13 +163,46 @@ function openGlyph(code, focus) {
   if (focus) $('canvas').focus({ preventScroll: true });
 }
 
+// Each glyph set between the side bearings, as one undoable change; a glyph that draws nothing
+// or would leave the grid keeps its place and width.
+function fit(glyphs) {
+  const changes = [];
+  for (const g of glyphs) {
+    const f = fitted(g.ops, bearings.left, bearings.right);
+    if (!f || f.width > limits.width[1]) continue;
+    changes.push({ g, before: { ops: copyOps(g.ops), width: g.width }, after: { ops: f.ops, width: f.width } });
+  }
+  if (changes.length === 0) return;
+  const apply = (which) => {
+    for (const c of changes) {
+      c.g.ops = copyOps(c[which].ops);
+      c.g.width = c[which].width;
+      sheet.update(c.g);
+    }
+    if (current) {
+      canvas.apply(current, { ops: current.ops, width: current.width });
+      $('width').value = current.width;
+    }
+    preview.set();
+  };
+  apply('after');
+  history.push({ label: changes.length === 1 ? 'fit the width' : `fit ${changes.length} widths`, undo: () => apply('before'), redo: () => apply('after') });
+}
+
 // ---- the header form ---------------------------------------------------------------------
 
 const form = $('header-form');
 
+// The side bearings "fit" uses: the page's own, stored nowhere in the file.
+const bearings = { left: 1, right: 1 };
+
 function fillForm() {
   for (const input of form.elements) {
     if (!input.name) continue;
+    if (input.name.startsWith('bearing.')) {
+      input.value = bearings[input.name.slice(8)];
+      continue;
+    }
     const v = font.field(input.name);
     if (input.type === 'checkbox') {
       input.checked = v === true;
@@ -114,6 +223,10 @@ form.addEventListener('submit', (e) => e.preventDefault());
 form.addEventListener('change', (e) => {
   const input = e.target;
   if (!input.name || !input.checkValidity()) return;
+  if (input.name.startsWith('bearing.')) {
+    bearings[input.name.slice(8)] = Number(input.value);
+    return;
+  }
   const before = font.field(input.name);
   const after = formValue(input);
   if (before === after) return;
@@ -138,8 +251,14 @@ function refreshMetrics() {
 
 // ---- saving ------------------------------------------------------------------------------
 
-async function save() {
-  if (saving || !font) return;
+// A save made while another is under way waits for it, then goes with the page's font as it
+// is then: never lost, never two at once.
+async function save(overwrite = false) {
+  if (!font) return;
+  if (saving) {
+    saveAgain = true;
+    return;
+  }
   canvas.endLine();
   // A header field being typed in counts as changed (its change event comes with the blur).
   const typing = document.activeElement;
@@ -149,19 +268,28 @@ async function save() {
   }
   saving = true;
   status('Saving…');
+  hideConflict();
   const sent = font.toForm();
   const position = history.position;
   try {
-    const res = await api.putFont(sent);
+    const res = await api.putFont(sent, overwrite ? '*' : version);
     if (res.status === 200) {
+      version = res.version ?? version;
       messages.fromCheck(res.json, sent);
       const fresh = await api.getFont();
-      if (fresh.ok) font.adoptSaved(fresh.json);
+      if (fresh.ok) {
+        font.adoptSaved(fresh.json);
+        version = fresh.version ?? version;
+      }
       if (history.position === position) history.markSaved();
       else history.savedAt = position;
       updateState();
       const n = res.json?.diagnostics?.length ?? 0;
       status(n ? `Saved; ${n} ${n === 1 ? 'message' : 'messages'}` : 'Saved', 'ok');
+    } else if (res.status === 409) {
+      saveAgain = false;
+      status(`Not saved: ${res.json?.message ?? 'the file changed on disk'}`, 'error');
+      showConflict();
     } else if (res.status === 422) {
       messages.fromCompile(res.json ?? { message: 'the font did not compile' }, sent);
       status('Not saved: the font does not compile (see the messages)', 'error');
@@ -176,6 +304,34 @@ async function save() {
     saving = false;
     messages.render(current?.code ?? null, sheet);
   }
+  if (saveAgain) {
+    saveAgain = false;
+    await save();
+  }
+}
+
+// After a 409: the file on disk is another program's. Reload takes it (the page's unsaved
+// changes go, after a question when there are any); overwrite saves the page's font over it,
+// the file's version kept as FONT~.
+function showConflict() {
+  $('conflict').hidden = false;
+}
+
+function hideConflict() {
+  $('conflict').hidden = true;
+}
+
+async function reload() {
+  if (history.dirty() && !window.confirm('Reload the font from the file? The changes made here since the last save go.')) return;
+  const [res, check] = await Promise.all([api.getFont(), api.getCheck()]);
+  if (!res.ok) {
+    status(`Cannot read the font: ${res.json?.message ?? `status ${res.status}`}`, 'error');
+    return;
+  }
+  hideConflict();
+  showFont(res, check);
+  history.clear();
+  status('Reloaded from the file', 'ok');
 }
 
 // ---- keys and buttons --------------------------------------------------------------------
@@ -206,10 +362,28 @@ document.addEventListener('keydown', (e) => {
 
 $('undo').addEventListener('click', undo);
 $('redo').addEventListener('click', () => history.redo());
-$('save').addEventListener('click', save);
+$('save').addEventListener('click', () => save());
+$('conflict').addEventListener('click', (e) => {
+  const action = e.target.closest('[data-action]')?.dataset.action;
+  if (action === 'reload') reload();
+  else if (action === 'overwrite') save(true);
+});
 $('add-line').addEventListener('click', () => {
   canvas.isAdding() ? canvas.endLine() : canvas.startLine();
   $('canvas').focus();
+});
+$('remove-glyph').addEventListener('click', removeGlyph);
+$('mirror-h').addEventListener('click', () => canvas.mirror('h'));
+$('mirror-v').addEventListener('click', () => canvas.mirror('v'));
+$('fit-width').addEventListener('click', () => fit(current ? [current] : []));
+$('fit-all').addEventListener('click', () => fit(font.glyphs));
+$('add-glyph').addEventListener('click', () => {
+  const text = $('add-code').value.trim();
+  if (text === '') return;
+  const hex = /^0x([0-9a-f]{1,2})$/i.exec(text);
+  if (hex) addGlyph(parseInt(hex[1], 16));
+  else if ([...text].length === 1) addCharacter(text);
+  else refuse(`"${text}" is neither one character nor a code 0x00..0xff`);
 });
 $('delete-point').addEventListener('click', () => canvas.deleteSelected(false));
 $('delete-line').addEventListener('click', () => canvas.deleteSelected(true));
@@ -226,26 +400,37 @@ window.addEventListener('beforeunload', (e) => {
 
 // ---- start -------------------------------------------------------------------------------
 
-async function start() {
-  if (!api.hasToken()) {
-    status('No token: open the address strokefont edit printed, with its #token=…', 'error');
-    return;
-  }
-  const [res, check] = await loading;
-  if (!res.ok) {
-    status(`Cannot read the font: ${res.json?.message ?? res.json?.error ?? `status ${res.status}`}`, 'error');
-    return;
-  }
+function showFont(res, check) {
+  version = res.version;
+  const code = current?.code;
+  current = null;
   font = new Font(res.json);
   $('font-title').textContent = check.json?.file ?? font.field('prefix.name') ?? 'font';
   sheet.show(font);
   fillForm();
   preview.show(font);
+  messages.list = [];
   if (check.ok) messages.fromCheck(check.json, font.form);
-  const first = font.glyph(0x41) ?? font.glyphs[0];
+  const first = font.glyph(code ?? 0x41) ?? font.glyphs[0];
   if (first) openGlyph(first.code, false);
+  else canvas.showEmpty?.();
   messages.render(current?.code ?? null, sheet);
   updateState();
+}
+
+async function start() {
+  if (!api.hasToken()) {
+    status('No token: open the address strokefont edit printed, with its #token=…', 'error');
+    return;
+  }
+  const [res, check, format] = await loading;
+  if (!res.ok || !format.ok) {
+    const bad = res.ok ? format : res;
+    status(`Cannot read the font: ${bad.json?.message ?? bad.json?.error ?? `status ${bad.status}`}`, 'error');
+    return;
+  }
+  setLimits(format.json);
+  showFont(res, check);
   status(`${font.glyphs.length} glyphs`);
   document.documentElement.dataset.ready = 'true';
   performance.mark('editor-ready');

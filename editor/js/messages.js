@@ -26,12 +26,13 @@ export class Messages {
     });
   }
 
-  // The findings of a check: {diagnostics: [{severity, text, position}]}.
-  fromCheck(check, form) {
+  // The findings of a check: {diagnostics: [{severity, text, position, code}]}, each with the
+  // code of the glyph it concerns (null for the font as a whole).
+  fromCheck(check) {
     this.list = (check?.diagnostics ?? []).map((d) => ({
       severity: d.severity,
       text: d.text,
-      code: messageCode(d.text, form),
+      code: d.code ?? null,
     }));
   }
 

@@ -1,7 +1,7 @@
 // The preview: a line of text set in the font as it is edited. A moved point redraws the paths
 // of its glyph (update); a change of width or text sets the line again (set). A character the
 // font lacks is a dashed box.
-import { codeHex } from './font.js';
+import { charCode, codeHex } from './font.js';
 import { pathData } from './strokes.js';
 import { svgElement } from './svg.js';
 
@@ -25,8 +25,8 @@ export class Preview {
     let x = 0;
     this.paths = new Map();  // code -> the paths that draw it
     for (const ch of this.input.value) {
-      const cp = ch.codePointAt(0);
-      const g = cp < 256 ? font.glyph(cp) : undefined;
+      const code = charCode(ch);
+      const g = code === null ? undefined : font.glyph(code);
       if (g) {
         const p = svgElement('path', { class: 'glyph-path', transform: `translate(${x} 0)`, d: pathData(g.ops), 'data-code': codeHex(g.code) }, line);
         if (!this.paths.has(g.code)) this.paths.set(g.code, []);

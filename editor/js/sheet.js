@@ -1,12 +1,14 @@
-// The sheet: every listed code in a cell, as strokefont sheet draws it (the glyph on a shared
-// frame, its base, cap and descender lines, origin and advance, and the code under it).
-import { codeHex, codeLabel } from './font.js';
+// The sheet: every code of the font's range in a cell, as strokefont sheet draws it (the glyph
+// on a shared frame, its base, cap and descender lines, origin and advance, and the code under
+// it); a code without a glyph greyed (data-undefined), a click on it adds the glyph.
+import { charCode, codeHex, codeLabel } from './font.js';
 import { pathData } from './strokes.js';
 
 export class Sheet {
-  constructor(container, onOpen) {
+  constructor(container, onOpen, onType) {
     this.container = container;
     this.onOpen = onOpen;
+    this.onType = onType;
     this.cells = new Map();
     this.paths = new Map();
     container.addEventListener('click', (e) => {
@@ -29,22 +31,33 @@ export class Sheet {
     const guides = `<path class="guide" d="${across(m.cap)}${across(m.dec)}"/>` +
       `<path class="guide base" d="${across(m.base)}"/><circle class="origin" r="0.6"/>`;
     let html = '';
-    for (const g of font.glyphs) {
+    const { first, last } = font.range();
+    for (let code = first; code <= last; code++) {
+      const g = font.glyph(code);
+      const hex = codeHex(code);
+      if (!g) {
+        html +=
+          `<button type="button" class="cell undefined" role="gridcell" tabindex="-1" data-code="${hex}" data-undefined=""` +
+          ` title="${hex}: no glyph yet; click to add it"><span class="picture"></span>` +
+          `<span class="label">${escapeHtml(codeLabel(code))}</span></button>`;
+        continue;
+      }
       html +=
-        `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${codeHex(g.code)}"` +
-        ` title="${codeHex(g.code)}"><span class="picture"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
+        `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${hex}"` +
+        ` title="${hex}"><span class="picture"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
         `<line class="advance" x1="${g.width}" x2="${g.width}" y1="${-f.y1 - pad}" y2="${-f.y0 + pad}"/>` +
         `<path class="glyph-path" transform="scale(1,-1)" d="${pathData(g.ops)}"/></svg></span>` +
-        `<span class="label">${escapeHtml(codeLabel(g.code))}</span></button>`;
+        `<span class="label">${escapeHtml(codeLabel(code))}</span></button>`;
     }
     this.container.innerHTML = html;
     for (const cell of this.container.children) {
       const code = parseInt(cell.dataset.code, 16);
       this.cells.set(code, cell);
-      this.paths.set(code, cell.querySelector('.glyph-path'));
+      const path = cell.querySelector('.glyph-path');
+      if (path) this.paths.set(code, path);
     }
-    const first = this.container.firstElementChild;
-    if (first) first.tabIndex = 0;
+    const firstCell = this.container.firstElementChild;
+    if (firstCell) firstCell.tabIndex = 0;
   }
 
   // The glyph's strokes or width changed.
@@ -110,9 +123,16 @@ export class Sheet {
     if (e.key in moves) to = at + moves[e.key];
     else if (e.key === 'Home') to = 0;
     else if (e.key === 'End') to = cells.length - 1;
-    else if (e.key.length === 1 && e.key !== ' ') {
-      const target = this.cells.get(e.key.codePointAt(0));
+    else if ([...e.key].length === 1 && e.key !== ' ') {
+      // A typed character goes to its cell; one the font has no cell for is the page's to add.
+      const code = charCode(e.key);
+      const target = code === null ? null : this.cells.get(code);
       if (target) to = cells.indexOf(target);
+      else {
+        e.preventDefault();
+        this.onType(e.key);
+        return;
+      }
     }
     if (to === null) return;
     e.preventDefault();

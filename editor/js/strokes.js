@@ -3,11 +3,29 @@
 // pen, "S" (do scan) neither draws nor moves, "E" (the end word) is written only when it has
 // coordinates. The pen starts at the origin, so a first "L" draws from 0,0.
 
-export const GRID_MIN = -64;
-export const GRID_MAX = 63;
+// The format's limits, as the command gives them (GET /api/format) before anything is drawn.
+export const limits = { grid: [0, 0], width: [0, 0], height: [0, 0], codes: [0, 0], firstMax: 0, characters: [] };
+
+export function setLimits(format) {
+  limits.grid = format.grid;
+  limits.width = format.width;
+  limits.height = format.height;
+  limits.codes = format.codes;
+  limits.firstMax = format.first_max;
+  limits.characters = format.characters;
+  limits.encoding = format.encoding;
+}
+
+export function onGrid(v) {
+  return v >= limits.grid[0] && v <= limits.grid[1];
+}
 
 export function clampToGrid(v) {
-  return Math.max(GRID_MIN, Math.min(GRID_MAX, Math.round(v)));
+  return Math.max(limits.grid[0], Math.min(limits.grid[1], Math.round(v)));
+}
+
+export function clampWidth(v) {
+  return Math.max(limits.width[0], Math.min(limits.width[1], Math.round(v)));
 }
 
 export function parseStrokes(text) {
@@ -119,7 +137,48 @@ export function moveAll(ops, dx, dy) {
     if (!isPoint(o)) continue;
     const x = o.x + dx;
     const y = o.y + dy;
-    if (x < GRID_MIN || x > GRID_MAX || y < GRID_MIN || y > GRID_MAX) return null;
+    if (!onGrid(x) || !onGrid(y)) return null;
   }
   return ops.map((o) => (isPoint(o) ? { op: o.op, x: o.x + dx, y: o.y + dy } : { ...o }));
+}
+
+// The points at the same place as point i (i among them), ascending: ends of lines that meet
+// there, which move and go as one.
+export function samePlace(ops, i) {
+  const { x, y } = ops[i];
+  const out = [];
+  ops.forEach((o, j) => {
+    if (isPoint(o) && o.x === x && o.y === y) out.push(j);
+  });
+  return out;
+}
+
+// The lines of a glyph, each [start, end) from its "M" (or the start) to the next.
+export function lineRuns(ops) {
+  const runs = [];
+  let start = -1;
+  ops.forEach((o, i) => {
+    if (o.op === 'M') {
+      if (start >= 0) runs.push([start, i]);
+      start = i;
+    } else if (o.op === 'L' && start < 0) {
+      start = i;
+    } else if (o.op === 'E' && start >= 0) {
+      runs.push([start, i]);
+      start = -2;
+    }
+  });
+  if (start >= 0) runs.push([start, ops.length]);
+  return runs;
+}
+
+// The glyph set between the side bearings: moved so that its ink starts `left` from the
+// origin, and its width the ink's extent plus both bearings. Null when it draws nothing or
+// would leave the grid.
+export function fitted(ops, left, right) {
+  const b = bounds(ops);
+  if (!b) return null;
+  const moved = moveAll(ops, left - b.x0, 0);
+  if (!moved) return null;
+  return { ops: moved, width: b.x1 - b.x0 + left + right };
 }

@@ -72,7 +72,7 @@ test('open A, drag a point two grid units, preview, save: the file differs in th
   const { font, server, page, errors, old } = await openEditor('sans.skf');
 
   // The sheet holds every glyph of the font, each cell drawing its glyph.
-  const codes = await page.$$eval('#sheet [data-code]', (cells) => cells.map((c) => c.dataset.code));
+  const codes = await page.$$eval('#sheet [data-code]:not([data-undefined])', (cells) => cells.map((c) => c.dataset.code));
   assert.deepEqual(codes, old.glyphs.map((g) => hex(g.code)));
   const drawn = await page.$$eval('#sheet [data-code] .glyph-path', (paths) => paths.filter((p) => p.getAttribute('d')).length);
   assert.equal(drawn, old.glyphs.filter((g) => g.strokes).length);
