@@ -2,7 +2,7 @@
 // headless chromium as a person would use it.
 //   node editor_test.mjs STROKEFONT SAMPLE_FONT OUT_DIR
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -263,3 +263,135 @@ function stripLayout(form) {
   rest.header = { ...rest.header, cdefs: undefined };
   return rest;
 }
+
+// Where a grid point is on screen, from the view the page reports.
+async function gridToScreen(page, x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  const v = await page.evaluate(() => window.editorState().view);
+  return { x: box.x + box.width / 2 + (x - v.cx) * v.ppu, y: box.y + box.height / 2 - (y - v.cy) * v.ppu };
+}
+
+async function clickGrid(page, x, y) {
+  const p = await gridToScreen(page, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+const strokesOf = (form, code) => form.glyphs.find((g) => hex(String(g.code)) === code);
+
+test('a font from nothing: new, glyphs added and drawn, one point for two ends, fit, save, 409', async () => {
+  const font = join(work, 'made.skf');
+  run(strokefont, ['new', font, '--name', 'MADE', '--cap', '14', '--dec', '-4']);
+  const server = await startEditor(strokefont, font);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 860 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(server.address);
+  await page.waitForSelector('html[data-ready="true"]');
+
+  // Every code of the range has a cell; all but the space are undefined.
+  const cells = await page.$$eval('#sheet [data-code]', (cs) => cs.map((c) => [c.dataset.code, 'undefined' in c.dataset]));
+  assert.equal(cells.length, 0x7e - 0x20 + 1);
+  assert.deepEqual(cells.filter(([, undef]) => !undef).map(([c]) => c), ['0x20']);
+
+  // A click on A's cell adds and opens it; two lines drawn by clicking, the second from the
+  // first's apex: two ends at one place.
+  await page.click('#sheet [data-code="0x41"]');
+  assert.equal(await page.getAttribute('#sheet [data-code="0x41"]', 'data-undefined'), null);
+  assert.match(await page.textContent('#glyph-title'), /^41 A/);
+  await page.click('[data-action="draw-line"]');
+  for (const [x, y] of [[5, 14], [0, 0]]) await clickGrid(page, x, y);
+  await page.keyboard.press('Enter');
+  await page.click('[data-action="draw-line"]');
+  for (const [x, y] of [[5, 14], [10, 0]]) await clickGrid(page, x, y);
+  await page.keyboard.press('Escape');
+  await page.click('[data-action="draw-line"]');
+  for (const [x, y] of [[2, 5], [8, 5]]) await clickGrid(page, x, y);
+  await page.keyboard.press('Enter');
+  const ops = async () => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
+  assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M2,5 L8,5');
+  assert.equal(await page.locator('#canvas [data-line]').count(), 3);
+  assert.equal(await page.locator('#canvas .pt[data-x="5"][data-y="14"]').count(), 2);
+
+  // The apex dragged: both ends go (the A stays whole); Alt+drag takes one alone, undone.
+  const apex = await gridToScreen(page, 5, 14);
+  const to = await gridToScreen(page, 6, 15);
+  await drag(page, apex, to);
+  assert.equal(await ops(), 'M6,15 L0,0 M6,15 L10,0 M2,5 L8,5');
+  await page.keyboard.down('Alt');
+  await drag(page, to, await gridToScreen(page, 4, 15));
+  await page.keyboard.up('Alt');
+  assert.equal((await ops()).split(' ').filter((w) => w.endsWith('4,15')).length, 1);
+  await page.keyboard.press('Control+Z');
+  await page.keyboard.press('Control+Z');
+  assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M2,5 L8,5');
+
+  // Fit: the ink 1 from the origin and 1 before the advance (the bearings' defaults).
+  await page.click('[data-action="fit-width"]');
+  assert.equal(await ops(), 'M6,14 L1,0 M6,14 L11,0 M3,5 L9,5');
+  assert.equal(await page.inputValue('#width'), '12');
+
+  // B typed in the sheet is added, mirrored, then removed; undo brings it back.
+  await page.focus('#sheet [data-code="0x41"]');
+  await page.keyboard.press('Escape');
+  await page.click('#sheet [data-code="0x42"]');
+  await page.click('[data-action="draw-line"]');
+  for (const [x, y] of [[0, 0], [0, 14], [6, 10]]) await clickGrid(page, x, y);
+  await page.keyboard.press('Enter');
+  await page.click('[data-action="mirror-h"]');
+  assert.equal(await ops(), 'M6,0 L6,14 L0,10');
+  await page.click('[data-action="remove-glyph"]');
+  assert.equal(await page.getAttribute('#sheet [data-code="0x42"]', 'data-undefined'), '');
+  await page.keyboard.press('Control+Z');
+  assert.equal(await page.getAttribute('#sheet [data-code="0x42"]', 'data-undefined'), null);
+
+  // A character outside the code page: a message, nothing added.
+  await page.fill('#add-code', 'Ω');
+  await page.click('[data-action="add-glyph"]');
+  assert.match(await page.textContent('#glyph-messages'), /not in the font's code page, latin1/);
+
+  await saveAndWait(page);
+  const saved = exportJson(font);
+  assert.equal(saved.header.first, 0x20);
+  assert.equal(saved.header.nchrs, 0x7e - 0x20 + 1);
+  assert.deepEqual(saved.glyphs.map((g) => [g.code, g.width, g.strokes]), [
+    ['0x20', 8, ''],
+    ['A', 12, 'M6,14 L1,0 M6,14 L11,0 M3,5 L9,5'],
+    ['B', 12, 'M6,0 L6,14 L0,10'],  // the average width
+  ]);
+  await page.screenshot({ path: join(outDir, 'editor-new-font.png') });
+
+  // Another program writes the file: the next save is refused, the page offers reload and
+  // overwrite; overwrite saves, the other program's font kept as FONT~.
+  const other = structuredClone(saved);
+  other.glyphs[1].width = 13;
+  const otherJson = join(work, 'other.json');
+  writeFileSync(otherJson, JSON.stringify(other));
+  run(strokefont, ['compile', otherJson, '-o', font]);
+  const theirs = readFileSync(font);
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowRight');
+  await page.click('#save');
+  await page.waitForSelector('#conflict:not([hidden])');
+  assert.match(await page.textContent('#status'), /changed on disk/);
+  assert.deepEqual(readFileSync(font), theirs);
+  await page.click('[data-action="overwrite"]');
+  await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+  assert.deepEqual(readFileSync(font + '~'), theirs);
+  assert.equal(exportJson(font).glyphs[1].width, 12);
+
+  // And reload takes the file as it is.
+  run(strokefont, ['compile', otherJson, '-o', font]);
+  await page.keyboard.press('ArrowLeft');
+  await page.click('#save');
+  await page.waitForSelector('#conflict:not([hidden])');
+  page.once('dialog', (d) => d.accept());
+  await page.click('[data-action="reload"]');
+  await page.waitForFunction(() => /^Reloaded/.test(document.getElementById('status').textContent));
+  await page.click('#sheet [data-code="0x41"]');
+  assert.equal(await page.inputValue('#width'), '13');
+  assert.equal(await page.evaluate(() => window.editorState().dirty), false);
+
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+});

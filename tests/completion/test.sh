@@ -41,7 +41,7 @@ complete_line() {
 }
 
 expect "subcommands" "$(complete_line strokefont '')" \
-  "--help --version check compile edit encodings export export-cxf export-lff export-otf export-svg import-cxf import-hershey import-lff import-otf import-svg plot render sheet show"
+  "--help --version check compile edit encodings export export-cxf export-lff export-otf export-svg import-cxf import-hershey import-lff import-otf import-svg new plot render sheet show"
 expect "subcommand prefix" "$(complete_line strokefont ex)" "export export-cxf export-lff export-otf export-svg"
 expect "fonts for export" "$(complete_line strokefont export '')" "fonts sans.skf serif.skf"
 expect "JSON for compile" "$(complete_line strokefont compile '')" "fonts sans.json"
@@ -50,7 +50,8 @@ expect "SVG files" "$(complete_line strokefont import-svg '')" "fonts plot.svg"
 expect "outline fonts" "$(complete_line strokefont import-otf '')" "Mono.otf Sans.ttf fonts"
 expect "import-otf options" "$(complete_line strokefont import-otf Sans.ttf --ce)" "--centerline"
 expect "fonts for edit" "$(complete_line strokefont edit '')" "fonts sans.skf serif.skf"
-expect "edit options" "$(complete_line strokefont edit sans.skf --)" "--help --open --port"
+expect "edit options" "$(complete_line strokefont edit sans.skf --)" "--encoding --help --new --open --port"
+expect "new options" "$(complete_line strokefont new mine.skf --)" "--base --cap --dec --encoding --first --help --last --name"
 expect "no files for a port" "$(complete_line strokefont edit sans.skf --port '')" ""
 expect "check options" "$(complete_line strokefont check --)" "--help --json"
 expect "check several fonts" "$(complete_line strokefont check sans.skf '')" "fonts sans.skf serif.skf"
