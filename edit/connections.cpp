@@ -23,18 +23,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a new connection may wait for its request before it counts as idle.
+constexpr std::chrono::milliseconds kGrace{200};
+
 enum class Phase {
   kWaiting,    // for a request's first byte
-  kReading,    // a request begun, not yet answered
-  kAnswering,  // its answer being written
+  kReading,    // a request's line and headers begun, not yet all in
+  kAnswering,  // its headers in: being answered (its body read, its handler run, its answer
+               // written)
 };
 
 struct Connection {
   int fd = -1;
   std::string client;
   Phase phase = Phase::kWaiting;
-  Clock::time_point since;  // when the phase began
-  bool closing = false;     // closed by another to make room; its thread is ending it
+  Clock::time_point since;     // when the phase began
+  Clock::time_point admitted;  // when it came
+  bool closing = false;        // closed by another to make room; its thread is ending it
 };
 
 int poll_timeout(Clock::time_point until) {
@@ -92,7 +97,8 @@ struct BoundedServer::Table {
     }
     if (theirs >= limits.per_client && !make_room(&client)) return nullptr;
     if (all >= limits.total && !make_room(nullptr)) return nullptr;
-    live.push_back({fd, std::move(client), Phase::kWaiting, Clock::now(), false});
+    const auto now = Clock::now();
+    live.push_back({fd, std::move(client), Phase::kWaiting, now, now, false});
     return &live.back();
   }
 
@@ -118,19 +124,30 @@ struct BoundedServer::Table {
   const ConnectionLimits limits;
 
  private:
-  // Under the lock: closes the oldest waiting connection (of `client`, if given), else the
-  // oldest reading one. Its thread sees the socket shut and ends it.
+  // Under the lock: closes the connection that looks idlest (of `client`, if given): one that
+  // has waited a while for its request, else one that has been reading a request a while with
+  // nothing more come, else one that has only just come (its request may be on its way), else
+  // any reading one.
+  // A connection with bytes come and not yet read is sending: it goes last. Its thread sees
+  // the socket shut and ends it.
   bool make_room(const std::string* client) {
+    const auto settled = Clock::now() - kGrace;
+    const auto candidate = [&](const Connection& c, int pass) {
+      if (c.closing || (client && c.client != *client)) return false;
+      if (pass == 3) return c.phase == Phase::kReading;
+      if (has_bytes(c.fd)) return false;
+      if (pass == 1) return c.phase == Phase::kReading && c.since < settled;
+      return c.phase == Phase::kWaiting && (pass == 2 || c.since < settled);
+    };
+    // Among those reading a request, the one that came first: a request sent at once is read
+    // at once, whatever the crowd that came before it.
+    const auto age = [](const Connection& c, int pass) {
+      return pass % 2 == 1 ? c.admitted : c.since;
+    };
     Connection* oldest = nullptr;
-    for (const Phase phase : {Phase::kWaiting, Phase::kReading}) {
-      for (Connection& c : live) {
-        if (c.closing || c.phase != phase || (client && c.client != *client)) continue;
-        // One whose request has come, not yet read, is not idle: a newcomer among a crowd.
-        if (phase == Phase::kWaiting && has_bytes(c.fd)) continue;
-        if (!oldest || c.since < oldest->since) oldest = &c;
-      }
-      if (oldest) break;
-    }
+    for (int pass = 0; pass < 4 && !oldest; ++pass)
+      for (Connection& c : live)
+        if (candidate(c, pass) && (!oldest || age(c, pass) < age(*oldest, pass))) oldest = &c;
     if (!oldest) return false;
     oldest->closing = true;
     ::shutdown(oldest->fd, SHUT_RDWR);
@@ -175,10 +192,7 @@ class TimedStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (phase_ != Phase::kAnswering) {
-      phase_ = Phase::kAnswering;
-      table_.enter(connection_, Phase::kAnswering);
-    }
+    answering();
     if (!is_writable()) return -1;
     for (;;) {
       const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
@@ -186,7 +200,10 @@ class TimedStream final : public httplib::Stream {
     }
   }
 
+  // httplib asks for the peer's address once it has read a request's line and headers, before
+  // it reads the body or routes it: from then on the request is being answered.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    answering();
     ip = peer_address(fd_, &port);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
@@ -204,13 +221,19 @@ class TimedStream final : public httplib::Stream {
  private:
   Clock::time_point read_until() const {
     const auto io = Clock::now() + table_.limits.io;
-    return phase_ == Phase::kReading ? std::min(io, deadline_) : io;
+    return phase_ == Phase::kWaiting ? io : std::min(io, deadline_);
+  }
+
+  void answering() const {
+    if (phase_ == Phase::kAnswering) return;
+    phase_ = Phase::kAnswering;
+    table_.enter(connection_, Phase::kAnswering);
   }
 
   bool fill() {
-    if (phase_ != Phase::kReading) {
-      // A read after the answer began belongs to no request; the first of a request starts
-      // its deadline.
+    if (phase_ == Phase::kWaiting) {
+      // The first read of a request starts its deadline; those of its body come after it
+      // is being answered.
       phase_ = Phase::kReading;
       deadline_ = Clock::now() + table_.limits.request;
       table_.enter(connection_, Phase::kReading);
@@ -228,7 +251,7 @@ class TimedStream final : public httplib::Stream {
   int fd_;
   Connection* connection_;
   BoundedServer::Table& table_;
-  Phase phase_ = Phase::kWaiting;
+  mutable Phase phase_ = Phase::kWaiting;  // changes on reads and writes, and on being asked
   Clock::time_point deadline_;
   char buffer_[4096];
   size_t pos_ = 0, len_ = 0;
