@@ -83,8 +83,7 @@ fontfile::Result<std::vector<uint8_t>> new_font(const NewFontOptions& o) {
     fontfile::GlyphDef space;
     space.code = 0x20;
     space.width = static_cast<int8_t>(std::max(1, (o.cap - o.base) * 3 / 5));
-    std::string why;
-    formats::text_to_strokes("", space.strokes, why);  // the end word alone
+    space.strokes = formats::text_to_strokes("").value();  // the end word alone
     def.glyphs.push_back(std::move(space));
   }
   auto written = fontfile::write_font(def);
