@@ -44,8 +44,9 @@ inline std::vector<uint8_t> worst_font(size_t length = fontfile::kMaxFileLength,
 // The costliest fonts to outline: 256 codes (0 to 255) whose definitions all lie in one of
 // LINES random lines over the whole grid (a Line To each, after a Move To), the same every time.
 // SHARED: every code but 0 at offset 2, one definition (offset 0 is not listed but for the first
-// code, which is an end word alone); else code k at offset 2k, each a different definition of
-// nearly all the lines. Cap 40, descender -20, every width 127.
+// code, which is an end word alone); else code k at offset 2k (or at the end word, for fewer lines
+// than codes), each a different definition of nearly all the lines. Cap 40, descender -20, every
+// width 127.
 inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared) {
   using namespace fontfile;
   constexpr size_t kCodes = 256;
@@ -59,7 +60,7 @@ inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared) {
   font[kPrefixSize + 8] = 40;
   font[kPrefixSize + 10] = static_cast<uint8_t>(-20);
   for (size_t k = 0; k < kCodes; ++k) {
-    const size_t offset = shared ? (k ? 2 : 0) : 2 * k;
+    const size_t offset = shared ? (k ? 2 : 0) : 2 * std::min(k, lines);
     font[kPrefixSize + kHeaderSize + 2 * k] = static_cast<uint8_t>(offset & 0xff);
     font[kPrefixSize + kHeaderSize + 2 * k + 1] = static_cast<uint8_t>(offset >> 8);
     font[kPrefixSize + kHeaderSize + 2 * kCodes + k] = 127;

@@ -385,9 +385,20 @@ class CellBoundary {
   size_t horizontal_ = 0;
 };
 
-bool exact_affordable(const std::vector<Piece>& pieces, double pen_width) {
+bool exact_affordable(const std::vector<Piece>& pieces, double pen_width,
+                      size_t pairs = kMostOverlappingPieces) {
   return pieces.size() <= kMostPiecesForTheExactUnion &&
-         overlapping_pairs(pieces, pen_width / 2, kMostOverlappingPieces) <= kMostOverlappingPieces;
+         overlapping_pairs(pieces, pen_width / 2, pairs) <= pairs;
+}
+
+// Where the grid's staircase is too many points for a glyph, the exact outline, if it costs no
+// more than kMostOverlappingPiecesAtAll pairs, may still fit: lines that cross often but not
+// densely leave holes whose exact edges are few.
+Result<PenOutline> exact_instead(const std::vector<PenPath>& paths, double pen_width,
+                                 const Error& grid_failed) {
+  if (!exact_affordable(pieces_of(paths), pen_width, kMostOverlappingPiecesAtAll))
+    return grid_failed;
+  return PenOutline{stroke_outline(paths, pen_width), 0};
 }
 
 }  // namespace
@@ -622,7 +633,7 @@ Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
   for (const size_t k : added) canvas_->count(pieces[k], 1);
   had = std::move(pieces);
   auto contours = canvas_->outline();
-  if (!contours.ok()) return contours.error();
+  if (!contours.ok()) return exact_instead(paths, pen_width_, contours.error());
   return PenOutline{std::move(contours).value(), grid_cell(pen_width_)};
 }
 
@@ -633,7 +644,7 @@ Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, dou
     return out;
   }
   auto grid = grid_outline(paths, pen_width);
-  if (!grid.ok()) return grid.error();
+  if (!grid.ok()) return exact_instead(paths, pen_width, grid.error());
   out.contours = std::move(grid).value();
   out.grid = grid_cell(pen_width);
   return out;

@@ -53,13 +53,18 @@ inline constexpr size_t kMostGlyphPoints = 0xfffe;  // TrueType's 16-bit point n
 // second of work, a glyph is outlined on the grid instead.
 inline constexpr size_t kMostOverlappingPieces = 50000;
 inline constexpr size_t kMostPiecesForTheExactUnion = 8000;
+// Past the first bound the exact union is still made, where the grid's outline would not fit a
+// TrueType glyph, up to this many pairs: some two seconds.
+inline constexpr size_t kMostOverlappingPiecesAtAll = 1000000;
 
 struct PenOutline {
   std::vector<Contour> contours;
   int32_t grid = 0;  // 0: the exact union; else the cell of the grid it was outlined on instead
 };
 
-// stroke_outline, or grid_outline when the exact union would cost more than the bound above.
+// stroke_outline, or grid_outline when the exact union would cost more than the bound above
+// (and stroke_outline after all where the grid's outline has too many points for a glyph and
+// the exact union costs no more than the second bound).
 Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width);
 
 // Glyphs outlined one after another, each sharing most of its lines with the one before, as
