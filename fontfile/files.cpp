@@ -29,13 +29,13 @@ Error not_regular(const std::string& path, mode_t mode) {
   return file_error(path, EINVAL, what);
 }
 
+}  // namespace
+
 std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::string saved_path(const std::string& given) {
   std::string path = given;

@@ -51,6 +51,9 @@ using Maker = std::function<bool(const Sink&)>;
 // temporary file is gone; the error's message then says only that nothing was written.
 Status save_file_streamed(const std::string& path, const Maker& make);
 
+// The folder a path names a file in: "." for a bare name.
+std::string folder_of(const std::string& path);
+
 // The file save_file writes for PATH: where its chain of symbolic links ends (a file that need
 // not exist yet), or PATH itself.
 std::string saved_path(const std::string& path);

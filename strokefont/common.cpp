@@ -174,12 +174,6 @@ const std::string* input_named_by(const struct stat& st, const std::vector<std::
   return nullptr;
 }
 
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -242,7 +236,7 @@ bool is_terminal(const std::string& path) {
 
 // A new file: its folder must exist.
 bool folder_exists(const std::string& out) {
-  const std::string folder = folder_of(fontfile::saved_path(out));
+  const std::string folder = fontfile::folder_of(fontfile::saved_path(out));
   struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
