@@ -29,7 +29,10 @@ done
 version=$(dpkg-deb -f "$deb" Version)
 # Each part in its own package: no command or man page among the libraries, no header beside
 # the commands.
-! dpkg-deb -c "$deb" | grep -E '\.(a|h|so|pc)$' || { echo "skrib carries development files" >&2; exit 1; }
+# (The commands' own modules, in /usr/lib/skrib/, are no library to build on.)
+dev_files=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -E '\.(a|h|pc|so)$' |
+  grep -v '^\./usr/lib/skrib/' || true)
+[ -z "$dev_files" ] || { echo "skrib carries development files: $dev_files" >&2; exit 1; }
 ! dpkg-deb -c "$dev" | grep -E '/usr/bin/|\.so$' || { echo "libskrib-dev carries programs" >&2; exit 1; }
 ! dpkg-deb -c "$py" | grep -E '/usr/bin/|\.h$' || { echo "python3-skrib carries more than the module" >&2; exit 1; }
 
