@@ -193,6 +193,22 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
     p.runs = bent_on_circle(layout, c, p.layout.width * p.scale);
     frame = extent_of(p.runs);
   }
+  if (j.along) {
+    if (j.circle) return Error{"along", "takes the place of circle; give one or the other"};
+    const double length = path_length(*j.along);
+    const double box = p.layout.width * p.scale;
+    if (j.along->size() < 2 || !(length > 0)) return Error{"along", "the path has no length"};
+    if (box > length)
+      return Error{"along", "the text, " + format_mm(box) + " mm long, is longer than the path, " +
+                                format_mm(length) + " mm"};
+    Runs layout = p.runs;
+    layout.translate({-p.shift.x, -p.shift.y});
+    const double share = j.layout.align == Align::kCenter  ? 0.5
+                         : j.layout.align == Align::kRight ? 1
+                                                           : 0;
+    p.runs = bent_along(layout, *j.along, -(length - box) * share);
+    frame = extent_of(p.runs);
+  }
   if (j.mirror) p.runs = mirrored(p.runs, frame);
   if (j.rotate != 0) {
     if (auto e = outside_problem("rotate", j.rotate, -360, 360)) return e;

@@ -47,6 +47,8 @@ struct PlotJob {
   std::optional<double> circle;  // mm: the first base line's radius, about the origin
   double angle = 90;             // degrees: where on the circle the text stands
   bool inside = false;           // read from the centre
+  // A path (mm, Y upward) the text is set along instead, from its start, aligned along it.
+  std::optional<std::vector<Vec2>> along;
   bool mirror = false;           // x to -x, for the back of glass
   double rotate = 0;             // degrees, about the drawing's lower-left corner
   size_t columns = 1, rows = 1;  // copies

@@ -60,6 +60,90 @@ Runs bent_on_circle(const Runs& runs, const CircleText& c, double box) {
   return out;
 }
 
+double path_length(const std::vector<Vec2>& path) {
+  double length = 0;
+  for (size_t k = 1; k < path.size(); ++k) length += distance(path[k - 1], path[k]);
+  return length;
+}
+
+namespace {
+
+// A path ready to be walked: each point's arc length and its normal, the mean of the normals
+// of the segments that meet there.
+struct Walk {
+  std::vector<Vec2> points, normals;
+  std::vector<double> at;
+
+  explicit Walk(const std::vector<Vec2>& path) {
+    for (const Vec2& p : path)
+      if (points.empty() || distance(points.back(), p) > 1e-9) points.push_back(p);
+    at.assign(points.size(), 0);
+    for (size_t k = 1; k < points.size(); ++k)
+      at[k] = at[k - 1] + distance(points[k - 1], points[k]);
+    std::vector<Vec2> segment;
+    for (size_t k = 1; k < points.size(); ++k) {
+      const double d = at[k] - at[k - 1];
+      segment.push_back(
+          {-(points[k].y - points[k - 1].y) / d, (points[k].x - points[k - 1].x) / d});
+    }
+    for (size_t k = 0; k < points.size(); ++k) {
+      const Vec2 a = segment[k == 0 ? 0 : k - 1], b = segment[std::min(k, segment.size() - 1)];
+      const Vec2 n{a.x + b.x, a.y + b.y};
+      const double len = std::hypot(n.x, n.y);
+      normals.push_back(len > 1e-12 ? Vec2{n.x / len, n.y / len} : a);
+    }
+  }
+  // The segment that holds arc length s (the first or last beyond the ends).
+  size_t segment_of(double s) const {
+    const auto it = std::upper_bound(at.begin(), at.end(), s);
+    const auto k = static_cast<size_t>(std::max<std::ptrdiff_t>(1, it - at.begin()));
+    return std::min(k, points.size() - 1) - 1;
+  }
+  Vec2 map(double s, double y) const {
+    const size_t k = segment_of(s);
+    const double t = (s - at[k]) / (at[k + 1] - at[k]);
+    const Vec2 p{points[k].x + (points[k + 1].x - points[k].x) * t,
+                 points[k].y + (points[k + 1].y - points[k].y) * t};
+    Vec2 n{normals[k].x + (normals[k + 1].x - normals[k].x) * t,
+           normals[k].y + (normals[k + 1].y - normals[k].y) * t};
+    const double len = std::hypot(n.x, n.y);
+    if (len > 1e-12) n = {n.x / len, n.y / len};
+    return {p.x + n.x * y, p.y + n.y * y};
+  }
+};
+
+}  // namespace
+
+Runs bent_along(const Runs& runs, const std::vector<Vec2>& path, double start) {
+  const Walk walk(path);
+  Runs out;
+  std::vector<Vec2> points;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const auto run = runs.run(k);
+    points.clear();
+    points.push_back(walk.map(run[0].x - start, run[0].y));
+    for (size_t i = 1; i < run.size(); ++i) {
+      const Vec2 a = run[i - 1], b = run[i];
+      const double sa = a.x - start, sb = b.x - start;
+      // Divided at every point of the path between, and into pieces of at most 0.5 mm, so
+      // that the strokes bend where the path does.
+      std::vector<double> cuts;
+      const double lo = std::min(sa, sb), hi = std::max(sa, sb);
+      for (const double s : walk.at)
+        if (s > lo && s < hi) cuts.push_back((s - sa) / (sb - sa));
+      const auto pieces = static_cast<size_t>(std::clamp(std::ceil((hi - lo) / 0.5), 1.0, 1e6));
+      for (size_t j = 1; j < pieces; ++j)
+        cuts.push_back(static_cast<double>(j) / static_cast<double>(pieces));
+      cuts.push_back(1);
+      std::sort(cuts.begin(), cuts.end());
+      for (const double t : cuts)
+        points.push_back(walk.map(sa + (sb - sa) * t, a.y + (b.y - a.y) * t));
+    }
+    out.add(points);
+  }
+  return out;
+}
+
 Runs mirrored(const Runs& runs, const Frame& frame) {
   Runs out;
   std::vector<Vec2> points;

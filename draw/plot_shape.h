@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "draw/plot_order.h"
 
@@ -32,6 +33,14 @@ struct CircleText {
 // smaller circles. Every segment is divided so that its chord stays within kBendTolerance of
 // the bent curve. `box` is the layout's width, the text's extent along the circle.
 Runs bent_on_circle(const Runs& runs, const CircleText& c, double box);
+
+// The runs bent along a path (mm, at least two points): every point (x, y) of the layout goes
+// to arc length x - `start` along it and y along its normal (to the left of its direction), the
+// normal turning smoothly between its points, every segment divided at the path's points so
+// that the strokes follow it.
+Runs bent_along(const Runs& runs, const std::vector<Vec2>& path, double start);
+// A path's length.
+double path_length(const std::vector<Vec2>& path);
 
 // x to -x about the frame's middle, so that the frame stays where it was.
 Runs mirrored(const Runs& runs, const Frame& frame);

@@ -4,8 +4,10 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <pugixml.hpp>
 #include <string>
 
 namespace formats {
@@ -432,6 +434,59 @@ Result<std::vector<Subpath>> parse_path(std::string_view d, double tolerance) {
   std::vector<Subpath> r;
   for (const SourceSubpath& sp : data.value()) r.push_back(flatten(sp, tolerance));
   return r;
+}
+
+namespace {
+
+// mm in one unit of an SVG length ("100mm", "4in", "400"); 0 for what is none.
+double mm_of(std::string_view length) {
+  char* end = nullptr;
+  const std::string text(length);
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(v)) return 0;
+  const std::string unit = text.substr(static_cast<size_t>(end - text.c_str()));
+  const double per = unit == "mm"                   ? 1
+                     : unit == "cm"                 ? 10
+                     : unit == "in"                 ? 25.4
+                     : unit == "pt"                 ? 25.4 / 72
+                     : unit == "px" || unit.empty() ? 25.4 / 96
+                                                    : 0;
+  return v * per;
+}
+
+}  // namespace
+
+Result<Subpath> first_path_mm(std::string_view svg, double tolerance) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(svg.data(), svg.size());
+  if (!parsed) return Error{"", std::string("is not XML: ") + parsed.description()};
+  const pugi::xml_node root = doc.child("svg");
+  if (!root) return Error{"", "is not an SVG file: its root is not <svg>"};
+  const pugi::xml_node path =
+      root.find_node([](const pugi::xml_node& n) { return std::string_view(n.name()) == "path"; });
+  if (!path) return Error{"", "has no <path> to set the text along"};
+  // The file's units in mm: the width over the viewBox's width, or px.
+  double per_unit = 25.4 / 96;
+  double vx = 0, vy = 0, vw = 0, vh = 0;
+  const std::string box = root.attribute("viewBox").value();
+  if (std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &vx, &vy, &vw, &vh) == 4 &&
+      vw > 0) {
+    const double width = mm_of(root.attribute("width").value());
+    per_unit = width > 0 ? width / vw : 25.4 / 96;
+  }
+  auto subpaths = parse_path_data(path.attribute("d").value());
+  if (!subpaths.ok()) return Error{"the first <path>", subpaths.error().text()};
+  if (subpaths.value().empty()) return Error{"the first <path>", "has no data"};
+  const SourceSubpath& first = subpaths.value().front();
+  if (flattened_size(first, tolerance / per_unit) > kMaxPathPoints)
+    return Error{"the first <path>", "has too many points"};
+  Subpath line = flatten(first, tolerance / per_unit);
+  double length = 0;
+  for (PathPoint& p : line) p = {p.x * per_unit, -p.y * per_unit};
+  for (size_t k = 1; k < line.size(); ++k)
+    length += std::hypot(line[k].x - line[k - 1].x, line[k].y - line[k - 1].y);
+  if (!(length > 0)) return Error{"the first <path>", "has no length"};
+  return line;
 }
 
 }  // namespace formats

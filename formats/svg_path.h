@@ -71,4 +71,10 @@ inline constexpr size_t kMaxPathPoints = size_t{1} << 20;
 // is an error.
 Result<std::vector<Subpath>> parse_path(std::string_view d, double tolerance);
 
+// The first <path> of an SVG file as one line in millimetres, Y upward: its first subpath,
+// flattened within `tolerance` mm, the file's units made millimetres by its width (a length with
+// a unit; px, 96 to the inch, when bare) over its viewBox's, or as px without them. Transforms
+// are not followed. An error when the file has no path, or its path has no length.
+Result<Subpath> first_path_mm(std::string_view svg, double tolerance);
+
 }  // namespace formats

@@ -223,6 +223,7 @@ page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (
          turn, the margin and the line width
 encoding how characters become codes
 dxf, layer  the DXF's version ("2000" or "r12") and layer name
+along    the path of an SVG file whose first <path> the text is set along
 circle, angle, inside  the text on a circle of this radius, centred on the angle (90: the
          top), read from the centre when inside; mirror, rotate (degrees), copies ((columns,
          rows)) and gap shape the drawing as the command's options do

@@ -39,6 +39,7 @@
 #include "formats/otf.h"
 #include "formats/otf_import.h"
 #include "formats/svg_font.h"
+#include "formats/svg_path.h"
 #include "formats/text.h"
 
 namespace py = pybind11;
@@ -741,7 +742,7 @@ class PlotArgs {
       "feed",      "travel_feed", "preamble",  "postamble",      "inch",         "page",
       "landscape", "margin",      "pen_width", "encoding",       "dxf",          "layer",
       "circle",    "angle",       "inside",    "mirror",         "rotate",       "copies",
-      "gap",       "fallback"};
+      "gap",       "fallback",    "along"};
   std::map<std::string, py::object> given_;
   mutable std::vector<py::object> held_;  // the fallback fonts, for as long as the call lasts
 
@@ -800,6 +801,16 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
     job.rows = static_cast<size_t>(grid.second);
   }
   job.gap = a.length("gap").value_or(5);
+  if (const py::object* along = a["along"]) {
+    // The SVG file of the path, read as open() reads it.
+    const py::object bytes =
+        py::module_::import("builtins").attr("open")(*along, "rb").attr("read")();
+    const auto path = formats::first_path_mm(bytes.cast<std::string>(), 0.002);
+    if (!path.ok()) raise_value_error("along: " + path.error().text());
+    std::vector<draw::Vec2> points;
+    for (const formats::PathPoint& p : path.value()) points.push_back({p.x, p.y});
+    job.along = std::move(points);
+  }
   // On a circle the text is centred on its angle unless align says otherwise.
   if (job.circle && !a["align"]) job.layout.align = draw::Align::kCenter;
   job.fallbacks = a.fallbacks();

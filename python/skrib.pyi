@@ -55,6 +55,7 @@ def plot(
     copies: tuple[int, int] = (1, 1),
     gap: _Length = 5.0,
     fallback: Optional[Iterable[Font]] = None,
+    along: Union[str, bytes, os.PathLike[str], None] = None,
 ) -> bytes: ...
 def plot_runs(
     font: Union[Font, str, bytes, os.PathLike[str]],
@@ -76,6 +77,7 @@ def plot_runs(
     copies: tuple[int, int] = (1, 1),
     gap: _Length = 5.0,
     fallback: Optional[Iterable[Font]] = None,
+    along: Union[str, bytes, os.PathLike[str], None] = None,
 ) -> list[list[tuple[float, float]]]: ...
 def code_of_char(character: str, encoding: str = "latin1") -> Union[int, None]: ...
 def char_of_code(code: int, encoding: str = "latin1") -> Union[str, None]: ...

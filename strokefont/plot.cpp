@@ -8,6 +8,7 @@
 
 #include "draw/lengths.h"
 #include "draw/plot_job.h"
+#include "formats/svg_path.h"
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
@@ -23,6 +24,7 @@ struct PlotOptions {
   std::string font, text, text_file, out, format;
   std::string height = "10mm", width, letter_spacing = "0", margin, pen_width;
   std::string page, at, align, order = "optimized", dxf = "2000", circle, copies, gap = "5mm";
+  std::string along;
   bool stats = false;
   std::vector<std::string> fallbacks;
   draw::PlotJob job;
@@ -117,6 +119,22 @@ std::optional<std::string> text_of(const PlotOptions& o) {
   return text;
 }
 
+// --along FILE: the first path of an SVG file, in mm. False after saying what is wrong.
+bool read_along(PlotOptions& o) {
+  if (o.along.empty()) return true;
+  const auto text = read_text_file(o.along);
+  if (!text) return false;
+  const auto path = formats::first_path_mm(*text, 0.002);
+  if (!path.ok()) {
+    error(o.along, path.error().text());
+    return false;
+  }
+  std::vector<draw::Vec2> points;
+  for (const formats::PathPoint& p : path.value()) points.push_back({p.x, p.y});
+  o.job.along = std::move(points);
+  return true;
+}
+
 // A setting of the job as the option that sets it: letter_spacing is --letter-spacing.
 std::string option_of(const std::string& setting) {
   return "--" + option_name(setting);
@@ -170,8 +188,9 @@ int run_plot(PlotOptions& o) {
   std::vector<std::string> inputs = {o.font};
   inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
   if (!o.text_file.empty() && o.text_file != "-") inputs.push_back(o.text_file);
+  if (!o.along.empty()) inputs.push_back(o.along);
   if (!output_allowed(o.out, kPlotOutput, inputs)) return kStatusFailed;
-  if (!read_lengths(o) || !resolve_machine(o.job)) return kStatusFailed;
+  if (!read_lengths(o) || !resolve_machine(o.job) || !read_along(o)) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
@@ -243,6 +262,10 @@ Runner add_plot(CLI::App& app) {
                   "set each line's base line on a circle of this radius about the origin, "
                   "clockwise over the top; later lines inward")
       ->type_name("LENGTH");
+  sub->add_option("--along", o->along,
+                  "set the text along the first <path> of an SVG file, from its start (--align "
+                  "along it)")
+      ->type_name("FILE.svg");
   sub->add_option("--angle", o->job.angle,
                   "where on the circle the text stands, degrees (90: the top, the default)")
       ->check(a_number());

@@ -353,6 +353,17 @@ def test_plot_is_the_commands(strokefont, format, options, args):
     assert skrib.plot(skrib.Font.load(SAMPLE), text, format, **options).count(b"\n") == out.count(b"\n")
 
 
+def test_plot_along_a_path_is_the_commands(strokefont, tmp_path):
+    svg = tmp_path / "wave.svg"
+    svg.write_text('<svg xmlns="http://www.w3.org/2000/svg" width="160mm" viewBox="0 0 160 60">'
+                   '<path d="M5 40 C 40 0, 80 80, 155 20"/></svg>')
+    status, out = strokefont("plot", SAMPLE, "ON A WAVE", "-o", "-", "--format", "gcode",
+                             "--along", svg)[:2]
+    assert status == 0 and skrib.plot(SAMPLE, "ON A WAVE", "gcode", along=svg) == out
+    with pytest.raises(ValueError, match=r"^along: the text, .* is longer than the path"):
+        skrib.plot(SAMPLE, "ON A WAVE" * 20, along=svg)
+
+
 def test_plot_runs_are_the_gcodes_pen_down_paths():
     runs = skrib.plot_runs(SAMPLE, "HI", height=7, at=(5, 6))
     gcode = skrib.plot(SAMPLE, "HI", "gcode", height=7, at=(5, 6)).decode().splitlines()

@@ -99,3 +99,27 @@ def test_justify_fills_the_width_but_on_a_paragraphs_last_line(tmp_path):
     assert max(x for r in plain for x, _ in r) < first
     message = paths(tmp_path, "AB AB", "--align", "justify", status=1)
     assert "--align: justify stretches wrapped lines to the width: give a width" in message
+
+
+def test_along_a_path_from_its_start_in_its_units(tmp_path):
+    # A straight path 100 mm long (400 units at a width of 100mm over a viewBox of 400),
+    # starting at (20, 30) in the file, whose Y runs downward: the text lies on it as on its
+    # base line, its first base line at the path.
+    svg = tmp_path / "line.svg"
+    svg.write_text('<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" '
+                   'viewBox="0 0 400 200"><g><path d="M80 120 H480"/></g></svg>')
+    plain = paths(tmp_path, "HI")
+    along = paths(tmp_path, "HI", "--along", svg)
+    flat = [(round(x, 2), round(y, 2)) for run in plain for x, y in run]
+    bent = {(round(x - 20, 2), round(y + 30, 2)) for run in along for x, y in run}
+    assert set(flat) <= bent
+    right = paths(tmp_path, "HI", "--along", svg, "--align", "right")
+    assert max(x for run in right for x, _ in run) == pytest.approx(
+        120 - (max(x for run in plain for x, _ in run) - max(x for run in plain for x, _ in run)),
+        abs=2)
+    message = paths(tmp_path, "HI" * 30, "--along", svg, status=1)
+    assert "--along: the text, " in message and "is longer than the path, 100 mm" in message
+    empty = tmp_path / "empty.svg"
+    empty.write_text('<svg xmlns="http://www.w3.org/2000/svg"><rect/></svg>')
+    assert f"{empty}: has no <path> to set the text along" in paths(tmp_path, "HI", "--along",
+                                                                   empty, status=1)
