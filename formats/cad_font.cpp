@@ -643,7 +643,7 @@ CadImport cad_font(std::string_view text, CadFormat format, const CadImportOptio
   result.cap = fitted.value().cap;
   result.skipped = fitted.value().skipped;
   Result<fontfile::FontDef> def =
-      imported_font(std::move(fitted.value()), s.name, s.desc, s.fallback);
+      imported_font(std::move(fitted.value()), s.name, s.desc, s.fallback, o.encoding);
   if (!def.ok()) throw Failure{def.error()};
   result.font = std::move(def.value());
   result.notes = std::move(s.notes);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fontfile/lines.h"
+#include "formats/encoding.h"
 #include "formats/json_value.h"
 #include "formats/text.h"
 
@@ -89,6 +90,19 @@ void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g,
                                        g.width)});
 }
 
+// The code page the prefix text's Encoding line names, which every subcommand maps the codes by.
+void check_encoding(const fontfile::LoadedFont& f, std::vector<Finding>& out) {
+  const std::string text = f.text_bytes();
+  const auto line = encoding_line(text);
+  if (!line) return;
+  const Result<Encoding> e = find_encoding(line->name);
+  if (e.ok()) return;
+  out.push_back({static_cast<int64_t>(line->begin), false,
+                 "the prefix text's line \"Encoding: " + valid_utf8(bytes_to_utf8(line->name)) +
+                     "\" names no code page: " + e.error().message +
+                     "; the codes are read as Latin-1"});
+}
+
 }  // namespace
 
 std::vector<Finding> check_font(const fontfile::LoadedFont& f) {
@@ -96,6 +110,7 @@ std::vector<Finding> check_font(const fontfile::LoadedFont& f) {
   for (const auto& b : f.breaks) out.push_back({b.pos, true, b.text});
   check_fields(f, out);
   check_area(f, out);
+  check_encoding(f, out);
   for (const auto& g : f.glyphs) check_glyph(f, g, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const Finding& a, const Finding& b) { return a.pos < b.pos; });

@@ -334,6 +334,42 @@ std::vector<CodePageNames> code_pages() {
   return out;
 }
 
+std::optional<EncodingLine> encoding_line(std::string_view text) {
+  constexpr std::string_view key = "Encoding:";
+  for (size_t at = 0; at < text.size();) {
+    const size_t nl = text.find('\n', at);
+    const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    std::string_view line = text.substr(at, end - at);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+      line.remove_suffix(1);
+    if (line.substr(0, key.size()) == key) {
+      std::string_view name = line.substr(key.size());
+      while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+      return EncodingLine{at, end, std::string(name)};
+    }
+    at = end;
+  }
+  return std::nullopt;
+}
+
+Result<Encoding> declared_encoding(std::string_view text) {
+  const std::optional<EncodingLine> line = encoding_line(text);
+  if (!line) return Encoding::Latin1;
+  return find_encoding(line->name);
+}
+
+std::string with_encoding_line(std::string_view text, Encoding e, size_t limit) {
+  std::string rest(text);
+  if (const auto line = encoding_line(text)) {
+    rest.erase(line->begin, line->end - line->begin);
+    while (!rest.empty() && rest.back() == '\n') rest.pop_back();
+  }
+  if (e == Encoding::Latin1) return rest.substr(0, limit);
+  const std::string add = std::string("\nEncoding: ") + encoding_name(e);
+  if (add.size() >= limit) return rest.substr(0, limit);
+  return rest.substr(0, limit - add.size()) + add;
+}
+
 std::optional<char32_t> code_to_char(int code, Encoding e) {
   if (code < 0 || code > 0xff) return std::nullopt;
   const char32_t cp = page(e).chars[static_cast<size_t>(code)];

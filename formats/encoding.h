@@ -54,6 +54,23 @@ struct CodePageNames {
 // their ASCII codes, by name.
 std::vector<CodePageNames> code_pages();
 
+// ---- the encoding a font names ------------------------------------------------------------
+// A font says which code page its codes follow in its prefix text (its free description), in a
+// line "Encoding: NAME"; a text without one is Latin-1, as every font made before was.
+
+// Where the line lies in the text (its start, and its end past the line end), and the name.
+struct EncodingLine {
+  size_t begin = 0, end = 0;
+  std::string name;
+};
+std::optional<EncodingLine> encoding_line(std::string_view text);
+// The code page the text names; Latin-1 without a line, an error naming the line's name when it
+// is none iconv converts.
+Result<Encoding> declared_encoding(std::string_view text);
+// The text with the line for `e` (a line there taken out; none added for Latin-1), the rest cut
+// so that the whole holds at most `limit` bytes.
+std::string with_encoding_line(std::string_view text, Encoding e, size_t limit);
+
 // The character a code stands for (a Unicode code point), or std::nullopt where the encoding
 // has none (the holes of cp1252, code 0 of cp437).
 std::optional<char32_t> code_to_char(int code, Encoding e);

@@ -171,7 +171,8 @@ Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_heig
 }
 
 Result<fontfile::FontDef> imported_font(FittedGlyphs fitted, std::string_view family,
-                                        std::string_view text, std::string_view fallback) {
+                                        std::string_view text, std::string_view fallback,
+                                        Encoding encoding) {
   if (fitted.glyphs.front().code > 0x7f)
     return Error{"", "the first code would be " + code_name(fitted.glyphs.front().code) +
                          "; the format needs it to be 0x7f or below (see --codes)"};
@@ -188,7 +189,7 @@ Result<fontfile::FontDef> imported_font(FittedGlyphs fitted, std::string_view fa
   def.header.org_to_dec = static_cast<int8_t>(std::min(h.dec, 0.0));
   std::string t = utf8_to_bytes(text).value_or(std::string(fallback));
   std::replace(t.begin(), t.end(), '\x1a', '?');
-  def.text = t.substr(0, fontfile::kLastTextEnd);
+  def.text = with_encoding_line(t, encoding, fontfile::kLastTextEnd);
   return def;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fontfile/writer.h"
+#include "formats/encoding.h"
 #include "formats/heights.h"
 #include "formats/result.h"
 #include "formats/svg_path.h"
@@ -58,9 +59,11 @@ Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_heig
 
 // A font of the fitted glyphs: the cap line at `cap`, the base and descender lines measured,
 // the font names from `family` (its first four letters and digits), `text` (UTF-8) as the
-// prefix text, or `fallback` when `text` holds a character beyond Latin-1. Fails when the first
-// code lies above what the format allows.
+// prefix text, or `fallback` when `text` holds a character beyond Latin-1, with the line
+// "Encoding: NAME" of the code page the codes were chosen by (none for Latin-1). Fails when the
+// first code lies above what the format allows.
 Result<fontfile::FontDef> imported_font(FittedGlyphs fitted, std::string_view family,
-                                        std::string_view text, std::string_view fallback);
+                                        std::string_view text, std::string_view fallback,
+                                        Encoding encoding = Encoding::Latin1);
 
 }  // namespace formats

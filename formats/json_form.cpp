@@ -1,5 +1,7 @@
 #include "formats/json_form.h"
 
+#include "formats/encoding.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -154,6 +156,9 @@ Json font_to_json(const fontfile::LoadedFont& f) {
   Json j;
   j["skrib_font"] = kFormVersion;
   j["text"] = bytes_to_utf8(f.text_bytes());
+  // The code page the text's "Encoding:" line names, as a field of its own for tools to read;
+  // the line stays in the text, so that the form compiles back to the same bytes.
+  if (const auto line = encoding_line(f.text_bytes())) j["encoding"] = bytes_to_utf8(line->name);
   j["prefix"] = prefix_json(f);
   j["header"] = header_json(f);
   Json glyphs = Json::array();
@@ -499,6 +504,27 @@ std::string text_value(const Parsed& j) {
   return text;
 }
 
+// "encoding": a code page the text's Encoding line then names (added when the text has none),
+// or the one it names already.
+void read_encoding(const Parsed& j, fontfile::FontDef& def) {
+  if (!j.is_string()) fail("encoding", "must be the name of a code page, such as \"cp1252\"");
+  const std::string name = j.get<std::string>();
+  const Result<Encoding> e = find_encoding(name);
+  if (!e.ok()) fail("encoding", e.error().message);
+  if (const auto line = encoding_line(def.text)) {
+    const Result<Encoding> in_text = find_encoding(line->name);
+    if (!in_text.ok() || !(in_text.value() == e.value()))
+      fail("encoding", "is \"" + valid_utf8(name) +
+                           "\", but the text's line says Encoding: " + valid_utf8(line->name));
+    return;
+  }
+  const std::string text = with_encoding_line(def.text, e.value(), fontfile::kLastTextEnd + 1);
+  if (text.size() > fontfile::kLastTextEnd)
+    fail("encoding", "its line does not fit in the prefix text beside the text's " +
+                         std::to_string(def.text.size()) + " bytes");
+  def.text = text;
+}
+
 // first, nchrs, cdefs and font_size: derived, or, with a layout, kept where the export had them.
 void derive_fields(fontfile::FontDef& def, const Given& given, bool has_layout) {
   int first =
@@ -539,7 +565,7 @@ fontfile::FontDef read_form(const Parsed& root) {
                            : root.is_string() ? "a string"
                            : root.is_number() ? "a number"
                                               : root.dump()));
-  object_at(root, "", {"skrib_font", "text", "prefix", "header", "glyphs", "layout"});
+  object_at(root, "", {"skrib_font", "text", "encoding", "prefix", "header", "glyphs", "layout"});
   if (root.contains("skrib_font") && (!root["skrib_font"].is_number_integer() ||
                                       root["skrib_font"].get<long long>() != kFormVersion))
     fail("skrib_font", "must be 1, the version of the form this program reads");
@@ -547,6 +573,7 @@ fontfile::FontDef read_form(const Parsed& root) {
   Given given;
   def.fields.header_size = 0x80;
   if (root.contains("text")) def.text = text_value(root["text"]);
+  if (root.contains("encoding")) read_encoding(root["encoding"], def);
   if (root.contains("prefix")) read_prefix(root["prefix"], def, given);
   if (root.contains("header")) read_header(root["header"], def, given);
   if (!root.contains("glyphs")) fail("glyphs", "is missing");

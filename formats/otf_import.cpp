@@ -370,7 +370,7 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
                                                           : "";
   Result<fontfile::FontDef> def = imported_font(
       std::move(fitted.value()), family, std::string(how) + family + " from " + o.source_name,
-      std::string(how) + "an outline font from " + o.source_name);
+      std::string(how) + "an outline font from " + o.source_name, o.encoding);
   if (!def.ok()) throw Failure{def.error()};
   result.font = std::move(def.value());
   return result;

@@ -231,7 +231,7 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   const std::string& base = o.source_name;
   Result<fontfile::FontDef> def =
       imported_font(std::move(fitted.value()), family, "SVG font " + family + " from " + base,
-                    "SVG font from " + base);
+                    "SVG font from " + base, o.encoding);
   if (!def.ok()) throw Failure{def.error()};
   result.font = std::move(def.value());
   // The base line is where the file's y = 0 lies, as the SVG font format has it, unless the

@@ -62,12 +62,13 @@ void add_cad_export_options(CLI::App* sub, CadExportArgs& a, const char* extensi
   add_encoding_option(sub, a.encoding);
 }
 
-int run_cad_export(const CadExportArgs& a, formats::CadFormat format) {
+int run_cad_export(CadExportArgs a, formats::CadFormat format) {
   const OutputKinds kinds = {{format == formats::CadFormat::Lff ? ".lff" : ".cxf", false}};
   if (!output_allowed(a.out, kinds, {a.font})) return kStatusFailed;
   const auto font = load_font_file(a.font);
   if (!font) return kStatusFailed;
   warn_limits(a.font, *font);
+  a.encoding = font_encoding(a.font, *font, a.encoding);
   const formats::CadExport e = formats::export_cad(*font, format, a.encoding);
   if (!e.left_out.empty()) {
     std::string codes;

@@ -25,6 +25,6 @@ struct CadExportArgs {
 };
 // Adds FONT, -o and --encoding.
 void add_cad_export_options(CLI::App* sub, CadExportArgs& args, const char* extension);
-int run_cad_export(const CadExportArgs& args, formats::CadFormat format);
+int run_cad_export(CadExportArgs args, formats::CadFormat format);
 
 }  // namespace strokefont

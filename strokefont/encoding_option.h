@@ -1,13 +1,21 @@
 // --encoding NAME (any single-byte code page): how a subcommand turns text into codes and codes
-// into characters.
+// into characters. Without the option a font's own "Encoding:" line decides.
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <string>
 
+#include "fontfile/load.h"
 #include "formats/encoding.h"
 
 namespace strokefont {
 
 void add_encoding_option(CLI::App* sub, formats::Encoding& encoding);
+
+// The encoding to use for a font: --encoding when it was given, else the one the font's prefix
+// text names (Latin-1 without one). An --encoding that differs from the font's, or a font's
+// line that names no code page, is said once on standard error.
+formats::Encoding font_encoding(const std::string& path, const fontfile::LoadedFont& font,
+                                formats::Encoding given);
 
 }  // namespace strokefont

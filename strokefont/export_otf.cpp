@@ -50,6 +50,7 @@ int run_export_otf(ExportOtfOptions o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  o.outline.encoding = font_encoding(o.font, *font, o.outline.encoding);
   o.outline.container = container_of(o.out);
   o.outline.created = creation_time();
   const auto made = formats::outline_font(*font, o.outline);

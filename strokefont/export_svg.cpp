@@ -18,11 +18,12 @@ struct ExportSvgOptions {
   formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
-int run_export_svg(const ExportSvgOptions& o) {
+int run_export_svg(ExportSvgOptions o) {
   if (!output_allowed(o.out, kSvgOutput, {o.font})) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  o.encoding = font_encoding(o.font, *font, o.encoding);
   const formats::SvgExport e = formats::export_svg_font(*font, o.units, o.encoding);
   if (const std::string why = formats::left_out_warning(e, o.encoding); !why.empty())
     error(o.font, why);

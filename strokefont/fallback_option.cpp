@@ -7,7 +7,13 @@ namespace strokefont {
 
 namespace {
 
-formats::Encoding own_encoding(const std::string&, const fontfile::LoadedFont&) {
+// A fallback font's code page is the one its Encoding line names (--encoding is the main
+// font's); Latin-1 without one, or, said once, when the line names none.
+formats::Encoding own_encoding(const std::string& path, const fontfile::LoadedFont& font) {
+  const formats::Result<formats::Encoding> e = formats::declared_encoding(font.text_bytes());
+  if (e.ok()) return e.value();
+  error(path, "note: the font's Encoding line names no code page (" + e.error().message +
+                  "); latin1 is used");
   return formats::Encoding::Latin1;
 }
 

@@ -194,6 +194,7 @@ int run_plot(PlotOptions& o) {
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  o.job.encoding = font_encoding(o.font, *font, o.job.encoding);
   auto fallbacks = FallbackFonts::load(o.fallbacks);
   if (!fallbacks) return kStatusFailed;
   o.job.fallbacks = fallbacks->layout();

@@ -18,13 +18,14 @@ struct SheetOptions {
   formats::Encoding encoding = formats::Encoding::Latin1;
 };
 
-int run_sheet(const SheetOptions& o) {
+int run_sheet(SheetOptions o) {
   if (!output_allowed(o.out, kPictureOutput, {o.font})) return kStatusFailed;
   const auto style = style_of(o.draw);
   if (!style) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  o.encoding = font_encoding(o.font, *font, o.encoding);
   if (!write_picture(draw::sheet_picture(*font, o.draw.weight, *style, o.encoding), o.out))
     return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;

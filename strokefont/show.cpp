@@ -42,13 +42,14 @@ struct ShowOptions {
   std::vector<std::string> fallbacks;
 };
 
-int run_show(const ShowOptions& o) {
+int run_show(ShowOptions o) {
   std::vector<std::string> inputs = {o.font};
   inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
   if (!standard_output_allowed(inputs)) return kStatusFailed;
   const auto font = load_font_file(o.font);
   if (!font) return kStatusFailed;
   warn_limits(o.font, *font);
+  o.encoding = font_encoding(o.font, *font, o.encoding);
   const auto fallbacks = FallbackFonts::load(o.fallbacks);
   if (!fallbacks) return kStatusFailed;
   std::optional<draw::TextLayout> t;

@@ -117,3 +117,112 @@ TEST(LibreCadFonts, ASymbolFontTooTallForTheGridSaysSoAndImportsWhatFits) {
 }
 
 }  // namespace
+
+// ---- a font remembers its encoding --------------------------------------------------------
+
+namespace {
+
+std::string cyrillic_font() {
+  const std::string in = temp_text(
+      "cyr.lff",
+      "# Format: LibreCAD Font 1\n# Name: Cyr\n\n[0041] A\n0,0;3,9;6,0\n\n[0416] Ж\n0,0;6,9\n"
+      "0,9;6,0\n\n[0436] ж\n0,0;4,6\n\n");
+  const std::string out = fixture::temp_dir() + "/cyr.skf";
+  const fixture::Run r = strokefont({"import-lff", in, "-o", out, "--encoding", "cp1251"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return out;
+}
+
+TEST(FontEncoding, AnImportWritesItsEncodingAndEverySubcommandUsesIt) {
+  const std::string font = cyrillic_font();
+  EXPECT_NE(fixture::load_font(font).text_bytes().find("\nEncoding: cp1251"), std::string::npos);
+  // Without --encoding the font's own is used: Ж is drawn, nothing said.
+  const fixture::Run shown = strokefont({"show", font, "ЖжA"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  const std::string svg = fixture::temp_dir() + "/cyr.svg";
+  ASSERT_EQ(strokefont({"export-svg", font, "-o", svg}).status, 0);
+  EXPECT_NE(fixture::read_file(svg).find("unicode=\"Ж\""), std::string::npos);
+  // An --encoding that differs is used, and said once.
+  const fixture::Run other = strokefont({"show", font, "A", "--encoding", "latin1"});
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.err.find("note: the font says Encoding: cp1251; --encoding latin1 is used"),
+            std::string::npos)
+      << other.err;
+  // The same code page by another name is no difference.
+  const fixture::Run same = strokefont({"show", font, "Ж", "--encoding", "windows-1251"});
+  EXPECT_EQ(same.err, "");
+}
+
+TEST(FontEncoding, TheJsonFormCarriesItAsAFieldAndCompilesBackToTheSameBytes) {
+  const std::string font = cyrillic_font();
+  const std::string json = fixture::temp_dir() + "/cyr.json";
+  ASSERT_EQ(strokefont({"export", font, "-o", json}).status, 0);
+  const std::string form = fixture::read_file(json);
+  EXPECT_NE(form.find("\"encoding\": \"cp1251\""), std::string::npos) << form;
+  const std::string back = fixture::temp_dir() + "/cyr-back.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", back}).status, 0);
+  EXPECT_EQ(fixture::read_file(back), fixture::read_file(font));
+
+  struct Case {
+    const char* encoding;
+    int status;
+    const char* said;  // in the error, or in the compiled font's text
+  };
+  const Case cases[] = {
+      {"koi8-r", 0, "T\nEncoding: koi8-r"},
+      {"utf-8", 1, "\"utf-8\" (UTF-8) is no code page of 256 codes"},
+      {"kio8-r", 1, "the closest are koi8-r"},
+  };
+  for (const Case& c : cases) {
+    const std::string in = temp_text(
+        "enc.json", std::string(R"({"text": "T", "encoding": ")") + c.encoding +
+                        R"(", "glyphs": [{"code": "A", "width": 5, "strokes": "M0,0 L1,1"}]})");
+    const std::string out = fixture::temp_dir() + "/enc.skf";
+    const fixture::Run r = strokefont({"compile", in, "-o", out});
+    EXPECT_EQ(r.status, c.status) << c.encoding << ": " << r.err;
+    const std::string got = c.status ? r.err : fixture::load_font(out).text_bytes();
+    EXPECT_NE(got.find(c.said), std::string::npos) << got;
+  }
+  const std::string clash =
+      temp_text("clash.json", R"({"text": "T\nEncoding: cp1251", "encoding": "koi8-r", "glyphs": [
+        {"code": "A", "width": 5, "strokes": "M0,0 L1,1"}]})");
+  const fixture::Run r = strokefont({"compile", clash, "-o", fixture::temp_dir() + "/c.skf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("but the text's line says Encoding: cp1251"), std::string::npos) << r.err;
+}
+
+TEST(FontEncoding, CheckReportsALineThatNamesNoCodePage) {
+  const std::string json = temp_text("bogus.json", R"({"text": "T\nEncoding: bogus-9", "glyphs": [
+        {"code": "A", "width": 5, "strokes": "M0,0 L1,1"}]})");
+  const std::string font = fixture::temp_dir() + "/bogus.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
+  const fixture::Run r = strokefont({"check", font});
+  EXPECT_NE((r.out + r.err)
+                .find("warning: the prefix text's line \"Encoding: bogus-9\" names no "
+                      "code page"),
+            std::string::npos)
+      << r.out << r.err;
+  const fixture::Run shown = strokefont({"show", font, "A"});
+  EXPECT_NE(shown.err.find("note: the font's Encoding line names no code page"), std::string::npos)
+      << shown.err;
+}
+
+TEST(FontEncoding, AnSvgImportInCp1252KeepsItsQuotesOnTheWayOut) {
+  const std::string svg =
+      temp_text("q.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><defs><font horiz-adv-x="500">
+      <font-face units-per-em="1000" cap-height="700"/>
+      <glyph unicode="H" d="M0 0 L0 700 M400 0 L400 700"/>
+      <glyph unicode="“" d="M100 600 L120 700"/><glyph unicode="€" d="M0 300 L400 300"/>
+      </font></defs></svg>)");
+  const std::string font = fixture::temp_dir() + "/q.skf";
+  ASSERT_EQ(strokefont({"import-svg", svg, "-o", font, "--encoding", "cp1252"}).status, 0);
+  const std::string out = fixture::temp_dir() + "/q-out.svg";
+  const fixture::Run r = strokefont({"export-svg", font, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string back = fixture::read_file(out);
+  EXPECT_NE(back.find("unicode=\"“\""), std::string::npos) << back;
+  EXPECT_NE(back.find("unicode=\"€\""), std::string::npos) << back;
+}
+
+}  // namespace
