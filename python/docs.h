@@ -127,6 +127,18 @@ picks the face of a collection; cap, first, last, codes, encoding, name and skip
 for import_svg (skip_unfit also leaves out a glyph whose centre lines cannot be made). What the
 font was taken for and each glyph passed over are said in a FontWarning. Raises ValueError.)";
 
+inline constexpr const char* kImportLff =
+    R"(A font from one of LibreCAD's stroke fonts (the text of a .lff file), as strokefont
+import-lff makes it: the 256 characters of encoding (any single-byte code page: "latin1",
+"cp1251", "iso-8859-7", ...) are taken from the file, composites resolved and arcs set on the
+grid; the font's prefix text names the encoding. cap, first, last, codes, name and skip_unfit
+as for import_svg. Lines read past, glyphs left out and the code page's characters the file
+lacks are said in FontWarnings. Raises ValueError naming the line or the glyph.)";
+
+inline constexpr const char* kImportCxf =
+    R"(A font from one of QCAD's stroke fonts (the text of a .cxf file), as strokefont
+import-cxf makes it; the arguments and warnings as for import_lff.)";
+
 inline constexpr const char* kToBytes = "The font file's bytes.";
 
 inline constexpr const char* kSave =

@@ -29,6 +29,7 @@
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
+#include "formats/cad_font.h"
 #include "formats/check.h"
 #include "formats/code_choice.h"
 #include "formats/encoding.h"
@@ -490,6 +491,29 @@ Font import_otf(const py::buffer& data, const py::object& cap, const std::string
   for (const formats::SkippedGlyph& s : r->skipped)
     warn(in_python_terms("skipped " + s.glyph + ": " + s.reason));
   return font_of_def(r->font);
+}
+
+// ---- CAD stroke fonts -----------------------------------------------------------------------
+
+// A font from an LFF or CXF font's text, as import-lff and import-cxf make it.
+Font import_cad(formats::CadFormat format, const std::string& text, const py::object& cap,
+                const py::object& first, const py::object& last, const py::object& codes,
+                const std::string& encoding, const std::string& name, bool skip_unfit) {
+  formats::CadImportOptions o;
+  o.cap = cap_asked(cap);
+  o.encoding = encoding_of(encoding);
+  o.codes = codes_asked(codes, first, last, o.encoding);
+  o.skip_unfit = skip_unfit;
+  o.source_name = name;
+  const auto r = formats::import_cad(text, format, o);
+  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
+  for (const std::string& n : r.value().notes) warn(n);
+  for (const formats::SkippedGlyph& s : r.value().skipped)
+    warn(in_python_terms("skipped " + s.glyph + ": " + s.reason));
+  if (const size_t n = r.value().lacking.size())
+    warn(std::to_string(n) + (n == 1 ? " character" : " characters") + " of " +
+         formats::encoding_name(o.encoding) + " not in the file");
+  return font_of_def(r.value().font);
 }
 
 std::string export_svg(const Font& f, const py::object& units, const std::string& encoding) {
@@ -996,6 +1020,30 @@ PYBIND11_MODULE(skrib, m) {
                   py::arg("last") = py::none(), py::arg("codes") = py::none(),
                   py::arg("encoding") = "latin1", py::arg("name") = "",
                   py::arg("skip_unfit") = false, docs::kImportOtf)
+      .def_static(
+          "import_lff",
+          [](const std::string& text, const py::object& cap, const py::object& first,
+             const py::object& last, const py::object& codes, const std::string& encoding,
+             const std::string& name, bool skip_unfit) {
+            return import_cad(formats::CadFormat::Lff, text, cap, first, last, codes, encoding,
+                              name, skip_unfit);
+          },
+          py::arg("text"), py::arg("cap") = 21, py::kw_only(), py::arg("first") = py::none(),
+          py::arg("last") = py::none(), py::arg("codes") = py::none(),
+          py::arg("encoding") = "latin1", py::arg("name") = "", py::arg("skip_unfit") = false,
+          docs::kImportLff)
+      .def_static(
+          "import_cxf",
+          [](const std::string& text, const py::object& cap, const py::object& first,
+             const py::object& last, const py::object& codes, const std::string& encoding,
+             const std::string& name, bool skip_unfit) {
+            return import_cad(formats::CadFormat::Cxf, text, cap, first, last, codes, encoding,
+                              name, skip_unfit);
+          },
+          py::arg("text"), py::arg("cap") = 21, py::kw_only(), py::arg("first") = py::none(),
+          py::arg("last") = py::none(), py::arg("codes") = py::none(),
+          py::arg("encoding") = "latin1", py::arg("name") = "", py::arg("skip_unfit") = false,
+          docs::kImportCxf)
       .def("to_bytes", &Font::bytes, docs::kToBytes)
       .def("save", &save_font, py::arg("path"), docs::kSave)
       .def(

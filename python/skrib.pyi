@@ -180,6 +180,30 @@ class Font:
         skip_unfit: bool = False,
     ) -> Font: ...
     @staticmethod
+    def import_lff(
+        text: str,
+        cap: Union[int, Literal["auto"]] = 21,
+        *,
+        first: Union[_Code, None] = None,
+        last: Union[_Code, None] = None,
+        codes: Union[str, Iterable[_Code], None] = None,
+        encoding: str = "latin1",
+        name: str = "",
+        skip_unfit: bool = False,
+    ) -> Font: ...
+    @staticmethod
+    def import_cxf(
+        text: str,
+        cap: Union[int, Literal["auto"]] = 21,
+        *,
+        first: Union[_Code, None] = None,
+        last: Union[_Code, None] = None,
+        codes: Union[str, Iterable[_Code], None] = None,
+        encoding: str = "latin1",
+        name: str = "",
+        skip_unfit: bool = False,
+    ) -> Font: ...
+    @staticmethod
     def import_otf(
         data: Union[bytes, bytearray],
         cap: Union[int, Literal["auto"]] = 21,

@@ -417,3 +417,21 @@ def test_layout_draws_what_the_font_lacks_from_fallback_fonts(sans):
         sans.layout("a", fallback=small)
     with pytest.raises(TypeError, match="Font objects, not int"):
         sans.layout("a", fallback=[1])
+
+
+LFF = ("# Format: LibreCAD Font 1\n# Name: Cyr\n# LetterSpacing: 2\n\n"
+       "[0041] A\n0,0;3,9;6,0\n\n[0416] \u0416\n0,0;6,9\n0,9;6,0\n\n"
+       "[00c1] \u00c1\nC0041\n3,10;4,11\n\n7,7;8,8\n")
+
+
+def test_cad_fonts_import_in_any_code_page():
+    with pytest.warns(skrib.FontWarning, match="line 16: .* lies outside any glyph"):
+        latin = skrib.Font.import_lff(LFF, 9)
+    assert list(latin) == [0x20, 0x41, 0xc1]
+    assert latin[0x41].width == 8 and latin[0xc1].lines[-1] == [(3, 10), (4, 11)]
+    with pytest.warns(skrib.FontWarning, match="lies outside any glyph"):
+        cyr = skrib.Font.import_lff(LFF, 9, encoding="windows-1251", codes="A,\u0416")
+    assert list(cyr) == [0x41, 0xc6]
+    assert skrib.Font.import_cxf("[A] 1\nL 0,0,3,9\n\n", "auto", name="a.cxf")[0x41].lines
+    with pytest.raises(ValueError, match=r"^line 2: vertex \"0,x\" does not parse"):
+        skrib.Font.import_lff("[0041] A\n0,x;1,1\n\n")
