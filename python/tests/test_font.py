@@ -428,7 +428,7 @@ def test_cad_fonts_import_in_any_code_page():
     with pytest.warns(skrib.FontWarning, match="line 16: .* lies outside any glyph"):
         latin = skrib.Font.import_lff(LFF, 9)
     assert list(latin) == [0x20, 0x41, 0xc1]
-    assert latin[0x41].width == 8 and latin[0xc1].lines[-1] == [(3, 10), (4, 11)]
+    assert latin[0x41].width == 8 and list(latin[0xc1].lines[-1]) == [(3, 10), (4, 11)]
     with pytest.warns(skrib.FontWarning, match="lies outside any glyph"):
         cyr = skrib.Font.import_lff(LFF, 9, encoding="windows-1251", codes="A,\u0416")
     assert list(cyr) == [0x41, 0xc6]
