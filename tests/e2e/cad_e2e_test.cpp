@@ -154,6 +154,15 @@ TEST(FontEncoding, AnImportWritesItsEncodingAndEverySubcommandUsesIt) {
   EXPECT_EQ(same.err, "");
 }
 
+TEST(FontEncoding, AFallbackFontIsReadInItsOwnCodePage) {
+  const std::string cyr = cyrillic_font();
+  const fixture::Run r = strokefont({"show", SAMPLE_FONT, "AЖ", "--fallback", cyr});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // Ж found in the fallback's cp1251, not missed as Latin-1 would
+  const fixture::Run latin = strokefont({"show", SAMPLE_FONT, "AЖ"});
+  EXPECT_NE(latin.err.find("U+0416"), std::string::npos) << latin.err;
+}
+
 TEST(FontEncoding, TheJsonFormCarriesItAsAFieldAndCompilesBackToTheSameBytes) {
   const std::string font = cyrillic_font();
   const std::string json = fixture::temp_dir() + "/cyr.json";
