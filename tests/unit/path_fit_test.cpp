@@ -14,6 +14,7 @@
 #include "formats/path_fit.h"
 #include "formats/svg_font.h"
 #include "formats/svg_path.h"
+#include "support/distance.h"
 
 namespace {
 
@@ -268,33 +269,11 @@ std::vector<int> test_codes() {
   return codes;
 }
 
-double distance_to_segment(PathPoint p, PathPoint a, PathPoint b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t =
-      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+using fixture::Lines;
 
-using Lines = std::vector<std::vector<PathPoint>>;
-
-// The largest distance from a point of `from` (sampled finely) to the nearest line of `to`.
+// The largest distance from a point of `from` to the nearest line of `to`.
 double one_way(const Lines& from, const Lines& to) {
-  double worst = 0;
-  for (const auto& line : from)
-    for (size_t k = 0; k < line.size(); ++k) {
-      const PathPoint a = line[k], b = line[std::min(k + 1, line.size() - 1)];
-      const int steps = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 0.02));
-      for (int s = 0; s <= steps; ++s) {
-        const PathPoint p{a.x + (b.x - a.x) * s / steps, a.y + (b.y - a.y) * s / steps};
-        double best = INFINITY;
-        for (const auto& other : to)
-          for (size_t j = 0; j < other.size(); ++j)
-            best = std::min(
-                best, distance_to_segment(p, other[j], other[std::min(j + 1, other.size() - 1)]));
-        worst = std::max(worst, best);
-      }
-    }
-  return worst;
+  return fixture::one_way(from, to, 0.02);
 }
 
 TEST(CurvesOnTheGrid, StayAsCloseToTheSourceAsTheGridAllows) {
