@@ -245,4 +245,13 @@ std::vector<fontfile::Polyline> text_polylines(const TextLayout& t) {
   return out;
 }
 
+std::vector<std::string> missing_warnings(const TextLayout& t, MissingDrawn drawn) {
+  const char* what =
+      drawn == MissingDrawn::kEmptyBox ? "drawn as an empty box" : "it draws nothing";
+  std::vector<std::string> out;
+  for (const int cp : t.missing)
+    out.push_back("has no glyph for " + character_name(cp) + "; " + what);
+  return out;
+}
+
 }  // namespace draw

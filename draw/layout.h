@@ -97,4 +97,11 @@ std::vector<fontfile::Polyline> text_polylines(const TextLayout& t);
 // names one.
 using fontfile::character_name;
 
+// What stands where a text has a character that no font draws: an empty box of the missing
+// advance (a picture), or nothing (a plot, the strokes of a text).
+enum class MissingDrawn { kEmptyBox, kNothing };
+// The warning on each character the layout lacks, in order: "has no glyph for 'Ü' (0xdc);
+// drawn as an empty box".
+std::vector<std::string> missing_warnings(const TextLayout& t, MissingDrawn drawn);
+
 }  // namespace draw

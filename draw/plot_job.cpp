@@ -330,8 +330,7 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   PlotResult r;
   r.unused = unused_settings(job);
   PlotText p = plot_text(font, text, job.layout, job.encoding, job.fallbacks);
-  for (const int cp : p.layout.missing)
-    r.warnings.push_back("has no glyph for " + character_name(cp) + "; it draws nothing");
+  r.warnings = missing_warnings(p.layout, MissingDrawn::kNothing);
   if (p.runs.empty())
     return Error{"text", "draws no line in " + job.font_name + "; there is nothing to plot"};
   Frame frame{0, 0, p.frame_width, p.ink_height};

@@ -27,8 +27,7 @@ formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::
   fonts.insert(fonts.end(), job.fallbacks.begin(), job.fallbacks.end());
   const TextLayout t = layout_text(fonts, text, layout);
   RenderResult r;
-  for (const int cp : t.missing)
-    r.warnings.push_back("has no glyph for " + character_name(cp) + "; drawn as an empty box");
+  r.warnings = missing_warnings(t, MissingDrawn::kEmptyBox);
   auto bytes = encode_picture(render_picture(font, t, job.picture, style.value()), job.format);
   if (!bytes.ok()) return bytes.error();
   r.bytes = std::move(bytes).value();

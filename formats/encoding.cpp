@@ -390,6 +390,16 @@ bool has_character(int code, Encoding e) {
   return cp && *cp >= 0x20 && *cp != 0x7f;
 }
 
+std::string left_out_warning(const std::vector<int>& codes, Encoding e, std::string_view form) {
+  if (codes.empty()) return {};
+  std::string list;
+  for (const int c : codes) list += (list.empty() ? "" : ", ") + code_name(c);
+  const std::string which = e == Encoding::Latin1 ? "codes below 0x20 and 0x7f have no character"
+                                                  : std::string("codes without a character in ") +
+                                                        encoding_name(e) + " have none";
+  return which + " in " + std::string(form) + "; left out: " + list;
+}
+
 bool is_printable(char32_t cp) {
   return cp > 0x20 && !(cp >= 0x7f && cp <= 0xa0);
 }

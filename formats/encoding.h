@@ -81,6 +81,10 @@ std::optional<int> char_to_code(char32_t cp, Encoding e);
 // below 0x20 and 0x7f do not in Latin-1 and cp1252; in cp437 they are the symbols the code
 // page draws there.
 bool has_character(int code, Encoding e);
+// What an export says of the codes it leaves out for having no character (has_character):
+// "codes below 0x20 and 0x7f have no character in an SVG font; left out: 0x01, 0x7f", the font
+// named as `form` gives it ("an SVG font"). Empty when no code is left out.
+std::string left_out_warning(const std::vector<int>& codes, Encoding e, std::string_view form);
 // Whether the character is one a label can show: not a space nor a control character.
 bool is_printable(char32_t cp);
 

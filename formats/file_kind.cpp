@@ -130,4 +130,23 @@ const char* file_kind_name(FileKind kind) {
   return "a file of unknown kind";
 }
 
+Reader reader_of(FileKind kind) {
+  switch (kind) {
+    case FileKind::StrokedFont:
+      return {"export", nullptr};
+    case FileKind::Json:
+      return {"compile", "Font.from_json(text)"};
+    case FileKind::Svg:
+      return {"import-svg", "Font.import_svg(text)"};
+    case FileKind::Hershey:
+      return {"import-hershey", "Font.import_hershey(text)"};
+    case FileKind::Lff:
+      return {"import-lff", "Font.import_lff(text)"};
+    case FileKind::Cxf:
+      return {"import-cxf", "Font.import_cxf(text)"};
+    default:
+      return {};
+  }
+}
+
 }  // namespace formats

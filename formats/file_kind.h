@@ -16,4 +16,12 @@ FileKind file_kind(std::string_view first_bytes);
 // "a PNG picture", "a JSON file", ...: the words of "FILE is a PNG picture, not ...".
 const char* file_kind_name(FileKind kind);
 
+// What reads a kind of file, as each front end calls it: the subcommand ("import-svg") and the
+// Python module's function ("Font.import_svg(text)"); nullptr where that front end has none.
+struct Reader {
+  const char* subcommand = nullptr;
+  const char* python = nullptr;
+};
+Reader reader_of(FileKind kind);
+
 }  // namespace formats

@@ -54,4 +54,12 @@ std::vector<int> listed_codes(const fontfile::LoadedFont& font) {
   return codes;
 }
 
+int x_height(const fontfile::LoadedFont& font, const Metrics& m) {
+  if (const fontfile::Glyph* x = font.glyph('x')) {
+    const Box b = glyph_box(*x);
+    if (!b.empty && b.y1 > m.base) return b.y1;
+  }
+  return m.base + (m.cap - m.base) * 2 / 3;
+}
+
 }  // namespace formats

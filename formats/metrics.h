@@ -33,4 +33,8 @@ struct Box {
 };
 Box glyph_box(const fontfile::Glyph& g);
 
+// The height of the lower-case letters above the base line: the top of 'x' when it has ink
+// above the line, else two thirds of the way up to the cap line.
+int x_height(const fontfile::LoadedFont& font, const Metrics& m);
+
 }  // namespace formats

@@ -495,14 +495,6 @@ Result<std::vector<uint8_t>> woff2_of(const std::vector<uint8_t>& sfnt) {
   return out;
 }
 
-int32_t x_height(const fontfile::LoadedFont& font, const Metrics& m) {
-  if (const fontfile::Glyph* x = font.glyph('x')) {
-    const Box b = glyph_box(*x);
-    if (!b.empty && b.y1 > m.base) return b.y1;
-  }
-  return m.base + (m.cap - m.base) * 2 / 3;
-}
-
 }  // namespace
 
 StyleClass style_class(const std::string& style) {
@@ -650,16 +642,6 @@ std::vector<size_t> first_with_the_definition(const std::vector<const fontfile::
   return first;
 }
 
-std::string left_out_warning(const std::vector<int>& codes, Encoding encoding) {
-  std::string list;
-  for (const int c : codes) list += (list.empty() ? "" : ", ") + code_name(c);
-  const std::string which =
-      encoding == Encoding::Latin1
-          ? "codes below 0x20 and 0x7f have no character"
-          : std::string("codes without a character in ") + encoding_name(encoding) + " have none";
-  return which + " in an outline font; left out: " + list;
-}
-
 // .notdef, then a glyph for every code that has a character, outlined.
 Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& font,
                                                  const OutlineFontOptions& o, const Geometry& geo,
@@ -687,7 +669,8 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
     glyphs.push_back(std::move(out));
     sources.push_back(&g);
   }
-  if (!left_out.empty()) warnings.push_back({"", left_out_warning(left_out, o.encoding)});
+  if (!left_out.empty())
+    warnings.push_back({"", left_out_warning(left_out, o.encoding, "an outline font")});
   if (glyphs.size() > 0xffff) return Error{"", "too many glyphs"};
 
   // Codes that share a definition (the same offset) are outlined once: a font may point all of

@@ -285,14 +285,6 @@ std::string path_data(const std::vector<fontfile::Polyline>& lines, int scale) {
   return d;
 }
 
-int x_height(const fontfile::LoadedFont& font, const Metrics& m) {
-  if (const fontfile::Glyph* x = font.glyph('x')) {
-    const Box b = glyph_box(*x);
-    if (!b.empty && b.y1 > m.base) return b.y1;
-  }
-  return m.base + (m.cap - m.base) * 2 / 3;
-}
-
 }  // namespace
 
 SvgExport export_svg_font(const fontfile::LoadedFont& font, int units, Encoding encoding) {
@@ -358,14 +350,7 @@ SvgExport export_svg_font(const fontfile::LoadedFont& font, int units, Encoding 
 }
 
 std::string left_out_warning(const SvgExport& e, Encoding encoding) {
-  if (e.left_out.empty()) return {};
-  std::string codes;
-  for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + code_name(c);
-  const std::string which =
-      encoding == Encoding::Latin1
-          ? "codes below 0x20 and 0x7f have no character"
-          : std::string("codes without a character in ") + encoding_name(encoding) + " have none";
-  return which + " in an SVG font; left out: " + codes;
+  return left_out_warning(e.left_out, encoding, "an SVG font");
 }
 
 }  // namespace formats

@@ -274,20 +274,6 @@ std::string path_of(const py::object& path, py::object& name) {
   return file;
 }
 
-// The function of this module that reads a file of another kind, or nullptr.
-const char* reader_of(formats::FileKind kind) {
-  switch (kind) {
-    case formats::FileKind::Json:
-      return "Font.from_json(text)";
-    case formats::FileKind::Svg:
-      return "Font.import_svg(text)";
-    case formats::FileKind::Hershey:
-      return "Font.import_hershey(text)";
-    default:
-      return nullptr;
-  }
-}
-
 Font load_font(const py::object& path) {
   py::object name;
   const std::string file = path_of(path, name);
@@ -299,7 +285,8 @@ Font load_font(const py::object& path) {
       kind != formats::FileKind::StrokedFont && kind != formats::FileKind::Unknown) {
     std::string why = formats::valid_utf8(name.attr("__str__")().cast<std::string>()) + " is " +
                       formats::file_kind_name(kind) + ", not a stroked font file";
-    if (const char* reader = reader_of(kind)) why += std::string("; ") + reader + " reads it";
+    if (const char* reader = formats::reader_of(kind).python)
+      why += std::string("; ") + reader + " reads it";
     raise_value_error("Font.load: " + why);
   }
   return Font(std::move(bytes).value());
@@ -609,13 +596,12 @@ std::vector<draw::LayoutFont> fallback_fonts(const py::object& fallback,
 }
 
 draw::TextLayout set_text(const Font& f, const std::string& text, const std::string& encoding,
-                          const char* missing_drawn, const py::object& fallback = py::none()) {
+                          const py::object& fallback) {
   std::vector<py::object> held;
   std::vector<draw::LayoutFont> fonts{{&f.loaded(), encoding_of(encoding)}};
   for (const draw::LayoutFont& more : fallback_fonts(fallback, held)) fonts.push_back(more);
   draw::TextLayout t = draw::layout_text(fonts, text);
-  for (const int cp : t.missing)
-    warn("has no glyph for " + draw::character_name(cp) + "; " + missing_drawn);
+  for (const std::string& w : draw::missing_warnings(t, draw::MissingDrawn::kNothing)) warn(w);
   return t;
 }
 
@@ -1077,8 +1063,7 @@ PYBIND11_MODULE(skrib, m) {
           "layout",
           [](const Font& f, const std::string& text, const std::string& encoding,
              const py::object& fallback) {
-            return lines_of(
-                draw::text_polylines(set_text(f, text, encoding, "left out", fallback)));
+            return lines_of(draw::text_polylines(set_text(f, text, encoding, fallback)));
           },
           py::arg("text"), py::arg("encoding") = "latin1", py::kw_only(),
           py::arg("fallback") = py::none(), docs::kLayout)

@@ -70,13 +70,9 @@ int run_cad_export(CadExportArgs a, formats::CadFormat format) {
   warn_limits(a.font, *font);
   a.encoding = font_encoding(a.font, *font, a.encoding);
   const formats::CadExport e = formats::export_cad(*font, format, a.encoding);
-  if (!e.left_out.empty()) {
-    std::string codes;
-    for (const int c : e.left_out) codes += (codes.empty() ? "" : ", ") + formats::code_name(c);
-    error(a.font, std::string("codes without a character of their own in ") +
-                      formats::encoding_name(a.encoding) + " have none in an " +
-                      formats::cad_format_name(format) + " font; left out: " + codes);
-  }
+  const std::string form = std::string("an ") + formats::cad_format_name(format) + " font";
+  if (const std::string why = formats::left_out_warning(e.left_out, a.encoding, form); !why.empty())
+    error(a.font, why);
   if (const std::string why = formats::widths_lost_warning(e); !why.empty()) error(a.font, why);
   if (!write_output(a.out, e.text)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;

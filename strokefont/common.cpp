@@ -76,26 +76,6 @@ std::optional<std::vector<uint8_t>> read_bytes(const std::string& path,
   return std::move(bytes).value();
 }
 
-// The subcommand that reads a kind of file, for the hint after a refusal.
-const char* reader_of(formats::FileKind kind) {
-  switch (kind) {
-    case formats::FileKind::StrokedFont:
-      return "export";
-    case formats::FileKind::Json:
-      return "compile";
-    case formats::FileKind::Svg:
-      return "import-svg";
-    case formats::FileKind::Hershey:
-      return "import-hershey";
-    case formats::FileKind::Lff:
-      return "import-lff";
-    case formats::FileKind::Cxf:
-      return "import-cxf";
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
 std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool any_file,
@@ -114,7 +94,7 @@ std::optional<fontfile::LoadedFont> load_font_file(const std::string& path, bool
       any_file && kind != formats::FileKind::StrokedFont && kind != formats::FileKind::Unknown) {
     std::string text = "strokefont: " + path + ": note: this is " + formats::file_kind_name(kind) +
                        ", read as a stroked font file all the same";
-    if (const char* reader = reader_of(kind))
+    if (const char* reader = formats::reader_of(kind).subcommand)
       text += std::string("; 'strokefont ") + reader + "' reads it";
     std::cerr << formats::valid_utf8(text) << '\n';
   }
@@ -126,7 +106,7 @@ bool is_kind(const std::string& path, std::string_view first_bytes, formats::Fil
   if (kind == wanted || kind == formats::FileKind::Unknown) return true;
   std::string text = "strokefont: " + path + " is " + formats::file_kind_name(kind) + ", not " +
                      formats::file_kind_name(wanted);
-  if (const char* reader = reader_of(kind))
+  if (const char* reader = formats::reader_of(kind).subcommand)
     text += std::string("; 'strokefont ") + reader + "' reads it";
   std::cerr << formats::valid_utf8(text) << '\n';
   return false;

@@ -57,8 +57,8 @@ int run_show(ShowOptions o) {
     std::vector<draw::LayoutFont> fonts{{&*font, o.encoding}};
     fonts.insert(fonts.end(), fallbacks->layout().begin(), fallbacks->layout().end());
     t = draw::layout_text(fonts, *o.text);
-    for (const int cp : t->missing)
-      error(o.font, "has no glyph for " + draw::character_name(cp) + "; drawn as an empty box");
+    for (const std::string& w : draw::missing_warnings(*t, draw::MissingDrawn::kEmptyBox))
+      error(o.font, w);
   }
   const std::string out =
       draw::braille_preview(*font, t ? &*t : nullptr, terminal_columns(), o.rows);

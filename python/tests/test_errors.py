@@ -144,7 +144,8 @@ def test_a_path_with_a_nul_is_refused_as_open_refuses_it(sans, tmp_path):
     [(b"\x89PNG\r\n\x1a\n" + bytes(20), r"is a PNG picture, not a stroked font file$"),
      (b'{"glyphs": []}', r"is a JSON file, not a stroked font file; Font\.from_json\(text\) reads it$"),
      (b'<svg xmlns="http://www.w3.org/2000/svg"><defs><font/></defs></svg>',
-      r"; Font\.import_svg\(text\) reads it$")],
+      r"; Font\.import_svg\(text\) reads it$"),
+     (b"# Format: QCad II Font\n[A] 1\nL 0,0,1,1\n", r"is a CXF font, not a stroked font file; Font\.import_cxf\(text\) reads it$")],
 )
 def test_load_refuses_a_file_plainly_of_another_kind(tmp_path, content, message):
     path = tmp_path / "other.skf"

@@ -232,7 +232,7 @@ def test_layout_sets_lines_by_the_widths(sans):
     distance = 18 + 9  # the height from the descender to the cap line, and half of it
     for text in ("A\nA", "A\\nA"):
         assert sans.layout(text) == a + [tuple((x, y - distance) for x, y in line) for line in a]
-    with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); left out"):
+    with pytest.warns(skrib.FontWarning, match=r"has no glyph for 'z' \(0x7a\); it draws nothing"):
         gap = sans.layout("zA")
     assert gap[0][0][0] > 0 and sans.layout("") == []
 
