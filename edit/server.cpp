@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -102,6 +103,23 @@ struct Server::Impl {
            same_secret(std::string_view(auth).substr(kBearer.size()), token);
   }
 
+  // The methods that `path` answers ("" if none): the page's files and the API's reads are
+  // read-only, the font is also written.
+  static std::string_view methods_of(const std::string& path) {
+    if (path == "/api/font") return "GET, HEAD, PUT";
+    if (path == "/api/check" || path == "/api/format" || path == "/") return "GET, HEAD";
+    for (const Asset& a : page_assets())
+      if (path == a.path) return "GET, HEAD";
+    return "";
+  }
+
+  static httplib::Server::HandlerResponse answer_options(httplib::Response& res,
+                                                         std::string_view allowed) {
+    res.status = 204;
+    res.set_header("Allow", std::string(allowed));
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
   // Runs before the body is read, so that a refused request is not read at all.
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
     set_common_headers(res);
@@ -109,11 +127,23 @@ struct Server::Impl {
       refuse(res, 403, "the Host header does not name this server");
       return httplib::Server::HandlerResponse::Handled;
     }
+    // OPTIONS asks what may be done, and changes nothing: answered with the methods, never
+    // refused as a write. It grants no other site anything (no Access-Control header), so a
+    // browser's preflight for a request from another page still fails.
+    if (req.method == "OPTIONS" && req.path == "*") return answer_options(res, "GET, HEAD, PUT");
     const bool api = req.path.rfind("/api/", 0) == 0;
     if (api && !has_token(req)) {
       res.set_header("WWW-Authenticate", "Bearer");
       refuse(res, 401, "no valid token: open the address the command printed");
       return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.method == "OPTIONS") {
+      const std::string_view allowed = methods_of(req.path);
+      if (allowed.empty()) {
+        refuse(res, 404, "no such thing");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return answer_options(res, allowed);
     }
     if (req.method != "GET" && req.method != "HEAD" && !origin_is_pages(req)) {
       refuse(res, 403, "a write must come from the editor's own page");
@@ -131,18 +161,44 @@ struct Server::Impl {
 
   // The body as it comes, Content-Length or chunked, kept up to kMaxBody. A longer body is
   // read on to its end (up to a bound, else the connection is dropped) so that the sender
-  // hears 413 rather than a reset, but not kept.
-  static std::optional<std::string> read_body(const httplib::ContentReader& reader) {
-    std::string body;
+  // hears 413 rather than a reset, but not kept. A body that cannot be read to its end (a chunk
+  // size that is no hexadecimal number, a body cut short) is answered 400, as what it is.
+  struct Body {
+    std::string bytes;
+    int status = 200;  // 200, 400 or 413
+  };
+  static Body read_body(const httplib::Request& req, const httplib::ContentReader& reader) {
+    Body body;
     size_t seen = 0;
+    bool beyond_drain = false;
     const bool whole = reader([&](const char* data, size_t length) {
-      if (length > kMaxDrained - seen) return false;
+      if (length > kMaxDrained - seen) {
+        beyond_drain = true;
+        return false;
+      }
       seen += length;
-      if (seen <= kMaxBody) body.append(data, length);
+      if (seen <= kMaxBody) body.bytes.append(data, length);
       return true;
     });
-    if (!whole || seen > kMaxBody) return std::nullopt;
+    // The library refuses a Content-Length beyond the bound before any of it is read.
+    if (beyond_drain || seen > kMaxBody ||
+        (!is_chunked(req) && req.get_header_value<uint64_t>("Content-Length") > kMaxBody))
+      body.status = 413;
+    else if (!whole)
+      body.status = 400;
+    if (body.status == 400)
+      body.bytes = is_chunked(req)
+                       ? "the chunked body is malformed: a chunk size that is no hexadecimal "
+                         "number, or a body that ends before its last chunk"
+                       : "the body ends before its Content-Length";
     return body;
+  }
+
+  static bool is_chunked(const httplib::Request& req) {
+    std::string coding = req.get_header_value("Transfer-Encoding");
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return coding.find("chunked") != std::string::npos;
   }
 
   void add_routes() {
@@ -176,9 +232,14 @@ struct Server::Impl {
     });
     http.Put("/api/font", [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) {
-      const auto body = read_body(reader);
-      if (!body) return refuse(res, 413, "the request is too large");
-      send(res, handlers.put_font(*body, req.get_header_value("If-Match")));
+      const Body body = read_body(req, reader);
+      if (body.status == 413) return refuse(res, 413, "the request is too large");
+      if (body.status == 400) {
+        // What is left of the request cannot be told from the next one.
+        res.set_header("Connection", "close");
+        return refuse(res, 400, body.bytes);
+      }
+      send(res, handlers.put_font(body.bytes, req.get_header_value("If-Match")));
     });
     http.Get("/api/check", [this](const httplib::Request&, httplib::Response& res) {
       send(res, handlers.get_check());

@@ -370,10 +370,12 @@ TEST(EditServer, AFontChangedOnDiskIsNotOverwrittenUnlessTheSaveSaysSo) {
   EXPECT_EQ(editor.stop(), 0);
 }
 
-// A raw request on a connection of its own; the first line of the answer ("" if none came).
-// The request is sent as `request`, then `repeated` `times` over, then `tail`.
-std::string status_line(int port, const std::string& request, size_t times = 0,
-                        const std::string& repeated = "", const std::string& tail = "") {
+// A raw request on a connection of its own; the answer read until it holds `until` or the
+// connection closes ("" if none came). The request is sent as `request`, then `repeated`
+// `times` over, then `tail`.
+std::string raw_answer(int port, const std::string& request, size_t times = 0,
+                       const std::string& repeated = "", const std::string& tail = "",
+                       const std::string& until = "\r\n") {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -394,12 +396,18 @@ std::string status_line(int port, const std::string& request, size_t times = 0,
   std::string answer;
   char buf[256];
   pollfd p{fd, POLLIN, 0};
-  while (answer.find("\r\n") == std::string::npos && ::poll(&p, 1, 10'000) > 0) {
+  while ((until.empty() || answer.find(until) == std::string::npos) && ::poll(&p, 1, 10'000) > 0) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) break;
     answer.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
+  return answer;
+}
+
+std::string status_line(int port, const std::string& request, size_t times = 0,
+                        const std::string& repeated = "", const std::string& tail = "") {
+  const std::string answer = raw_answer(port, request, times, repeated, tail);
   return answer.substr(0, answer.find("\r\n"));
 }
 
@@ -426,6 +434,55 @@ TEST(EditServer, AChunkedBodyIsBoundedAsALongOneIs) {
                         head + chunk(form.substr(0, 100)) + chunk(form.substr(100)) + "0\r\n\r\n"),
             "HTTP/1.1 200 OK");
   EXPECT_EQ(editor.stop(), 0);
+}
+
+// Requests that ask nothing of the font, or that cannot be read, are answered for what they
+// are: not as too large, nor as writes.
+TEST(EditServer, AMalformedChunkIsABadRequestAndOptionsNamesTheMethods) {
+  const std::string font = copy_of_sample("options.skf");
+  const std::string before = fixture::read_file(font);
+  Editor editor(font);
+  const std::string host = "Host: " + editor.host() + "\r\n";
+  const std::string token = "Authorization: Bearer " + editor.token() + "\r\n";
+  const std::string put = "PUT /api/font HTTP/1.1\r\n" + host + token + "Origin: http://" +
+                          editor.host() +
+                          "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string status;
+    std::string says;  // in the answer's headers or body
+  };
+  const std::vector<Case> cases = {
+      {"a chunk size that is no number", put + "zz\r\n{}\r\n0\r\n\r\n", "HTTP/1.1 400 Bad Request",
+       "chunk size"},
+      {"OPTIONS *", "OPTIONS * HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+       "HTTP/1.1 204 No Content", "Allow: GET, HEAD, PUT\r\n"},
+      {"OPTIONS of the font",
+       "OPTIONS /api/font HTTP/1.1\r\n" + host + token + "Connection: close\r\n\r\n",
+       "HTTP/1.1 204 No Content", "Allow: GET, HEAD, PUT\r\n"},
+      {"OPTIONS of the page", "OPTIONS / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+       "HTTP/1.1 204 No Content", "Allow: GET, HEAD\r\n"},
+      {"OPTIONS of nothing", "OPTIONS /nothing HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+       "HTTP/1.1 404 Not Found", "no such thing"},
+      {"OPTIONS * for a foreign Host",
+       "OPTIONS * HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 403 Forbidden", "Host header"},
+      {"a cross-site preflight of the API",
+       "OPTIONS /api/font HTTP/1.1\r\n" + host +
+           "Origin: http://evil.example\r\nAccess-Control-Request-Method: PUT\r\n"
+           "Connection: close\r\n\r\n",
+       "HTTP/1.1 401 Unauthorized", "no valid token"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = raw_answer(editor.port(), c.request, 0, "", "", "");
+    EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.status);
+    EXPECT_NE(answer.find(c.says), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("Access-Control-Allow"), std::string::npos) << answer;
+  }
+  EXPECT_EQ(editor.stop(), 0);
+  EXPECT_EQ(fixture::read_file(font), before);
 }
 
 TEST(EditServer, ConnectionsThatSendNothingDoNotKeepThePageWaiting) {
