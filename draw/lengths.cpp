@@ -93,7 +93,7 @@ std::string shown_number(double v) {
 std::optional<formats::Error> outside_problem(const char* name, double v, double lo, double hi) {
   if (std::isfinite(v) && v >= lo && v <= hi) return std::nullopt;
   return formats::Error{
-      name, shown_number(v) + " is outside " + shown_number(lo) + ".." + shown_number(hi)};
+      "", shown_number(v) + " is outside " + shown_number(lo) + ".." + shown_number(hi), name};
 }
 
 }  // namespace draw

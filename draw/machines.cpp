@@ -83,7 +83,7 @@ formats::Result<Machine> with_parts(Machine m, const MachineParts& p) {
         p.travel_feed ? outside_problem("travel_feed", *p.travel_feed, 0, 1e6) : std::nullopt})
     if (e) return *e;
   if (p.power && m.laser_on.empty())
-    return formats::Error{"power", "applies to a laser; " + m.name + " is not one"};
+    return formats::Error{"", "applies to a laser; " + m.name + " is not one", "power"};
   if (p.pen_up) m.pen_up = *p.pen_up;
   if (p.dwell) m.dwell = *p.dwell;
   if (p.power) m.power = *p.power;

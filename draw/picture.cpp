@@ -54,12 +54,14 @@ std::optional<Color> parse_color(const std::string& text) {
 formats::Result<Style> style_of_colors(const std::string& fg, const std::string& bg) {
   Style s;
   const auto f = parse_color(fg);
-  if (!f) return formats::Error{"fg", "\"" + fg + "\" is not a colour (" + color_forms("") + ")"};
+  if (!f)
+    return formats::Error{"", "\"" + fg + "\" is not a colour (" + color_forms("") + ")", "fg"};
   s.fg = *f;
   if (bg != "none") {
     const auto b = parse_color(bg);
     if (!b)
-      return formats::Error{"bg", "\"" + bg + "\" is not a colour (" + color_forms("none") + ")"};
+      return formats::Error{"", "\"" + bg + "\" is not a colour (" + color_forms("none") + ")",
+                            "bg"};
     s.bg = *b;
   }
   return s;
@@ -221,20 +223,25 @@ std::string picture_bytes(const Picture& p, Format f) {
   return out;
 }
 
-std::string cannot_draw(const Picture& p, Format f) {
+std::optional<formats::Error> cannot_draw(const Picture& p, Format f) {
   if (!shapes_within_reach(p))
-    return "the picture has a size, position or line width that is not a number or lies beyond "
-           "10^7 units; choose a smaller --size or --weight";
+    return formats::Error{"",
+                          "the picture has a size, position or line width that is not a number "
+                          "or lies beyond 10^7 units; a smaller one, or a smaller " +
+                              formats::setting("weight") + ", fits",
+                          "size"};
   // cairo's image surfaces stop at 32767 pixels a side; far below that, memory runs out first.
   if (f == Format::Png && (p.width > 32767 || p.height > 32767 || p.width * p.height > 2e8))
-    return "the picture would be " + std::to_string(static_cast<long>(p.width)) + " x " +
-           std::to_string(static_cast<long>(p.height)) +
-           " pixels, too large for a PNG; choose a smaller --size";
-  return {};
+    return formats::Error{"",
+                          "the picture would be " + std::to_string(static_cast<long>(p.width)) +
+                              " x " + std::to_string(static_cast<long>(p.height)) +
+                              " pixels, too large for a PNG; a smaller one fits",
+                          "size"};
+  return std::nullopt;
 }
 
 formats::Result<std::string> encode_picture(const Picture& p, Format f) {
-  if (std::string why = cannot_draw(p, f); !why.empty()) return formats::Error{"", std::move(why)};
+  if (auto e = cannot_draw(p, f)) return *e;
   std::string bytes = picture_bytes(p, f);
   if (bytes.empty()) return formats::Error{"", "the picture could not be drawn (too large?)"};
   return bytes;

@@ -59,8 +59,9 @@ Format format_for(const std::string& path);
 // "png", "svg" or "pdf".
 std::optional<Format> format_named(const std::string& name);
 
-// Why the picture cannot be drawn in a format (too large for a PNG), or empty when it can.
-std::string cannot_draw(const Picture& p, Format f);
+// Why the picture cannot be drawn in a format (too large for a PNG), an error of the size it
+// was drawn at; nothing when it can be.
+std::optional<formats::Error> cannot_draw(const Picture& p, Format f);
 // The bytes of the picture in a format; empty when cairo could not draw it.
 std::string picture_bytes(const Picture& p, Format f);
 // The bytes, or why the picture cannot be drawn in the format.

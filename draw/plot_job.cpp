@@ -39,7 +39,7 @@ std::optional<Error> length_problem(const char* name, double mm, Sign sign) {
   const char* kind = sign == Sign::kPositive      ? "a positive length"
                      : sign == Sign::kNotNegative ? "a length, not negative,"
                                                   : "a length";
-  return Error{name, shown_number(mm) + " mm is not " + kind + " of at most 10 m"};
+  return Error{"", shown_number(mm) + " mm is not " + kind + " of at most 10 m", name};
 }
 
 std::optional<Error> settings_problem(const PlotJob& j) {
@@ -53,9 +53,10 @@ std::optional<Error> settings_problem(const PlotJob& j) {
         length_problem("margin", margin_of(j), Sign::kNotNegative),
         length_problem("pen_width", pen_width_of(j), Sign::kPositive)})
     if (e) return e;
-  if (const std::string why = dxf_layer_problem(j.layer); !why.empty()) return Error{"layer", why};
+  if (const std::string why = dxf_layer_problem(j.layer); !why.empty())
+    return Error{"", why, "layer"};
   if (s.align == Align::kJustify && s.width == 0)
-    return Error{"align", "justify stretches wrapped lines to the width: give a width"};
+    return Error{"", "justify stretches wrapped lines to the width: give a width", "align"};
   if (j.page)
     for (const double side : {j.page->width, j.page->height})
       if (auto e = length_problem("page", side, Sign::kPositive)) return e;
@@ -87,11 +88,12 @@ std::optional<Error> height_problem(const fontfile::LoadedFont& font, const Plot
   const double scale = plot_scale(m, j.layout.height);
   const double step = resolution_mm(j.format);
   if (scale >= step) return std::nullopt;
-  return Error{"height", shown_number(j.layout.height) + " mm makes a grid unit " +
-                             shown_number(scale) + " mm, finer than the " + shown_number(step) +
-                             " mm that " + format_name(j.format) +
-                             " is written in; give at least " +
-                             shown_number(j.layout.height / scale * step) + " mm"};
+  return Error{"",
+               shown_number(j.layout.height) + " mm makes a grid unit " + shown_number(scale) +
+                   " mm, finer than the " + shown_number(step) + " mm that " +
+                   format_name(j.format) + " is written in; give at least " +
+                   shown_number(j.layout.height / scale * step) + " mm",
+               "height"};
 }
 
 // Whether the drawing's corners, moved by `at`, lie within HPGL's coordinates.
@@ -100,20 +102,23 @@ std::optional<Error> hpgl_range_problem(const Frame& f, const PlotJob& j) {
   const LengthPair at = at_of(j);
   for (const double v : {at.x + f.x0, at.y + f.y0, at.x + f.x1, at.y + f.y1})
     if (std::abs(v) > most)
-      return Error{"at", "the drawing, " + format_mm(f.width()) + " x " + format_mm(f.height()) +
-                             " mm from " + format_mm(at.x) + "," + format_mm(at.y) +
-                             " mm, reaches past the " + shown_number(most / 1000) +
-                             " m either way that HPGL's coordinates reach"};
+      return Error{"",
+                   "the drawing, " + format_mm(f.width()) + " x " + format_mm(f.height()) +
+                       " mm from " + format_mm(at.x) + "," + format_mm(at.y) +
+                       " mm, reaches past the " + shown_number(most / 1000) +
+                       " m either way that HPGL's coordinates reach",
+                   "at"};
   return std::nullopt;
 }
 
 std::optional<Error> page_problem(const PlotText& p, const PlotJob& j, const PageSize& page) {
   if (margin_of(j) + p.frame_width <= page.width && margin_of(j) + p.ink_height <= page.height)
     return std::nullopt;
-  return Error{"page", "the text, " + format_mm(p.frame_width) + " x " + format_mm(p.ink_height) +
-                           " mm at a margin of " + format_mm(margin_of(j)) +
-                           " mm, does not fit on " + format_mm(page.width) + " x " +
-                           format_mm(page.height) + " mm"};
+  return Error{"",
+               "the text, " + format_mm(p.frame_width) + " x " + format_mm(p.ink_height) +
+                   " mm at a margin of " + format_mm(margin_of(j)) + " mm, does not fit on " +
+                   format_mm(page.width) + " x " + format_mm(page.height) + " mm",
+               "page"};
 }
 
 const char* format_name(PlotFormat f);
@@ -131,12 +136,13 @@ formats::Result<Machine> machine_of(const PlotJob& j) {
   if (!m) {
     std::string names;
     for (const Machine& b : builtin_machines()) names += (names.empty() ? "" : ", ") + b.name;
-    return Error{"machine", "\"" + j.machine + "\" is none of " + names};
+    return Error{"", "\"" + j.machine + "\" is none of " + names, "machine"};
   }
   const bool machine_file = j.format == PlotFormat::kGcode || hpgl;
   if (machine_file && m->hpgl != hpgl)
-    return Error{"machine", m->name + " takes " + (m->hpgl ? "HPGL" : "G-code") + ", not " +
-                                format_name(j.format)};
+    return Error{
+        "", m->name + " takes " + (m->hpgl ? "HPGL" : "G-code") + ", not " + format_name(j.format),
+        "machine"};
   return with_parts(*m, j.parts);
 }
 
@@ -145,7 +151,7 @@ std::vector<Error> unused_settings(const PlotJob& j) {
   std::vector<Error> out;
   const std::string why = std::string("does not apply to ") + format_name(j.format);
   auto note = [&](bool given, const char* name) {
-    if (given) out.push_back(Error{name, why});
+    if (given) out.push_back(Error{"", why, name});
   };
   const bool svg = j.format == PlotFormat::kSvg;
   const bool gcode = j.format == PlotFormat::kGcode;
@@ -180,11 +186,12 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
     const double letter = m.height() * p.scale;
     const double innermost = j.inside ? r - ink.y1 : r + ink.y0;
     if (r <= letter || innermost <= 0)
-      return Error{"circle", shown_number(r) +
-                                 " mm is too small: a letter's inside would turn "
-                                 "inside out; give more than " +
-                                 shown_number(std::max(letter, j.inside ? ink.y1 : -ink.y0)) +
-                                 " mm"};
+      return Error{"",
+                   shown_number(r) +
+                       " mm is too small: a letter's inside would turn "
+                       "inside out; give more than " +
+                       shown_number(std::max(letter, j.inside ? ink.y1 : -ink.y0)) + " mm",
+                   "circle"};
     CircleText c;
     c.radius = r;
     c.angle = j.angle;
@@ -194,13 +201,15 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
     frame = extent_of(p.runs);
   }
   if (j.along) {
-    if (j.circle) return Error{"along", "takes the place of circle; give one or the other"};
+    if (j.circle) return Error{"", "takes the place of circle; give one or the other", "along"};
     const double length = path_length(*j.along);
     const double box = p.layout.width * p.scale;
-    if (j.along->size() < 2 || !(length > 0)) return Error{"along", "the path has no length"};
+    if (j.along->size() < 2 || !(length > 0)) return Error{"", "the path has no length", "along"};
     if (box > length)
-      return Error{"along", "the text, " + format_mm(box) + " mm long, is longer than the path, " +
-                                format_mm(length) + " mm"};
+      return Error{"",
+                   "the text, " + format_mm(box) + " mm long, is longer than the path, " +
+                       format_mm(length) + " mm",
+                   "along"};
     Runs layout = p.runs;
     layout.translate({-p.shift.x, -p.shift.y});
     const double share = j.layout.align == Align::kCenter  ? 0.5
@@ -217,8 +226,10 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
   }
   if (j.columns != 1 || j.rows != 1) {
     if (j.columns == 0 || j.rows == 0 || j.columns * j.rows > 10000)
-      return Error{"copies", std::to_string(j.columns) + "x" + std::to_string(j.rows) +
-                                 " is not a grid of 1 to 10000 copies"};
+      return Error{"",
+                   std::to_string(j.columns) + "x" + std::to_string(j.rows) +
+                       " is not a grid of 1 to 10000 copies",
+                   "copies"};
     if (auto e = length_problem("gap", j.gap, Sign::kNotNegative)) return e;
     p.runs = copies(p.runs, frame, j.columns, j.rows, j.gap);
     const Frame all = extent_of(p.runs);
@@ -323,7 +334,7 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   const auto machine = machine_of(job);
   if (!machine.ok()) return machine.error();
   if (auto e = height_problem(font, job)) return *e;
-  if (text.empty()) return Error{"text", "is empty; there is nothing to plot"};
+  if (text.empty()) return Error{"", "is empty; there is nothing to plot", "text"};
   std::optional<PageSize> page = job.page;
   if (page && job.landscape) std::swap(page->width, page->height);
 
@@ -332,7 +343,7 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   PlotText p = plot_text(font, text, job.layout, job.encoding, job.fallbacks);
   r.warnings = missing_warnings(p.layout, MissingDrawn::kNothing);
   if (p.runs.empty())
-    return Error{"text", "draws no line in " + job.font_name + "; there is nothing to plot"};
+    return Error{"", "draws no line in " + job.font_name + "; there is nothing to plot", "text"};
   Frame frame{0, 0, p.frame_width, p.ink_height};
   if (auto e = shape(p, job, font_metrics(font), frame)) return *e;
   p.frame_width = frame.width();

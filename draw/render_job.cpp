@@ -14,7 +14,8 @@ formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::
                                  kMostRenderSpacing)})
     if (e) return *e;
   if (job.align == Align::kJustify && job.width == 0)
-    return formats::Error{"align", "justify stretches wrapped lines to the width: give a width"};
+    return formats::Error{"", "justify stretches wrapped lines to the width: give a width",
+                          "align"};
   const auto style = style_of_colors(job.fg, job.bg);
   if (!style.ok()) return style.error();
   // The layout's options in grid units: the picture has size / height units to a grid unit.

@@ -28,10 +28,6 @@ constexpr size_t kMaxGlyphSegments = size_t{1} << 16;
 constexpr double kDefaultLetterSpacing = 3;
 constexpr double kDefaultWordSpacing = 6.75;
 
-struct Failure {
-  Error error;
-};
-
 std::string at_line(size_t line) {
   return "line " + std::to_string(line);
 }
@@ -147,12 +143,12 @@ std::optional<RawGlyph> glyph_header(const Line& l, CadFormat format, const Decl
     notes.push_back(at_line(l.number) + ": " + quoted(t) + " has a [ too many; read as one");
     t.remove_prefix(1);
   }
-  const auto fail = [&](const std::string& why) -> Failure {
-    return {{at_line(l.number), "glyph header " + quoted(t) + " does not parse: " + why}};
+  const auto refuse = [&](const std::string& why) {
+    fail(Error{at_line(l.number), "glyph header " + quoted(t) + " does not parse: " + why});
   };
   // The closing bracket past the first character, so that "[]] 3" is the bracket's glyph.
   const size_t close = t.size() > 2 ? t.find(']', 2) : std::string_view::npos;
-  if (close == std::string_view::npos) throw fail("no closing ]");
+  if (close == std::string_view::npos) refuse("no closing ]");
   const std::string_view inside = t.substr(1, close - 1);
   const std::string_view rest = trimmed(t.substr(close + 1));
   RawGlyph g;
@@ -162,18 +158,18 @@ std::optional<RawGlyph> glyph_header(const Line& l, CadFormat format, const Decl
     g.cp = *hex_code(inside);
   } else if (format == CadFormat::Cxf) {
     const auto cp = header_char(inside, d, l.number, notes);
-    if (!cp) throw fail("[" + valid_utf8(inside) + "] is not one character");
+    if (!cp) refuse("[" + valid_utf8(inside) + "] is not one character");
     g.cp = *cp;
     if (!rest.empty()) {
       const auto n = number(rest);
       if (!n || *n < 0 || *n > 1e9 || *n != std::floor(*n))
-        throw fail("the entity count " + quoted(rest) + " is not a whole number");
+        refuse("the entity count " + quoted(rest) + " is not a whole number");
       g.declared_count = static_cast<long>(*n);
     }
   } else {
-    throw fail("[" + valid_utf8(inside) + "] is not a code point in hex");
+    refuse("[" + valid_utf8(inside) + "] is not a code point in hex");
   }
-  if (g.cp > 0x10ffff) throw fail(code_point_text(g.cp) + " lies beyond Unicode");
+  if (g.cp > 0x10ffff) refuse(code_point_text(g.cp) + " lies beyond Unicode");
   g.label = glyph_label(g.cp, l.number);
   return g;
 }
@@ -280,14 +276,14 @@ PathSegment arc_segment(PathPoint centre, double r, double start, double sweep) 
 PathSegment bulged(PathPoint a, PathPoint b, double bulge, const std::string& where) {
   if (bulge == 0) return line_segment(a, b);
   if (!(std::abs(bulge) <= kMaxUnits))
-    throw Failure{{where, "the bulge " + number_text(bulge) + " lies beyond range"}};
+    fail(Error{where, "the bulge " + number_text(bulge) + " lies beyond range"});
   const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
   if (chord == 0)
-    throw Failure{{where, "an arc of zero radius: its ends " + number_text(a.x) + "," +
-                              number_text(a.y) + " meet"}};
+    fail(Error{where, "an arc of zero radius: its ends " + number_text(a.x) + "," +
+                          number_text(a.y) + " meet"});
   const double theta = 4 * std::atan(bulge);
   const double r = chord / (2 * std::abs(std::sin(theta / 2)));
-  if (!(r <= kMaxUnits)) throw Failure{{where, "an arc of absurd radius " + number_text(r)}};
+  if (!(r <= kMaxUnits)) fail(Error{where, "an arc of absurd radius " + number_text(r)});
   // The centre lies to the left of a counter-clockwise arc's chord, past it when the arc is
   // more than half a turn.
   const double h = chord / 2 / std::tan(theta / 2);
@@ -307,11 +303,11 @@ struct DrawnGlyph {
 double coordinate(std::string_view s, const Line& l, std::string_view vertex) {
   const auto v = number(s);
   if (!v)
-    throw Failure{{at_line(l.number), "vertex " + quoted(vertex) + " does not parse: " + quoted(s) +
-                                          " is not a number"}};
+    fail(Error{at_line(l.number),
+               "vertex " + quoted(vertex) + " does not parse: " + quoted(s) + " is not a number"});
   if (!(std::abs(*v) <= kMaxUnits))
-    throw Failure{{at_line(l.number), "vertex " + quoted(vertex) + ": " + quoted(s) +
-                                          " lies beyond range (" + number_text(kMaxUnits) + ")"}};
+    fail(Error{at_line(l.number), "vertex " + quoted(vertex) + ": " + quoted(s) +
+                                      " lies beyond range (" + number_text(kMaxUnits) + ")"});
   return *v;
 }
 
@@ -343,8 +339,8 @@ void lff_polyline(const Line& l, DrawnGlyph& d, std::vector<std::string>& notes)
       continue;
     }
     if (f.size() > 3 || (f.size() == 3 && (trimmed(f[2]).empty() || trimmed(f[2])[0] != 'A')))
-      throw Failure{{at_line(l.number),
-                     "vertex " + quoted(v) + " does not parse: it is x,y or x,y,A<bulge>"}};
+      fail(Error{at_line(l.number),
+                 "vertex " + quoted(v) + " does not parse: it is x,y or x,y,A<bulge>"});
     const PathPoint p{coordinate(f[0], l, v), coordinate(f[1], l, v)};
     const double bulge = f.size() == 3 ? coordinate(trimmed(f[2]).substr(1), l, v) : 0;
     if (first) {
@@ -374,8 +370,8 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
   const std::string where = at_line(l.number);
   const auto count = [&](const std::vector<double>& v, size_t n) {
     if (v.size() != n)
-      throw Failure{{where, quoted(l.text) + ": " + std::string(kind) + " takes " +
-                                std::to_string(n) + " numbers, not " + std::to_string(v.size())}};
+      fail(Error{where, quoted(l.text) + ": " + std::string(kind) + " takes " + std::to_string(n) +
+                            " numbers, not " + std::to_string(v.size())});
   };
   if (kind == "L") {
     const std::vector<double> v = numbers_of(args, l);
@@ -385,7 +381,7 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
   } else if (kind == "A" || kind == "AR") {
     const std::vector<double> v = numbers_of(args, l);
     count(v, 5);
-    if (!(v[2] > 0)) throw Failure{{where, quoted(l.text) + ": an arc of zero radius"}};
+    if (!(v[2] > 0)) fail(Error{where, quoted(l.text) + ": an arc of zero radius"});
     const double turn = 2 * std::numbers::pi;
     const double a1 = v[3] * std::numbers::pi / 180, a2 = v[4] * std::numbers::pi / 180;
     // Counter-clockwise from a1 to a2, a whole turn when they meet ("0,360"); AR the other way.
@@ -401,10 +397,10 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
       if (v.empty()) continue;
       const std::vector<double> n = numbers_of(v, l);
       if (n.size() != 2 && n.size() != 3)
-        throw Failure{{where, "vertex " + quoted(v) + " does not parse: it is x,y,bulge"}};
+        fail(Error{where, "vertex " + quoted(v) + " does not parse: it is x,y,bulge"});
       vertices.push_back({{n[0], n[1]}, n.size() == 3 ? n[2] : 0});
     }
-    if (vertices.empty()) throw Failure{{where, quoted(l.text) + ": a polyline of no vertex"}};
+    if (vertices.empty()) fail(Error{where, quoted(l.text) + ": a polyline of no vertex"});
     SourceSubpath sp{vertices[0].first, {}};
     for (size_t k = 1; k < vertices.size(); ++k)
       sp.segments.push_back(
@@ -415,7 +411,7 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
     d.subpaths.push_back(std::move(sp));
     d.joinable.push_back(false);
   } else {
-    throw Failure{{where, quoted(l.text) + " is no entity (L, A, AR, PL or PLC)"}};
+    fail(Error{where, quoted(l.text) + " is no entity (L, A, AR, PL or PLC)"});
   }
 }
 
@@ -425,8 +421,8 @@ DrawnGlyph drawn(const RawGlyph& g, CadFormat format, std::vector<std::string>& 
     if (format == CadFormat::Lff && l.text.front() == 'C') {
       const auto cp = hex_code(l.text.substr(1));
       if (!cp)
-        throw Failure{{at_line(l.number), "composite " + quoted(l.text) +
-                                              " does not parse: it is C and a code point"}};
+        fail(Error{at_line(l.number),
+                   "composite " + quoted(l.text) + " does not parse: it is C and a code point"});
       if (*cp == g.cp) {
         notes.push_back(at_line(l.number) + ": " + g.label + " names itself; the line is skipped");
         continue;
@@ -458,17 +454,17 @@ class Resolver {
     if (const auto it = done_.find(index); it != done_.end()) return it->second;
     const RawGlyph& g = f_.glyphs[index];
     if (depth > kMaxCompositeDepth)
-      throw Failure{{g.label, "composites name composites more than " +
-                                  std::to_string(kMaxCompositeDepth) + " deep"}};
+      fail(Error{g.label, "composites name composites more than " +
+                              std::to_string(kMaxCompositeDepth) + " deep"});
     if (!busy_.emplace(index).second)
-      throw Failure{{g.label, "its composites lead back to it (a loop)"}};
+      fail(Error{g.label, "its composites lead back to it (a loop)"});
     DrawnGlyph own = drawn(g, format_, notes_);
     DrawnGlyph out;
     for (const auto& [cp, line] : own.composites) {
       const auto it = f_.index.find(cp);
       if (it == f_.index.end())
-        throw Failure{{at_line(line), g.label + " names " + code_point_text(cp) +
-                                          ", which the file does not define"}};
+        fail(Error{at_line(line),
+                   g.label + " names " + code_point_text(cp) + ", which the file does not define"});
       const DrawnGlyph& base = resolved(it->second, depth + 1);
       out.subpaths.insert(out.subpaths.end(), base.subpaths.begin(), base.subpaths.end());
       out.joinable.insert(out.joinable.end(), base.joinable.begin(), base.joinable.end());
@@ -486,8 +482,8 @@ class Resolver {
     size_t n = 0;
     for (const SourceSubpath& sp : d.subpaths) n += sp.segments.size() + 1;
     if (n > kMaxGlyphSegments)
-      throw Failure{{g.label, "its composites give it more than " +
-                                  std::to_string(kMaxGlyphSegments) + " segments"}};
+      fail(Error{g.label, "its composites give it more than " + std::to_string(kMaxGlyphSegments) +
+                              " segments"});
   }
 
   const RawFont& f_;
@@ -525,8 +521,8 @@ struct Source {
 Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOptions& o) {
   RawFont f = read_lines(text, format);
   if (f.glyphs.empty())
-    throw Failure{{"", std::string("no glyph header ([XXXX] or [c]): not an ") +
-                           cad_format_name(format) + " font"}};
+    fail(Error{"", std::string("no glyph header ([XXXX] or [c]): not an ") +
+                       cad_format_name(format) + " font"});
   Source out;
   std::vector<std::string>& notes = out.notes;
   notes = std::move(f.notes);
@@ -569,8 +565,8 @@ Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOption
     glyphs.push_back(std::move(g));
   }
   if (glyphs.empty())
-    throw Failure{{"", std::string("no glyph of the chosen codes of ") + encoding_name(o.encoding) +
-                           " in the file"}};
+    fail(Error{"", std::string("no glyph of the chosen codes of ") + encoding_name(o.encoding) +
+                       " in the file"});
   const Heights h = source_heights(glyphs);
   if (h.cap && *h.cap > 0) {
     out.source.cap_height = *h.cap;
@@ -579,7 +575,7 @@ Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOption
     out.source.cap_height = h.all_top;
     out.cap_text = "the glyphs' median top " + number_text(h.all_top);
   } else {
-    throw Failure{{"", "no glyph reaches above the base line to scale by"}};
+    fail(Error{"", "no glyph reaches above the base line to scale by"});
   }
   out.name = header_value(f, "Name");
   const std::string author = header_value(f, "Author");
@@ -634,17 +630,17 @@ void join_pieces(fontfile::GlyphDef& g, const std::vector<bool>& pieces) {
 CadImport cad_font(std::string_view text, CadFormat format, const CadImportOptions& o) {
   Source s = cad_glyphs(text, format, o);
   if (const double unit = 1 / s.source.cap_height; !std::isfinite(unit) || unit <= 0)
-    throw Failure{{"", s.cap_text + " gives no finite scale"}};
+    fail(Error{"", s.cap_text + " gives no finite scale"});
   Result<FittedGlyphs> fitted =
       fit_glyphs(std::move(s.source.glyphs), s.source.cap_height, o.cap, o.skip_unfit);
-  if (!fitted.ok()) throw Failure{fitted.error()};
+  if (!fitted.ok()) fail(fitted.error());
   for (fontfile::GlyphDef& g : fitted.value().glyphs) join_pieces(g, s.joinable[g.code]);
   CadImport result;
   result.cap = fitted.value().cap;
   result.skipped = fitted.value().skipped;
   Result<fontfile::FontDef> def =
       imported_font(std::move(fitted.value()), s.name, s.desc, s.fallback, o.encoding);
-  if (!def.ok()) throw Failure{def.error()};
+  if (!def.ok()) fail(def.error());
   result.font = std::move(def.value());
   result.notes = std::move(s.notes);
   result.lacking = std::move(s.lacking);
@@ -659,20 +655,12 @@ const char* cad_format_name(CadFormat format) {
 
 Result<CadSource> cad_source(std::string_view text, CadFormat format,
                              const CadImportOptions& options) {
-  try {
-    return cad_glyphs(text, format, options).source;
-  } catch (const Failure& f) {
-    return f.error;
-  }
+  return caught([&] { return cad_glyphs(text, format, options).source; });
 }
 
 Result<CadImport> import_cad(std::string_view text, CadFormat format,
                              const CadImportOptions& options) {
-  try {
-    return cad_font(text, format, options);
-  } catch (const Failure& f) {
-    return f.error;
-  }
+  return caught([&] { return cad_font(text, format, options); });
 }
 
 // ---- export -------------------------------------------------------------------------------

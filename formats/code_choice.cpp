@@ -38,8 +38,9 @@ std::string quoted(std::string_view text) {
   return q;
 }
 
-Error at(const char* where, const Error& e) {
-  return Error{where, e.message};
+// The error of a setting's value, named as that setting's.
+Error of_setting(const char* parameter, const Error& e) {
+  return Error{"", e.says, parameter};
 }
 
 // Adds the codes from `lo` to `hi`.
@@ -74,11 +75,10 @@ Result<int> code_named(std::string_view text, Encoding encoding) {
 Result<CodeSet> code_list(std::string_view list, Encoding encoding) {
   CodeSet codes;
   if (list.empty())
-    return Error{"codes",
-                 "an empty list holds no code: give codes and ranges such as "
-                 "0x20-0x7e,0xe9"};
+    return Error{"", "an empty list holds no code: give codes and ranges such as 0x20-0x7e,0xe9",
+                 "codes"};
   if (single_char(list)) {  // "," or "-" alone
-    if (auto e = add_range(codes, list, list, encoding)) return at("codes", *e);
+    if (auto e = add_range(codes, list, list, encoding)) return of_setting("codes", *e);
     return codes;
   }
   // Items between commas (a comma in a list is 0x2c).
@@ -86,12 +86,12 @@ Result<CodeSet> code_list(std::string_view list, Encoding encoding) {
     const size_t comma = std::min(list.find(',', from), list.size());
     const std::string_view item = list.substr(from, comma - from);
     from = comma + 1;
-    if (item.empty()) return Error{"codes", std::string(list) + " has an empty item"};
+    if (item.empty()) return Error{"", std::string(list) + " has an empty item", "codes"};
     size_t dash = item.find('-', 1);
     if (dash != std::string_view::npos && dash + 1 >= item.size()) dash = std::string_view::npos;
     const std::string_view lo = dash == std::string_view::npos ? item : item.substr(0, dash);
     const std::string_view hi = dash == std::string_view::npos ? item : item.substr(dash + 1);
-    if (auto e = add_range(codes, lo, hi, encoding)) return at("codes", *e);
+    if (auto e = add_range(codes, lo, hi, encoding)) return of_setting("codes", *e);
   }
   return codes;
 }
@@ -99,18 +99,19 @@ Result<CodeSet> code_list(std::string_view list, Encoding encoding) {
 Result<CodeSet> code_range(std::string_view first, std::string_view last, Encoding encoding) {
   // Not "0" read as a code: that is the digit's, 0x30.
   const auto l = first.empty() ? Result<int>(0) : code_named(first, encoding);
-  if (!l.ok()) return at("first", l.error());
+  if (!l.ok()) return of_setting("first", l.error());
   const auto h = last.empty() ? Result<int>(255) : code_named(last, encoding);
-  if (!h.ok()) return at("last", h.error());
+  if (!h.ok()) return of_setting("last", h.error());
   return codes_between(l.value(), h.value(), first, last);
 }
 
 Result<CodeSet> codes_between(int first, int last, std::string_view first_text,
                               std::string_view last_text) {
   if (first > last)
-    return Error{"first", std::string(first_text) + " (" + hex(first) +
-                              ") lies above the last code, " + std::string(last_text) + " (" +
-                              hex(last) + "): no code lies between them"};
+    return Error{"",
+                 std::string(first_text) + " (" + hex(first) + ") lies above the last code, " +
+                     std::string(last_text) + " (" + hex(last) + "): no code lies between them",
+                 "first"};
   CodeSet codes;
   for (int c = std::max(first, 0); c <= std::min(last, 255); ++c) codes.set(static_cast<size_t>(c));
   return codes;
@@ -119,9 +120,9 @@ Result<CodeSet> codes_between(int first, int last, std::string_view first_text,
 Result<CodeSet> chosen_codes(const std::optional<std::string_view>& list, std::string_view first,
                              std::string_view last, Encoding encoding) {
   if (list && (!first.empty() || !last.empty()))
-    return Error{"codes",
-                 "a list of codes takes the place of a first and last code; give one "
-                 "or the other"};
+    return Error{"",
+                 "a list of codes takes the place of a first and last code; give one or the other",
+                 "codes"};
   if (list) return code_list(*list, encoding);
   return code_range(first, last, encoding);
 }
@@ -132,9 +133,11 @@ Result<int> svg_cap_named(std::string_view text) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), c);
   if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || c < kMinSvgCap ||
       c > kMaxSvgCap)
-    return Error{"cap", (text.empty() ? std::string("nothing") : quoted(text)) +
-                            " is not a cap height: give " + std::to_string(kMinSvgCap) + " to " +
-                            std::to_string(kMaxSvgCap) + " or auto"};
+    return Error{"",
+                 (text.empty() ? std::string("nothing") : quoted(text)) +
+                     " is not a cap height: give " + std::to_string(kMinSvgCap) + " to " +
+                     std::to_string(kMaxSvgCap) + " or auto",
+                 "cap"};
   return static_cast<int>(c);
 }
 

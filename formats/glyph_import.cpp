@@ -134,26 +134,25 @@ Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_heig
   if (result.cap == 0) {
     for (const SourceGlyph& g : glyphs)
       if (!fits(g, 1 / cap_height))
-        return Error{g.label, outside(g, 1 / cap_height) +
-                                  " even at --cap 1; --skip-unfit leaves out what does not fit"};
+        return Error{g.label, outside(g, 1 / cap_height) + " even at " + setting("cap", "1") +
+                                  "; " + flag("skip_unfit") + " leaves out what does not fit"};
   }
   const double scale = result.cap / cap_height;
   for (SourceGlyph& g : glyphs) {
-    std::string why = outside(g, scale);
+    Says why = outside(g, scale);
     const bool too_long = why.empty() && fit_points(g, scale) > kMaxGlyphPoints;
     if (too_long)
       why = "its path is too long to follow on the grid (more than " +
             std::to_string(kMaxGlyphPoints) + " points a tenth of a grid unit apart)";
     if (why.empty()) continue;
-    if (!too_long) why += " at --cap " + std::to_string(result.cap);
+    if (!too_long) why += " at " + setting("cap", std::to_string(result.cap));
     if (!skip_unfit) {
       const int best = too_long ? 0 : largest_fitting_cap(glyphs, cap_height, false);
-      return Error{g.label,
-                   why + "; " +
-                       (too_long ? std::string()
-                        : best ? "the largest --cap that fits is " + std::to_string(best) + ", or "
-                               : std::string("no --cap fits, or ")) +
-                       "--skip-unfit leaves out what does not fit"};
+      const Says other_cap =
+          best ? "the largest " + setting("cap") + " that fits is " + std::to_string(best) + ", or "
+               : "no " + setting("cap") + " fits, or ";
+      return Error{g.label, why + "; " + (too_long ? Says() : other_cap) + flag("skip_unfit") +
+                                " leaves out what does not fit"};
     }
     result.skipped.push_back({g.label, why, true});
     g.code = -1;  // left out
@@ -166,7 +165,7 @@ Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_heig
   for_each_job(kept.size(), kFitThreads,
                [&](size_t k) { result.glyphs[k] = to_grid(*kept[k], scale); });
   if (result.glyphs.empty())
-    return Error{"", "no glyph fits the grid at --cap " + std::to_string(result.cap)};
+    return Error{"", "no glyph fits the grid at " + setting("cap", std::to_string(result.cap))};
   return result;
 }
 
@@ -175,7 +174,8 @@ Result<fontfile::FontDef> imported_font(FittedGlyphs fitted, std::string_view fa
                                         Encoding encoding) {
   if (fitted.glyphs.front().code > 0x7f)
     return Error{"", "the first code would be " + code_name(fitted.glyphs.front().code) +
-                         "; the format needs it to be 0x7f or below (see --codes)"};
+                         "; the format needs it to be 0x7f or below (see " + setting("codes") +
+                         ")"};
   fontfile::FontDef def = font_of_glyphs(std::move(fitted.glyphs));
   set_font_names(def, family_name(family));
   def.fields.font_major = 1;

@@ -23,7 +23,7 @@ inline constexpr int kMaxImportCap = 63;
 // A glyph of the source not imported, and why.
 struct SkippedGlyph {
   std::string glyph;   // "glyph 'semicolon' (unicode ";")"
-  std::string reason;  // "point 4006,120 (grid 120.2,3.6) lies outside -64..63 at --cap 21"
+  Says reason;         // "point 4006,120 (grid 120.2,3.6) lies outside -64..63 at cap 21"
   bool unfit = false;  // left out by skip_unfit: the glyph does not fit the grid
 };
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 
 #include "fontfile/grid.h"
 #include "fontfile/lines.h"
@@ -21,9 +25,14 @@ struct HersheyGlyph {
   std::string body;
 };
 
-struct ImportError {
-  std::string message;
-};
+// A number of a record's columns: spaces, a sign and digits, what follows them not read.
+std::optional<int> column_number(const std::string& field) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(field.c_str(), &end, 10);
+  if (end == field.c_str() || errno == ERANGE || v < INT_MIN || v > INT_MAX) return std::nullopt;
+  return static_cast<int>(v);
+}
 
 // The file's lines, whichever of LF, CRLF or CR ends them.
 std::vector<std::string> split_lines(const std::string& text) {
@@ -52,29 +61,30 @@ std::vector<HersheyGlyph> read_records(const std::string& text) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     HersheyGlyph g;
     g.line = line_no;
-    if (line.size() < 8)
-      throw ImportError{"line " + std::to_string(line_no) + ": a record is too short"};
-    int count = 0;
-    try {
-      g.number = std::stoi(line.substr(0, 5));
-      count = std::stoi(line.substr(5, 3));
-    } catch (const std::exception&) {
-      throw ImportError{"line " + std::to_string(line_no) +
-                        ": no glyph number and vertex count in columns 1 to 8"};
-    }
+    if (line.size() < 8) fail(Error{"line " + std::to_string(line_no), "a record is too short"});
+    const std::optional<int> number = column_number(line.substr(0, 5));
+    const std::optional<int> count_read = column_number(line.substr(5, 3));
+    if (!number || !count_read)
+      fail(Error{"line " + std::to_string(line_no),
+                 "no glyph number and vertex count in columns 1 to 8"});
+    g.number = *number;
+    const int count = *count_read;
     g.body = line.substr(8);
     const auto want = static_cast<size_t>(2 * std::max(count, 0));
     while (g.body.size() < want && next < lines.size()) g.body += lines[next++];
     if (count < 1 || g.body.size() < want)
-      throw ImportError{"line " + std::to_string(g.line) + ": glyph " + std::to_string(g.number) +
-                        " has fewer vertices than its count of " + std::to_string(count)};
+      fail(Error{"line " + std::to_string(g.line), "glyph " + std::to_string(g.number) +
+                                                       " has fewer vertices than its count of " +
+                                                       std::to_string(count)});
     if (g.body.size() > want)
-      throw ImportError{
-          "line " + std::to_string(next) + ": glyph " + std::to_string(g.number) +
-          (static_cast<int>(next) == g.line ? std::string()
-                                            : " (begun on line " + std::to_string(g.line) + ")") +
-          " has " + std::to_string(g.body.size() - want) + " characters more than its count of " +
-          std::to_string(count) + " vertices takes"};
+      fail(Error{"line " + std::to_string(next),
+                 "glyph " + std::to_string(g.number) +
+                     (static_cast<int>(next) == g.line
+                          ? std::string()
+                          : " (begun on line " + std::to_string(g.line) + ")") +
+                     " has " + std::to_string(g.body.size() - want) +
+                     " characters more than its count of " + std::to_string(count) +
+                     " vertices takes"});
     out.push_back(std::move(g));
   }
   return out;
@@ -91,8 +101,8 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
   const int left = h.body[0] - 'R';
   const int right = h.body[1] - 'R';
   if (!fontfile::fits_width(right - left))
-    throw ImportError{record_name(h, code) + ": width " + std::to_string(right - left) +
-                      " lies outside " + fontfile::width_range()};
+    fail(Error{record_name(h, code), "width " + std::to_string(right - left) + " lies outside " +
+                                         fontfile::width_range()});
   g.width = static_cast<int8_t>(right - left);
   bool pen_up = true;
   for (size_t k = 2; k + 1 < h.body.size(); k += 2) {
@@ -103,8 +113,8 @@ fontfile::GlyphDef convert(const HersheyGlyph& h, int code) {
     const int x = h.body[k] - 'R' - left;
     const int y = kHersheyBase - (h.body[k + 1] - 'R');
     if (!fontfile::fits_grid(x, y))
-      throw ImportError{record_name(h, code) + ": point " + std::to_string(x) + "," +
-                        std::to_string(y) + " lies outside " + fontfile::grid_range()};
+      fail(Error{record_name(h, code), "point " + std::to_string(x) + "," + std::to_string(y) +
+                                           " lies outside " + fontfile::grid_range()});
     g.strokes.push_back(
         {static_cast<int8_t>(pen_up ? 2 : 3), static_cast<int16_t>(x), static_cast<int16_t>(y)});
     pen_up = false;
@@ -126,15 +136,15 @@ void measure(const std::vector<fontfile::GlyphDef>& glyphs, fontfile::HEADER& h)
 
 fontfile::FontDef hershey_font(const std::string& text, const std::string& base) {
   const std::vector<HersheyGlyph> records = read_records(text);
-  if (records.empty()) throw ImportError{"no glyph records"};
+  if (records.empty()) fail(Error{"", "no glyph records"});
   std::vector<fontfile::GlyphDef> glyphs;
   for (size_t k = 0; k < records.size(); ++k) {
     const int code = kFirstCode + static_cast<int>(k);
     if (code > 0xff)
-      throw ImportError{"glyph " + std::to_string(records[k].number) + " (line " +
-                        std::to_string(records[k].line) + ") would be code " +
-                        std::to_string(code) + ", past 0xff: the file has " +
-                        std::to_string(records.size()) + " glyphs, a font holds 224 from 0x20"};
+      fail(Error{"", "glyph " + std::to_string(records[k].number) + " (line " +
+                         std::to_string(records[k].line) + ") would be code " +
+                         std::to_string(code) + ", past 0xff: the file has " +
+                         std::to_string(records.size()) + " glyphs, a font holds 224 from 0x20"});
     glyphs.push_back(convert(records[k], code));
   }
   fontfile::FontDef def = font_of_glyphs(std::move(glyphs));
@@ -155,11 +165,7 @@ fontfile::FontDef hershey_font(const std::string& text, const std::string& base)
 }  // namespace
 
 Result<fontfile::FontDef> import_hershey(std::string_view text, const std::string& source_name) {
-  try {
-    return hershey_font(std::string(text), source_name);
-  } catch (const ImportError& e) {
-    return Error{"", e.message};
-  }
+  return caught([&] { return hershey_font(std::string(text), source_name); });
 }
 
 }  // namespace formats

@@ -262,12 +262,8 @@ namespace {
 // not n squared as the ordered map of an export takes (no rule of the form depends on the order).
 using Parsed = nlohmann::json;
 
-struct Failure {
-  Error error;
-};
-
 [[noreturn]] void fail(const std::string& where, const std::string& message) {
-  throw Failure{{where, message}};
+  fail(Error{where, message});
 }
 
 std::string join(const std::string& path, const std::string& key) {
@@ -679,11 +675,7 @@ Result<fontfile::FontDef> json_to_font(std::string_view text) {
   }
   if (repeated.repeated())
     return Error{valid_utf8(*repeated.repeated()), "is given twice; a field is given once"};
-  try {
-    return read_form(root);
-  } catch (const Failure& f) {
-    return f.error;
-  }
+  return caught([&] { return read_form(root); });
 }
 
 Result<std::vector<uint8_t>> compile_json(std::string_view text) {

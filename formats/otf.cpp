@@ -203,11 +203,11 @@ std::optional<Error> unfit(const OutlineGlyph& g, int code) {
   constexpr int32_t lo = std::numeric_limits<int16_t>::min(),
                     hi = std::numeric_limits<int16_t>::max();
   if (!g.box.empty && (g.box.x0 < lo || g.box.y0 < lo || g.box.x1 > hi || g.box.y1 > hi))
-    return Error{code_place(code), "the outline reaches beyond the 16-bit range of font units (" +
-                                       std::to_string(g.box.x0) + ".." + std::to_string(g.box.x1) +
-                                       " by " + std::to_string(g.box.y0) + ".." +
-                                       std::to_string(g.box.y1) +
-                                       "); a smaller --units-per-em or --weight fits"};
+    return Error{code_place(code),
+                 "the outline reaches beyond the 16-bit range of font units (" +
+                     std::to_string(g.box.x0) + ".." + std::to_string(g.box.x1) + " by " +
+                     std::to_string(g.box.y0) + ".." + std::to_string(g.box.y1) + "); a smaller " +
+                     setting("units_per_em") + " or " + setting("weight") + " fits"};
   if (g.points > kMostGlyphPoints || g.contours.size() > 0x7fff)
     return Error{code_place(code), "the outline has " + std::to_string(g.points) +
                                        " points, more than a TrueType glyph holds"};
@@ -665,7 +665,8 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
     out.advance = scaled(std::max<int>(0, g.width), geo.scale);
     if (out.advance > 0xffff)
       return Error{code_place(g.code), "the advance " + std::to_string(out.advance) +
-                                           " does not fit 16 bits; a smaller --units-per-em fits"};
+                                           " does not fit 16 bits; a smaller " +
+                                           setting("units_per_em") + " fits"};
     glyphs.push_back(std::move(out));
     sources.push_back(&g);
   }

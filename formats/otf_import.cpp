@@ -16,10 +16,6 @@ namespace formats {
 
 namespace {
 
-struct Failure {
-  Error error;
-};
-
 // The longest contour searched for the point it turns back at: the search costs the square of
 // its length, and a stroke of a single-stroke font has some tens of points.
 constexpr size_t kMaxRetracedPoints = 4096;
@@ -30,7 +26,7 @@ constexpr double kFlatness = 0.1;
 struct Library {
   FT_Library lib = nullptr;
   Library() {
-    if (FT_Init_FreeType(&lib) != 0) throw Failure{{"", "FreeType cannot start"}};
+    if (FT_Init_FreeType(&lib) != 0) fail(Error{"", "FreeType cannot start"});
   }
   ~Library() { FT_Done_FreeType(lib); }
   Library(const Library&) = delete;
@@ -56,17 +52,19 @@ void open_face(const Library& lib, std::string_view bytes, long index, Face& out
   const auto size = static_cast<FT_Long>(bytes.size());
   Face probe;
   if (FT_New_Memory_Face(lib.lib, data, size, -1, &probe.face) != 0)
-    throw Failure{{"", not_a_font(bytes)}};
+    fail(Error{"", not_a_font(bytes)});
   const FT_Long faces = probe.face->num_faces;
   if (index < 0 || index >= faces)
-    throw Failure{{"", "--face " + std::to_string(index) + " is out of range: the file holds " +
-                           std::to_string(faces) + (faces == 1 ? " face (0)" : " faces (0 to ") +
-                           (faces == 1 ? "" : std::to_string(faces - 1) + ")")}};
+    fail(Error{"",
+               std::to_string(index) + " is out of range: the file holds " + std::to_string(faces) +
+                   (faces == 1 ? " face (0)" : " faces (0 to ") +
+                   (faces == 1 ? "" : std::to_string(faces - 1) + ")"),
+               "face"});
   if (FT_New_Memory_Face(lib.lib, data, size, index, &out.face) != 0)
-    throw Failure{{"face " + std::to_string(index), "FreeType cannot read it"}};
-  if (!FT_IS_SCALABLE(out.face)) throw Failure{{"", "the font has no outlines (only bitmaps)"}};
+    fail(Error{"face " + std::to_string(index), "FreeType cannot read it"});
+  if (!FT_IS_SCALABLE(out.face)) fail(Error{"", "the font has no outlines (only bitmaps)"});
   if (FT_Select_Charmap(out.face, FT_ENCODING_UNICODE) != 0)
-    throw Failure{{"", "the font has no Unicode cmap: no character can be found in it"}};
+    fail(Error{"", "the font has no Unicode cmap: no character can be found in it"});
 }
 
 PathSegment piece(PathSegment::Kind kind, PathPoint from, PathPoint to, PathPoint c1 = {},
@@ -100,14 +98,14 @@ SourceSubpath segments_of(const OutlineContour& c, const std::string& where) {
     } else if (kind[i] == PointKind::Quadratic) {
       PathPoint q = p[i++];
       while (true) {
-        if (i >= n) throw Failure{{where, "it ends on a control point"}};
+        if (i >= n) fail(Error{where, "it ends on a control point"});
         if (kind[i] == PointKind::On) {
           sp.segments.push_back(piece(PathSegment::Kind::Quadratic, cur, p[i], q));
           cur = p[i++];
           break;
         }
         if (kind[i] != PointKind::Quadratic)
-          throw Failure{{where, "a quadratic control point is followed by a cubic one"}};
+          fail(Error{where, "a quadratic control point is followed by a cubic one"});
         const PathPoint m = mid(q, p[i]);
         sp.segments.push_back(piece(PathSegment::Kind::Quadratic, cur, m, q));
         cur = m;
@@ -115,7 +113,7 @@ SourceSubpath segments_of(const OutlineContour& c, const std::string& where) {
       }
     } else {
       if (n - i < 3 || kind[i + 1] != PointKind::Cubic || kind[i + 2] != PointKind::On)
-        throw Failure{{where, "a cubic control point is not one of a pair before a point"}};
+        fail(Error{where, "a cubic control point is not one of a pair before a point"});
       sp.segments.push_back(piece(PathSegment::Kind::Cubic, cur, p[i + 2], p[i], p[i + 1]));
       cur = p[i + 2];
       i += 3;
@@ -177,14 +175,14 @@ std::vector<SourceSubpath> centre_strokes(const std::vector<OutlineContour>& con
     const SourceSubpath sp = closed_subpath(contours[k], contour_name(k));
     points += flattened_size(sp, tolerance);
     if (points > kMaxCentreLinePoints)
-      throw Failure{{"", "its outline is too long to follow (more than " +
-                             std::to_string(kMaxCentreLinePoints) + " points)"}};
+      fail(Error{"", "its outline is too long to follow (more than " +
+                         std::to_string(kMaxCentreLinePoints) + " points)"});
     Subpath flat = flatten(sp, tolerance);
     flat.pop_back();  // the start again
     outline.push_back(std::move(flat));
   }
   const Result<CentreLines> lines = centre_lines(outline, tolerance / 16);
-  if (!lines.ok()) throw Failure{{"", lines.error().message}};
+  if (!lines.ok()) fail(Error{"", lines.error().says});
   std::vector<SourceSubpath> out;
   for (const std::vector<PathPoint>& run : lines.value().runs) {
     SourceSubpath sp{run[0], {}};
@@ -206,7 +204,7 @@ std::vector<SourceSubpath> strokes_of(const std::vector<OutlineContour>& contour
       continue;
     }
     const OutlineContour stroke = retraced(contours[k], 1);
-    if (stroke.points.empty()) throw Failure{{contour_name(k), "it does not go back along itself"}};
+    if (stroke.points.empty()) fail(Error{contour_name(k), "it does not go back along itself"});
     out.push_back(segments_of(stroke, contour_name(k)));
   }
   return out;
@@ -252,7 +250,7 @@ std::vector<LoadedGlyph> load_glyphs(FT_Face face, const OtfImportOptions& o,
     g.source.label = glyph_label(face, gid, cp);
     if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-      throw Failure{{g.source.label, "FreeType cannot load its outline"}};
+      fail(Error{g.source.label, "FreeType cannot load its outline"});
     g.source.advance = static_cast<double>(face->glyph->metrics.horiAdvance);
     g.source.advance_text = "advance " + std::to_string(face->glyph->metrics.horiAdvance);
     g.contours = contours_of(face->glyph->outline);
@@ -299,11 +297,9 @@ std::string style_words(FT_Face face) {
 // control points.
 SourceGlyph with_strokes(const LoadedGlyph& g, OtfStrokes how, double tolerance) {
   SourceGlyph out = g.source;
-  try {
-    for (SourceSubpath& sp : strokes_of(g.contours, how, tolerance)) out.add(std::move(sp));
-  } catch (const Failure& f) {
-    throw Failure{{g.source.label + ", " + f.error.where, f.error.message}};
-  }
+  auto strokes = caught([&] { return strokes_of(g.contours, how, tolerance); });
+  if (!strokes) fail(Error{g.source.label + ", " + strokes.error().where, strokes.error().says});
+  for (SourceSubpath& sp : strokes.value()) out.add(std::move(sp));
   return out;
 }
 
@@ -315,14 +311,14 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
   std::vector<SkippedGlyph> missing;
   std::vector<LoadedGlyph> glyphs = load_glyphs(face.face, o, missing);
   if (glyphs.empty())
-    throw Failure{
-        {"", std::string("the font's cmap maps none of the chosen codes' characters in ") +
-                 encoding_name(o.encoding)}};
+    fail(Error{"", std::string("the font's cmap maps none of the chosen codes' characters in ") +
+                       encoding_name(o.encoding)});
   std::string why;
   result.single_stroke = single_stroke(glyphs, why);
   if (o.strokes == OtfStrokes::SingleStroke && !result.single_stroke)
-    throw Failure{{"", "not a single-stroke font: " + why +
-                           "; --outline imports the outlines, --centerline their centre lines"}};
+    fail(Error{"", "not a single-stroke font: " + why + "; " + setting("strokes", "outline") +
+                       " imports the outlines, " + setting("strokes", "centerline") +
+                       " their centre lines"});
   if (result.single_stroke)
     result.notes.push_back("a single-stroke font: every contour goes back along itself" +
                            std::string(o.strokes == OtfStrokes::SingleStroke
@@ -348,18 +344,18 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
         continue;
       }
       const Error& e = strokes.error();
-      if (!e.where.empty()) throw Failure{{g.source.label + ", " + e.where, e.message}};
+      if (!e.where.empty()) fail(Error{g.source.label + ", " + e.where, e.says});
       if (!o.skip_unfit)
-        throw Failure{{g.source.label, "no centre line can be made: " + e.message +
-                                           "; --skip-unfit leaves it out"}};
-      result.skipped.push_back({g.source.label, "no centre line: " + e.message, true});
+        fail(Error{g.source.label, "no centre line can be made: " + e.says + "; " +
+                                       flag("skip_unfit") + " leaves it out"});
+      result.skipped.push_back({g.source.label, "no centre line: " + e.says, true});
     }
   if (std::none_of(sources.begin(), sources.end(), [](auto& g) { return g.draws; }))
-    throw Failure{{"", o.strokes == OtfStrokes::CentreLine ? "no glyph has a centre line"
-                                                           : "no glyph draws anything"}};
+    fail(Error{"", o.strokes == OtfStrokes::CentreLine ? "no glyph has a centre line"
+                                                       : "no glyph draws anything"});
   const double height = cap_height(face.face, sources);
   Result<FittedGlyphs> fitted = fit_glyphs(std::move(sources), height, o.cap, o.skip_unfit);
-  if (!fitted.ok()) throw Failure{fitted.error()};
+  if (!fitted.ok()) fail(fitted.error());
   result.cap = fitted.value().cap;
   result.scale = result.cap / height;
   for (SkippedGlyph& s : missing) result.skipped.push_back(std::move(s));
@@ -371,7 +367,7 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
   Result<fontfile::FontDef> def = imported_font(
       std::move(fitted.value()), family, std::string(how) + family + " from " + o.source_name,
       std::string(how) + "an outline font from " + o.source_name, o.encoding);
-  if (!def.ok()) throw Failure{def.error()};
+  if (!def.ok()) fail(def.error());
   result.font = std::move(def.value());
   return result;
 }
@@ -411,19 +407,11 @@ Result<std::vector<SourceSubpath>> glyph_strokes(const std::vector<OutlineContou
   for (size_t k = 0; k < contours.size(); ++k)
     if (contours[k].kinds.size() != contours[k].points.size() || contours[k].points.empty())
       return Error{contour_name(k), "its points and their kinds do not pair up"};
-  try {
-    return strokes_of(contours, how, tolerance);
-  } catch (const Failure& f) {
-    return f.error;
-  }
+  return caught([&] { return strokes_of(contours, how, tolerance); });
 }
 
 Result<OtfImport> import_otf(std::string_view bytes, const OtfImportOptions& options) {
-  try {
-    return otf_font(bytes, options);
-  } catch (const Failure& f) {
-    return f.error;
-  }
+  return caught([&] { return otf_font(bytes, options); });
 }
 
 }  // namespace formats

@@ -6,9 +6,15 @@
 
 namespace formats {
 
+using fontfile::caught;
 using fontfile::Done;
 using fontfile::Error;
+using fontfile::fail;
+using fontfile::flag;
+using fontfile::Mention;
 using fontfile::Result;
+using fontfile::Says;
+using fontfile::setting;
 using fontfile::Status;
 
 }  // namespace formats

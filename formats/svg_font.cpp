@@ -24,10 +24,6 @@ namespace formats {
 
 namespace {
 
-struct Failure {
-  Error error;
-};
-
 std::string local_name(const pugi::xml_node& n) {
   const std::string name = n.name();
   const size_t colon = name.find(':');
@@ -67,8 +63,8 @@ std::optional<NumberAttr> number_attr(const pugi::xml_node& n, const char* name,
   const double v = std::strtod(a.value(), &end);
   if (end == a.value()) return std::nullopt;
   if (!std::isfinite(v))
-    throw Failure{
-        {where, std::string(name) + "=\"" + a.value() + "\" lies beyond the range of numbers"}};
+    fail(Error{where,
+               std::string(name) + "=\"" + a.value() + "\" lies beyond the range of numbers"});
   return NumberAttr{v, a.value()};
 }
 
@@ -100,7 +96,7 @@ std::optional<double> written_grid_unit(const pugi::xml_document& doc) {
 
 pugi::xml_node font_element(const pugi::xml_document& doc) {
   const pugi::xml_node font = find_element(doc, "font");
-  if (!font) throw Failure{{"", "no <font> element: not an SVG font"}};
+  if (!font) fail(Error{"", "no <font> element: not an SVG font"});
   return font;
 }
 
@@ -141,7 +137,7 @@ std::vector<SourceGlyph> read_glyphs(const pugi::xml_node& font, const SvgImport
     g.advance = advance.value;
     g.advance_text = "horiz-adv-x " + advance.text;
     auto path = parse_path_data(n.attribute("d").value());
-    if (!path.ok()) throw Failure{{label, "path data: " + path.error().message}};
+    if (!path.ok()) fail(Error{label, "path data: " + path.error().says});
     for (SourceSubpath& sp : path.value()) g.add(std::move(sp));
     glyphs.push_back(std::move(g));
   }
@@ -168,23 +164,24 @@ CapSource cap_source(const std::vector<SourceGlyph>& glyphs, const pugi::xml_nod
       notes.push_back("the capitals stand " + number_text(*h.cap) +
                       " units tall; the declared cap-height=\"" + declared->text + "\" is " +
                       (off < 1e6 ? number_text(std::round(100 * off)) + " %" : "far") +
-                      " off, and the capitals' height is the one scaled to --cap");
+                      " off, and the capitals' height is the one scaled to the cap height");
     return {*h.cap, "the capitals' height " + number_text(*h.cap)};
   }
   for (const char* name : {"cap-height", "ascent", "units-per-em"})
     if (const auto a = number_attr(face, name, "<font-face>"); a && a->value > 0)
       return {a->value, std::string(name) + "=\"" + a->text + "\""};
   if (h.all_top > 0) return {h.all_top, "the glyphs' median top " + number_text(h.all_top)};
-  throw Failure{{"",
-                 "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by, "
-                 "and no glyph reaches above the base line"}};
+  fail(Error{"",
+             "<font-face> gives no cap-height (nor ascent or units-per-em) to scale by, "
+             "and no glyph reaches above the base line"});
 }
 
 // The declared cap-height as the height that becomes the cap height.
 CapSource declared_cap(const pugi::xml_node& face) {
   const auto a = number_attr(face, "cap-height", "<font-face>");
   if (!a || !(a->value > 0))
-    throw Failure{{"", "<font-face> declares no cap-height above 0 for --heights declared"}};
+    fail(Error{"",
+               "<font-face> declares no cap-height above 0 for " + setting("heights", "declared")});
   return {a->value, "cap-height=\"" + a->text + "\""};
 }
 
@@ -202,20 +199,20 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
     size_t line = 1;
     for (ptrdiff_t k = 0; k < parsed.offset && static_cast<size_t>(k) < text.size(); ++k)
       line += text[static_cast<size_t>(k)] == '\n';
-    throw Failure{{"line " + std::to_string(line), parsed.description()}};
+    fail(Error{"line " + std::to_string(line), parsed.description()});
   }
   const pugi::xml_node font = font_element(doc);
   const pugi::xml_node face = find_element(font, "font-face");
   SvgImport result;
   std::vector<SourceGlyph> glyphs = read_glyphs(font, o, result.skipped);
-  if (glyphs.empty()) throw Failure{{"", "no glyph of the chosen codes to import"}};
+  if (glyphs.empty()) fail(Error{"", "no glyph of the chosen codes to import"});
   const std::optional<double> grid_unit = written_grid_unit(doc);
   const bool declared =
       o.heights == SvgHeights::Declared || (o.heights == SvgHeights::Auto && grid_unit.has_value());
   const CapSource cap_height =
       declared ? declared_cap(face) : cap_source(glyphs, face, result.notes);
   if (const double unit = 1 / cap_height.height; !std::isfinite(unit) || unit <= 0)
-    throw Failure{{"", cap_height.text + " gives no finite scale"}};
+    fail(Error{"", cap_height.text + " gives no finite scale"});
   int cap = o.cap;
   if (declared && o.own_grid && grid_unit) {
     const double own = std::round(cap_height.height / *grid_unit);
@@ -223,7 +220,7 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   }
 
   Result<FittedGlyphs> fitted = fit_glyphs(std::move(glyphs), cap_height.height, cap, o.skip_unfit);
-  if (!fitted.ok()) throw Failure{fitted.error()};
+  if (!fitted.ok()) fail(fitted.error());
   result.cap = fitted.value().cap;
   for (SkippedGlyph& s : fitted.value().skipped) result.skipped.push_back(std::move(s));
   std::string family = face.attribute("font-family").value();
@@ -232,7 +229,7 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   Result<fontfile::FontDef> def =
       imported_font(std::move(fitted.value()), family, "SVG font " + family + " from " + base,
                     "SVG font from " + base, o.encoding);
-  if (!def.ok()) throw Failure{def.error()};
+  if (!def.ok()) fail(def.error());
   result.font = std::move(def.value());
   // The base line is where the file's y = 0 lies, as the SVG font format has it, unless the
   // font-face's alphabetic baseline says otherwise; the declared descender line when asked.
@@ -255,11 +252,7 @@ std::optional<SvgHeights> svg_heights_named(std::string_view text) {
 }
 
 Result<SvgImport> import_svg(std::string_view text, const SvgImportOptions& options) {
-  try {
-    return svg_font(options, text);
-  } catch (const Failure& f) {
-    return f.error;
-  }
+  return caught([&] { return svg_font(options, text); });
 }
 
 Result<fontfile::FontDef> import_svg_font(std::string_view text, const SvgImportOptions& options,
@@ -268,7 +261,7 @@ Result<fontfile::FontDef> import_svg_font(std::string_view text, const SvgImport
   if (!r.ok()) return r.error();
   for (const std::string& n : r.value().notes) warnings.push_back(n);
   for (const SkippedGlyph& s : r.value().skipped)
-    warnings.push_back("skipped " + s.glyph + ": " + s.reason);
+    warnings.push_back(("skipped " + s.glyph + ": " + s.reason).text());
   return std::move(r.value().font);
 }
 

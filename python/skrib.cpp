@@ -55,6 +55,25 @@ namespace {
   throw py::value_error(message);
 }
 
+// A setting the libraries name as this module's argument that gives it: cap with 20 is cap=20,
+// strokes with outline is strokes="outline", the switch skip_unfit is skip_unfit=True.
+std::string argument_spelling(const fontfile::Mention& m) {
+  if (m.flag) return m.parameter + "=True";
+  if (m.value.empty()) return m.parameter;
+  const bool number = m.value.find_first_not_of("0123456789.-") == std::string::npos;
+  return m.parameter + "=" + (number ? m.value : "\"" + m.value + "\"");
+}
+
+// A library's error in this module's words.
+std::string error_text(const fontfile::Error& e) {
+  return e.text(argument_spelling);
+}
+
+// What is said of a glyph an import left out.
+std::string skipped_text(const formats::SkippedGlyph& s) {
+  return "skipped " + s.glyph + ": " + s.reason.spelled(argument_spelling);
+}
+
 [[noreturn]] void raise_os_error(const fontfile::Error& e, const py::object& filename) {
   // OSError(errno, text, filename) becomes the subclass the errno names (FileNotFoundError, ...).
   const int number = e.system_error ? e.system_error : EIO;
@@ -251,7 +270,7 @@ class Font {
 
 Font font_of_def(const fontfile::FontDef& def) {
   auto written = fontfile::write_font(def);
-  if (!written.ok()) raise_value_error(written.error().text());
+  if (!written.ok()) raise_value_error(error_text(written.error()));
   return Font(std::move(written->bytes));
 }
 
@@ -302,13 +321,13 @@ void save_font(const Font& f, const py::object& path) {
 
 Font from_json(const std::string& text) {
   const auto r = formats::compile_json(text);
-  if (!r.ok()) raise_value_error(r.error().text());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   return Font(r.value());
 }
 
 Font import_hershey(const std::string& text, const std::string& name) {
   const auto r = formats::import_hershey(text, name);
-  if (!r.ok()) raise_value_error(r.error().text());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   return font_of_def(r.value());
 }
 
@@ -371,23 +390,6 @@ int code_in(const py::object& v, formats::Encoding encoding, const char* what) {
   return static_cast<int>(*code);
 }
 
-// The libraries' messages name the command's options; here they are the function's arguments.
-std::string in_python_terms(std::string text) {
-  for (const auto& [option, argument] :
-       {std::pair<std::string, std::string>{"--skip-unfit", "skip_unfit=True"},
-        {"--cap auto", "cap=\"auto\""},
-        {"--cap", "cap"},
-        {"--units-per-em", "units_per_em"},
-        {"--weight", "weight"},
-        {"--face", "face"},
-        {"--outline imports the outlines, --centerline their centre lines",
-         "strokes=\"outline\" imports the outlines, strokes=\"centerline\" their centre lines"}})
-    for (size_t at = text.find(option); at != std::string::npos;
-         at = text.find(option, at + argument.size()))
-      text.replace(at, option.size(), argument);
-  return text;
-}
-
 // The codes import_svg is asked for: codes (a list in a str, as the command's --codes, or
 // codes one by one) or first and last.
 formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
@@ -398,7 +400,7 @@ formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
         "other");
   if (py::isinstance<py::str>(codes)) {
     const auto r = formats::code_list(codes.cast<std::string>(), encoding);
-    if (!r.ok()) raise_value_error(r.error().text());
+    if (!r.ok()) raise_value_error(error_text(r.error()));
     return r.value();
   }
   if (!codes.is_none()) {
@@ -415,7 +417,7 @@ formats::CodeSet codes_asked(const py::object& codes, const py::object& first,
   const int hi = last.is_none() ? 255 : code_in(last, encoding, "last");
   const auto r = formats::codes_between(lo, hi, py::str(first).cast<std::string>(),
                                         py::str(last).cast<std::string>());
-  if (!r.ok()) raise_value_error(r.error().text());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   return r.value();
 }
 
@@ -426,7 +428,7 @@ int cap_asked(const py::object& cap) {
                          Py_TYPE(cap.ptr())->tp_name);
   const std::string text = py::str(cap).cast<std::string>();
   const auto r = formats::svg_cap_named(text.size() > 40 ? text.substr(0, 40) + "..." : text);
-  if (!r.ok()) raise_value_error(r.error().text());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   return r.value();
 }
 
@@ -441,11 +443,11 @@ Font import_svg(const std::string& text, const py::object& cap, const py::object
   o.codes = codes_asked(codes, first, last, o.encoding);
   o.skip_unfit = skip_unfit;
   o.source_name = name;
-  std::vector<std::string> warnings;
-  const auto r = formats::import_svg_font(text, o, warnings);
-  for (const std::string& w : warnings) warn(in_python_terms(w));
-  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
-  return font_of_def(r.value());
+  const auto r = formats::import_svg(text, o);
+  if (!r.ok()) raise_value_error(error_text(r.error()));
+  for (const std::string& n : r->notes) warn(n);
+  for (const formats::SkippedGlyph& s : r->skipped) warn(skipped_text(s));
+  return font_of_def(r->font);
 }
 
 Font import_otf(const py::buffer& data, const py::object& cap, const std::string& strokes,
@@ -473,10 +475,9 @@ Font import_otf(const py::buffer& data, const py::object& cap, const std::string
   const std::string_view bytes(static_cast<const char*>(info.ptr),
                                static_cast<size_t>(info.size * info.itemsize));
   const auto r = formats::import_otf(bytes, o);
-  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& n : r->notes) warn(n);
-  for (const formats::SkippedGlyph& s : r->skipped)
-    warn(in_python_terms("skipped " + s.glyph + ": " + s.reason));
+  for (const formats::SkippedGlyph& s : r->skipped) warn(skipped_text(s));
   return font_of_def(r->font);
 }
 
@@ -493,10 +494,9 @@ Font import_cad(formats::CadFormat format, const std::string& text, const py::ob
   o.skip_unfit = skip_unfit;
   o.source_name = name;
   const auto r = formats::import_cad(text, format, o);
-  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& n : r.value().notes) warn(n);
-  for (const formats::SkippedGlyph& s : r.value().skipped)
-    warn(in_python_terms("skipped " + s.glyph + ": " + s.reason));
+  for (const formats::SkippedGlyph& s : r.value().skipped) warn(skipped_text(s));
   if (const size_t n = r.value().lacking.size())
     warn(std::to_string(n) + (n == 1 ? " character" : " characters") + " of " +
          formats::encoding_name(o.encoding) + " not in the file");
@@ -538,8 +538,8 @@ py::bytes export_otf(const Font& f, const std::string& format, const py::object&
   o.created =
       created.is_none() ? static_cast<int64_t>(std::time(nullptr)) : created.cast<int64_t>();
   const auto r = formats::outline_font(f.loaded(), o);
-  if (!r.ok()) raise_value_error(in_python_terms(r.error().text()));
-  for (const formats::Error& w : r.value().warnings) warn(in_python_terms(w.text()));
+  if (!r.ok()) raise_value_error(error_text(r.error()));
+  for (const formats::Error& w : r.value().warnings) warn(error_text(w));
   const std::vector<uint8_t>& b = r.value().bytes;
   return py::bytes(reinterpret_cast<const char*>(b.data()), b.size());
 }
@@ -567,13 +567,13 @@ draw::Align align_of(const std::string& name) {
 
 draw::Style style_of(const std::string& fg, const py::object& bg) {
   const auto s = draw::style_of_colors(fg, bg.is_none() ? "none" : bg.cast<std::string>());
-  if (!s.ok()) raise_value_error(s.error().text());
+  if (!s.ok()) raise_value_error(error_text(s.error()));
   return s.value();
 }
 
 py::bytes bytes_of_picture(const draw::Picture& p, draw::Format f) {
   const auto r = draw::encode_picture(p, f);
-  if (!r.ok()) raise_value_error(r.error().text());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   return py::bytes(r.value());
 }
 
@@ -605,11 +605,6 @@ draw::TextLayout set_text(const Font& f, const std::string& text, const std::str
   return t;
 }
 
-// A job's error for a setting named as the function's argument is: the same words.
-[[noreturn]] void raise_job_error(const formats::Error& e) {
-  raise_value_error(e.text());
-}
-
 py::bytes render(const Font& f, const std::string& text, double size, const std::string& format,
                  bool guides, double weight, const std::string& fg, const py::object& bg,
                  const std::string& encoding, double width, const std::string& align,
@@ -628,7 +623,7 @@ py::bytes render(const Font& f, const std::string& text, double size, const std:
   job.align = align_of(align);
   job.encoding = encoding_of(encoding);
   const auto r = draw::render_job(f.loaded(), text, job);
-  if (!r.ok()) raise_job_error(r.error());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& w : r.value().warnings) warn(w);
   return py::bytes(r.value().bytes);
 }
@@ -637,7 +632,7 @@ py::bytes sheet(const Font& f, const std::string& format, double weight, const s
                 const py::object& bg, const std::string& encoding) {
   draw::RenderSettings settings;
   settings.weight = weight;
-  if (const auto e = draw::render_settings_problem(settings)) raise_job_error(*e);
+  if (const auto e = draw::render_settings_problem(settings)) raise_value_error(error_text(*e));
   const draw::Format fmt = format_of(format);
   const draw::Style style = style_of(fg, bg);
   const formats::Encoding enc = encoding_of(encoding);
@@ -816,7 +811,7 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
     const py::object bytes =
         py::module_::import("builtins").attr("open")(*along, "rb").attr("read")();
     const auto path = formats::first_path_mm(bytes.cast<std::string>(), 0.002);
-    if (!path.ok()) raise_value_error("along: " + path.error().text());
+    if (!path.ok()) raise_value_error("along: " + error_text(path.error()));
     std::vector<draw::Vec2> points;
     for (const formats::PathPoint& p : path.value()) points.push_back({p.x, p.y});
     job.along = std::move(points);
@@ -831,9 +826,10 @@ draw::PlotResult run_plot_job(const py::object& font, const std::string& text, d
   const auto [held, name] = font_arg(font);
   job.font_name = name;
   const auto r = draw::plot_job(held.cast<const Font&>().loaded(), text, job);
-  if (!r.ok()) raise_job_error(r.error());
+  if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& w : r.value().warnings) warn(w);
-  for (const formats::Error& u : r.value().unused) warn(u.where + " " + u.message);
+  for (const formats::Error& u : r.value().unused)
+    warn(argument_spelling({u.parameter, {}, false}) + " " + u.message);
   return r.value();
 }
 

@@ -46,7 +46,7 @@ int run_cad_import(const CadImportArgs& a, formats::CadFormat format) {
   if (!is_kind(a.in, std::string_view(*text).substr(0, 512), wanted)) return kStatusFailed;
   const auto imported = formats::import_cad(*text, format, options);
   if (!imported.ok()) {
-    error(a.in, imported.error().text());
+    error(a.in, error_text(imported.error()));
     return kStatusFailed;
   }
   const formats::CadImport& r = imported.value();

@@ -39,11 +39,17 @@ void error(std::string_view file, std::string_view message) {
             << '\n';
 }
 
-std::string error_text(const fontfile::Error& e) {
-  std::string option = "--" + e.parameter;
+std::string option_spelling(const fontfile::Mention& m) {
+  // The import of outline fonts takes its kind of strokes by a switch of each name.
+  if (m.parameter == "strokes" && !m.value.empty()) return "--" + m.value;
+  std::string option = "--" + m.parameter;
   for (char& c : option)
     if (c == '_') c = '-';
-  return e.text(option);
+  return m.value.empty() ? option : option + " " + m.value;
+}
+
+std::string error_text(const fontfile::Error& e) {
+  return e.text(option_spelling);
 }
 
 void usage_error(std::string_view message) {

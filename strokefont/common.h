@@ -26,8 +26,10 @@ const std::string& subcommand_name();
 // "strokefont: FILE: message" on standard error, as valid UTF-8 (bytes that are not become
 // U+FFFD), so that a file name or a quoted input never garbles a terminal or a log.
 void error(std::string_view file, std::string_view message);
-// An error of a library call as the command says it: a setting the library names ("units_per_em")
-// is the option that gives it ("--units-per-em").
+// A setting the library names as the command's option that gives it: units_per_em is
+// --units-per-em, cap with 20 is --cap 20, the switch skip_unfit is --skip-unfit.
+std::string option_spelling(const fontfile::Mention& m);
+// An error of a library call as the command says it, its settings spelled as options.
 std::string error_text(const fontfile::Error& e);
 
 // "strokefont SUBCOMMAND: message": a wrong argument or option.

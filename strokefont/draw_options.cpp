@@ -18,7 +18,7 @@ void add_draw_options(CLI::App* sub, DrawOptions& o) {
 std::optional<draw::Style> style_of(const DrawOptions& o) {
   auto style = draw::style_of_colors(o.fg, o.bg);
   if (!style.ok()) {
-    usage_error("--" + style.error().text());
+    usage_error(error_text(style.error()));
     return std::nullopt;
   }
   return style.value();

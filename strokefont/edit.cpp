@@ -248,7 +248,7 @@ bool can_save_form(const std::string& path, const fontfile::LoadedFont& font) {
   const auto compiled = formats::compile_json(form);
   if (!compiled.ok()) {
     error(path, "the editor could not save it: its JSON form does not compile (" +
-                    compiled.error().text() +
+                    error_text(compiled.error()) +
                     "); strokefont check says what lies outside the format's limits");
     return false;
   }

@@ -24,12 +24,12 @@ int run_import(const ImportOptions& o) {
     return kStatusFailed;
   const auto imported = formats::import_hershey(*text, o.jhf.substr(o.jhf.rfind('/') + 1));
   if (!imported.ok()) {
-    error(o.jhf, imported.error().text());
+    error(o.jhf, error_text(imported.error()));
     return kStatusFailed;
   }
   const auto written = fontfile::write_font(imported.value());
   if (!written.ok()) {
-    error(o.jhf, written.error().text());
+    error(o.jhf, error_text(written.error()));
     return kStatusFailed;
   }
   return write_output(o.out, written->bytes) ? kStatusOk : kStatusFailed;

@@ -45,7 +45,7 @@ std::optional<ImportChoice> import_choice(const ImportOptions& o) {
   const auto codes =
       cap.ok() ? formats::chosen_codes(o.codes, o.first, o.last, o.encoding) : cap.error();
   if (!codes.ok()) {
-    usage_error("--" + codes.error().text());
+    usage_error(error_text(codes.error()));
     return std::nullopt;
   }
   return ImportChoice{cap.value(), codes.value()};
@@ -59,14 +59,14 @@ int finish_import(const std::string& source, const std::string& out, const Impor
                   const ImportOptions& o, const std::string& more) {
   const auto written = fontfile::write_font(r.font);
   if (!written.ok()) {
-    error(source, written.error().text());
+    error(source, error_text(written.error()));
     return kStatusFailed;
   }
   if (!write_output(out, written->bytes)) return kStatusFailed;
   for (const std::string& n : r.notes) error(source, n);
   if (o.verbose)
     for (const formats::SkippedGlyph& s : r.skipped)
-      error(source, "skipped " + s.glyph + ": " + s.reason);
+      error(source, "skipped " + s.glyph + ": " + s.reason.spelled(option_spelling));
   error(source, summary(r, o.cap == "auto") + more);
   for (const formats::SkippedGlyph& s : r.skipped)
     if (s.unfit) return kStatusOutOfLimits;

@@ -35,7 +35,7 @@ int run_import_otf(const ImportOtfOptions& o) {
   if (!bytes) return kStatusFailed;
   const auto imported = formats::import_otf(*bytes, options);
   if (!imported.ok()) {
-    error(o.font, imported.error().text());
+    error(o.font, error_text(imported.error()));
     return kStatusFailed;
   }
   const formats::OtfImport& r = imported.value();

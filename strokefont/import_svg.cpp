@@ -40,7 +40,7 @@ int run_import_svg(const ImportSvgOptions& o) {
     return kStatusFailed;
   const auto imported = formats::import_svg(*text, options);
   if (!imported.ok()) {
-    error(o.svg, imported.error().text());
+    error(o.svg, error_text(imported.error()));
     return kStatusFailed;
   }
   const formats::SvgImport& r = imported.value();

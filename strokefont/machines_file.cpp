@@ -69,9 +69,12 @@ UserMachine machine_of(const std::string& name, const toml::table& t) {
   // A part out of its range is refused here, with its line, not at the first plot.
   const auto checked = draw::with_parts(*draw::builtin_machine(m.base), p);
   if (!checked.ok()) {
-    const std::string key = option_name(checked.error().where);
+    // The file's keys are the options' names without their dashes.
+    const std::string key = option_name(checked.error().parameter);
     const toml::node* at = t.get(key);
-    throw Refusal{key + ": " + checked.error().message, at ? at->source() : t.source()};
+    throw Refusal{
+        checked.error().text([](const fontfile::Mention& m) { return option_name(m.parameter); }),
+        at ? at->source() : t.source()};
   }
   return m;
 }

@@ -99,7 +99,7 @@ bool write_new_font(const std::string& path, const NewFontOptions& o) {
   }
   const auto bytes = new_font(o);
   if (!bytes.ok()) {
-    error(path, bytes.error().text("--" + bytes.error().parameter));
+    error(path, error_text(bytes.error()));
     return false;
   }
   return write_output(path, bytes.value());

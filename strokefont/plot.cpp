@@ -126,18 +126,13 @@ bool read_along(PlotOptions& o) {
   if (!text) return false;
   const auto path = formats::first_path_mm(*text, 0.002);
   if (!path.ok()) {
-    error(o.along, path.error().text());
+    error(o.along, error_text(path.error()));
     return false;
   }
   std::vector<draw::Vec2> points;
   for (const formats::PathPoint& p : path.value()) points.push_back({p.x, p.y});
   o.job.along = std::move(points);
   return true;
-}
-
-// A setting of the job as the option that sets it: letter_spacing is --letter-spacing.
-std::string option_of(const std::string& setting) {
-  return "--" + option_name(setting);
 }
 
 // --machines: the built-in machines and the user's, a line each.
@@ -175,12 +170,12 @@ bool resolve_machine(draw::PlotJob& job) {
 // The job's error in the command's words: a setting is its option, the text is TEXT or the
 // text file.
 void say_error(const PlotOptions& o, const formats::Error& e) {
-  if (e.where != "text") {
-    usage_error(option_of(e.where) + ": " + e.message);
+  if (e.parameter != "text") {
+    usage_error(error_text(e));
   } else if (o.text_file.empty()) {
-    usage_error("TEXT " + e.message);
+    usage_error("TEXT " + e.says.spelled(option_spelling));
   } else {
-    error(o.text_file, e.message);
+    error(o.text_file, e.says.spelled(option_spelling));
   }
 }
 
@@ -213,7 +208,8 @@ int run_plot(PlotOptions& o) {
     }
     for (const std::string& w : r.value().warnings) error(o.font, w);
     for (const formats::Error& u : r.value().unused)
-      usage_error("warning: " + option_of(u.where) + " " + u.message + "; it is left out");
+      usage_error("warning: " + option_spelling({u.parameter, {}, false}) + " " + u.message +
+                  "; it is left out");
     stats = r.value().stats;
     return true;
   });

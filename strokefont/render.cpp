@@ -41,13 +41,11 @@ int run_render(RenderOptions& o) {
   o.job.align = draw::align_named(o.align);
   const auto r = draw::render_job(*font, o.text, o.job);
   if (!r.ok()) {
-    // A setting's error is its option's; one without a place is the picture's.
-    if (r.error().where.empty()) {
-      error(o.out, r.error().message);
+    // A setting's error is its option's; one of no setting is the picture's.
+    if (r.error().parameter.empty()) {
+      error(o.out, error_text(r.error()));
     } else {
-      std::string option = "--" + r.error().where;
-      std::replace(option.begin(), option.end(), '_', '-');
-      usage_error(option + ": " + r.error().message);
+      usage_error(error_text(r.error()));
     }
     return kStatusFailed;
   }

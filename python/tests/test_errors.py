@@ -116,7 +116,8 @@ def test_an_unfit_glyph_is_said_in_the_functions_own_terms():
         skrib.Font.import_svg(TALL_W)
     said = str(e.value)
     assert "'W'" in said or '"W"' in said
-    assert "skip_unfit=True" in said and "--" not in said
+    assert said.endswith("lies outside -64..63 at cap=21; the largest cap that fits is 17, "
+                         "or skip_unfit=True leaves out what does not fit"), said
     with pytest.warns(skrib.FontWarning, match="W"):
         font = skrib.Font.import_svg(TALL_W, skip_unfit=True)
     assert font.codes == [ord("A")]

@@ -165,7 +165,7 @@ def test_import_otf_makes_the_commands_fonts(sans, strokefont, tmp_path):
         (None, {}, 'not a single-stroke font: glyph \'exclam\' (unicode "!"), contour 1 does not '
                    'go back along itself; strokes="outline" imports the outlines'),
         (None, {"strokes": "dots"}, "strokes: 'dots' is not a way to make strokes"),
-        (None, {"face": 2, "strokes": "outline"}, "face 2 is out of range: the file holds 1 face"),
+        (None, {"face": 2, "strokes": "outline"}, "face: 2 is out of range: the file holds 1 face"),
         (None, {"cap": 63, "strokes": "outline"}, "skip_unfit=True leaves out what does not fit"),
     ],
 )

@@ -125,7 +125,7 @@ TEST(ImportOtf, FacePicksTheFaceOfACollection) {
   }
   const fixture::Run r = strokefont({"import-otf", ttc, "--face", "2", "-o", dir + "/no.skf"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("--face 2 is out of range: the file holds 2 faces (0 to 1)"),
+  EXPECT_NE(r.err.find("--face: 2 is out of range: the file holds 2 faces (0 to 1)"),
             std::string::npos)
       << r.err;
 }
@@ -405,7 +405,7 @@ TEST(ImportOtf, RefusesWhatItCannotImportAndWritesNothing) {
   const std::vector<Case> cases = {
       {{png}, "picture.png: this is a PNG picture, not a font"},
       {{junk}, "junk.ttf: not a font FreeType reads"},
-      {{single, "--face", "1"}, "--face 1 is out of range: the file holds 1 face (0)"},
+      {{single, "--face", "1"}, "--face: 1 is out of range: the file holds 1 face (0)"},
       {{kDejaVuSans},
        "not a single-stroke font: glyph 'exclam' (unicode \"!\"), contour 1 does "
        "not go back along itself; --outline imports the outlines"},

@@ -334,15 +334,15 @@ TEST(ImportSvg, HeightsAreMeasuredFromTheGlyphs) {
   } cases[] = {
       {"declared_low", R"(units-per-em="1000" cap-height="500" descent="-200")",
        "the capitals stand 700 units tall; the declared cap-height=\"500\" is 29 % off, and the "
-       "capitals' height is the one scaled to --cap\n"},
+       "capitals' height is the one scaled to the cap height\n"},
       {"declared_near", R"(units-per-em="1000" cap-height="680")", ""},
       {"declared_huge", R"(units-per-em="1000" cap-height="1e300" descent="1e300")",
        "the capitals stand 700 units tall; the declared cap-height=\"1e300\" is far off, and the "
-       "capitals' height is the one scaled to --cap\n"},
+       "capitals' height is the one scaled to the cap height\n"},
       {"declared_tiny", R"(units-per-em="1000" cap-height="1e-320")",
        "the capitals stand 700 units tall; the declared cap-height=\"1e-320\" is 100 % off, and "
        "the "
-       "capitals' height is the one scaled to --cap\n"},
+       "capitals' height is the one scaled to the cap height\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -146,7 +146,7 @@ TEST(LffImport, InputThatCannotBeReadIsRefusedSayingWhere) {
        "names U+0058, which the file does not define"},
       {"a composite loop", "[0049] I\nC004a\n\n[004a] J\nC0049\n\n", "lead back to it (a loop)"},
       {"a glyph that does not fit", "[0069] i\n3,0;3,90\n\n",
-       "glyph U+0069 (i) at line 11: point 3,90 (grid 3,90) lies outside -64..63 at --cap 9"},
+       "glyph U+0069 (i) at line 11: point 3,90 (grid 3,90) lies outside -64..63 at cap 9"},
   };
   for (const Bad& c : cases) {
     const auto r = formats::import_cad(std::string(kHead) + c.glyphs, CadFormat::Lff, at_cap(9));

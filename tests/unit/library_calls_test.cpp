@@ -13,6 +13,7 @@
 #include "fontfile/load.h"
 #include "formats/json_form.h"
 #include "formats/json_value.h"
+#include "formats/svg_font.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(LibraryCalls, DrawingOptionsSayWhatIsWrongWithThem) {
   EXPECT_EQ(draw::style_of_colors("nope", "white").error().text(),
             "fg: \"nope\" is not a colour (#rrggbb, #rgb, #rrggbbaa or a name: black, blue, gray, "
             "green, grey, navy, orange, red, transparent, white)");
-  EXPECT_EQ(draw::style_of_colors("black", "#12").error().where, "bg");
+  EXPECT_EQ(draw::style_of_colors("black", "#12").error().parameter, "bg");
   EXPECT_EQ(draw::format_named("pdf"), draw::Format::Pdf);
   EXPECT_FALSE(draw::format_named("PNG"));
 }
@@ -90,6 +91,43 @@ TEST(LibraryCalls, APictureTooLargeForItsFormatIsAnErrorNotBytes) {
   const auto svg = draw::encode_picture(p, draw::Format::Svg);
   ASSERT_TRUE(svg.ok());
   EXPECT_EQ(svg.value().rfind("<?xml", 0), 0u);
+}
+
+// The libraries name settings by their own names; each front end spells them its own way, at
+// the places the message names them and as the setting at fault, and nothing else changes.
+TEST(LibraryCalls, ErrorsNameSettingsThatAFrontEndSpellsItsOwnWay) {
+  const auto dashed = [](const fontfile::Mention& m) {
+    return "<" + m.parameter + (m.flag ? "!" : "") + (m.value.empty() ? "" : "=" + m.value) + ">";
+  };
+  // A glyph too wide for the grid: the cap it was tried at, the cap that fits and the switch.
+  formats::SvgImportOptions o;
+  const auto tall = formats::import_svg(
+      R"(<svg xmlns="http://www.w3.org/2000/svg"><defs><font horiz-adv-x="500">
+<font-face units-per-em="1000" cap-height="700"/>
+<glyph unicode="A" d="M 0 0 L 250 700 L 500 0"/>
+<glyph unicode="W" horiz-adv-x="2500" d="M 0 700 L 2500 700"/></font></defs></svg>)",
+      o);
+  ASSERT_FALSE(tall.ok());
+  const std::string where =
+      "glyph (unicode \"W\"): point 2500,700 (grid 75,21) lies outside -64..63 at ";
+  EXPECT_EQ(tall.error().text(),
+            where +
+                "cap 21; the largest cap that fits is 17, or skip_unfit leaves "
+                "out what does not fit");
+  EXPECT_EQ(tall.error().text(dashed), where +
+                                           "<cap=21>; the largest <cap> that fits is 17, or "
+                                           "<skip_unfit!> leaves out what does not fit");
+  EXPECT_EQ(tall.error().message, tall.error().says.text());
+
+  // Settings at the very start and end of a message, the setting at fault, and a message built
+  // from another's.
+  const formats::Error inner{"", formats::setting("face", "2") + " and " + formats::flag("fast")};
+  const formats::Error outer{"line 3", "because " + inner.says + ", " + formats::setting("size"),
+                             "units_per_em"};
+  EXPECT_EQ(inner.text(dashed), "<face=2> and <fast!>");
+  EXPECT_EQ(outer.text(), "line 3: units_per_em: because face 2 and fast, size");
+  EXPECT_EQ(outer.text(dashed), "line 3: <units_per_em>: because <face=2> and <fast!>, <size>");
+  EXPECT_EQ(formats::Error("", "plain").text(dashed), "plain");
 }
 
 }  // namespace

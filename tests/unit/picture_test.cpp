@@ -33,12 +33,14 @@ TEST(Picture, WhatIsNotANumberOrBeyondReachIsNotDrawn) {
       {"point far off", [](draw::Picture& p) { p.shapes[0].points[0].y = -1e9; }},
   };
   for (const draw::Format f : {draw::Format::Png, draw::Format::Svg, draw::Format::Pdf}) {
-    EXPECT_EQ(draw::cannot_draw(small_picture(), f), "");
+    EXPECT_FALSE(draw::cannot_draw(small_picture(), f));
     EXPECT_FALSE(draw::picture_bytes(small_picture(), f).empty());
     for (const auto& [what, spoil] : spoilers) {
       draw::Picture p = small_picture();
       spoil(p);
-      EXPECT_NE(draw::cannot_draw(p, f), "") << what;
+      const auto why = draw::cannot_draw(p, f);
+      ASSERT_TRUE(why) << what;
+      EXPECT_EQ(why->parameter, "size") << what;
       EXPECT_EQ(draw::picture_bytes(p, f), "") << what;
     }
   }

@@ -189,7 +189,7 @@ TEST(PlotJob, SettingsOutOfRangeNameTheSetting) {
     const std::string_view text = std::string_view(c.where) == "text" ? "  " : "HELLO";
     const auto r = draw::plot_job(sample_font(), text, job);
     ASSERT_FALSE(r.ok()) << c.where;
-    EXPECT_EQ(r.error().where, c.where) << r.error().text();
+    EXPECT_EQ(r.error().parameter, c.where) << r.error().text();
   }
 }
 
