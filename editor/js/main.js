@@ -8,7 +8,7 @@ import { loading } from './load.js';
 import { Messages } from './messages.js';
 import { Preview } from './preview.js';
 import { Sheet } from './sheet.js';
-import { copyOps, fitted, limits, setLimits } from './strokes.js';
+import { clipboardText, copyOps, fitted, limits, pastedLines, setLimits } from './strokes.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -41,8 +41,9 @@ const canvas = new GlyphCanvas($('canvas'), {
       redo: () => applyGlyph(glyph, after),
     });
   },
-  onSelect: (op, mode) => updateTools(op, mode),
+  onSelect: (count, mode) => updateTools(count, mode),
   onCursor: (p) => { $('cursor-pos').textContent = `${p.x}, ${p.y}`; },
+  onRefuse: (text) => refuse(text),
 });
 
 function status(text, kind = '') {
@@ -58,14 +59,15 @@ function updateState() {
   document.title = `${history.dirty() ? '● ' : ''}${font?.field('prefix.name') || 'font'} - strokefont edit`;
 }
 
-function updateTools(op, mode) {
+// `selected`: how many points are selected.
+function updateTools(selected, mode) {
   const open = current !== null;
   for (const b of document.querySelectorAll('[data-needs="glyph"]')) b.disabled = !open;
+  for (const b of document.querySelectorAll('[data-needs="selection"]')) b.disabled = !selected;
   $('add-line').disabled = !open;
   $('add-line').setAttribute('aria-pressed', String(mode === 'adding'));
-  $('delete-point').disabled = !op;
-  $('delete-line').disabled = !op;
   $('width').disabled = !open;
+  $('selection-size').textContent = selected ? `${selected} selected` : '';
 }
 
 function applyGlyph(glyph, state) {
@@ -142,7 +144,7 @@ function afterRemove(code) {
   canvas.clear();
   sheet.select(code);
   $('glyph-title').textContent = `${codeLabel(code)} (${codeHex(code)}): no glyph`;
-  updateTools(null);
+  updateTools(0);
 }
 
 function openGlyph(code, focus) {
@@ -158,7 +160,7 @@ function openGlyph(code, focus) {
   $('glyph-title').textContent = `${codeLabel(code)} (${codeHex(code)})`;
   $('width').value = g.width;
   canvas.show(font, g);
-  updateTools(null);
+  updateTools(0);
   messages.render(code, sheet);
   if (focus) $('canvas').focus({ preventScroll: true });
 }
@@ -334,6 +336,80 @@ async function reload() {
   status('Reloaded from the file', 'ok');
 }
 
+// ---- the clipboard -----------------------------------------------------------------------
+
+// Strokes go to the clipboard as JSON text, {"skrib_strokes": 1, "strokes": "M0,0 L5,14"}, so
+// that another tab of the editor (another font) takes them, and a text editor shows them as a
+// glyph of the JSON form does. Ctrl+C, X and V use the page's copy and paste events, which
+// need no permission; the buttons ask the browser for the clipboard.
+function copyText() {
+  if (!current || canvas.isAdding()) return null;
+  const lines = canvas.copied();
+  if (lines.length === 0) {
+    refuse(canvas.selection.size > 0 ? 'copy: no segment has both its ends selected; nothing copied' : 'copy: the glyph draws nothing; nothing copied');
+    return null;
+  }
+  status(`Copied ${segments(lines)}`, 'ok');
+  return clipboardText(lines);
+}
+
+function pasteText(text) {
+  if (!current || canvas.isAdding()) return;
+  let lines;
+  try {
+    lines = pastedLines(text ?? '');
+  } catch (err) {
+    refuse(`paste: the clipboard holds no strokes: ${err.message}; nothing changed`);
+    return;
+  }
+  canvas.paste(lines);
+  status(`Pasted ${segments(lines)}`, 'ok');
+}
+
+function segments(lines) {
+  const n = lines.filter((o) => o.op === 'L').length;
+  return `${n} ${n === 1 ? 'segment' : 'segments'}`;
+}
+
+// Whether a copy or paste belongs to a field or to text selected on the page, not to the glyph.
+function textCopy() {
+  const at = document.activeElement;
+  if (at?.matches('input, textarea')) return true;
+  return at !== $('canvas') && String(window.getSelection() ?? '') !== '';
+}
+
+document.addEventListener('copy', (e) => clipboardEvent(e, false));
+document.addEventListener('cut', (e) => clipboardEvent(e, true));
+document.addEventListener('paste', (e) => {
+  if (textCopy() || !current) return;
+  e.preventDefault();
+  pasteText(e.clipboardData.getData('text/plain'));
+});
+
+function clipboardEvent(e, cut) {
+  if (textCopy() || !current) return;
+  e.preventDefault();
+  const text = copyText();
+  if (text === null) return;
+  e.clipboardData.setData('text/plain', text);
+  if (cut) canvas.cut();
+}
+
+async function clipboardButton(action) {
+  try {
+    if (action === 'paste') {
+      pasteText(await navigator.clipboard.readText());
+      return;
+    }
+    const text = copyText();
+    if (text === null) return;
+    await navigator.clipboard.writeText(text);
+    if (action === 'cut') canvas.cut();
+  } catch (err) {
+    refuse(`${action}: the browser keeps the clipboard from the page (${err.message}); Ctrl+${action === 'paste' ? 'V' : action === 'cut' ? 'X' : 'C'} works without asking`);
+  }
+}
+
 // ---- keys and buttons --------------------------------------------------------------------
 
 function undo() {
@@ -355,6 +431,11 @@ document.addEventListener('keydown', (e) => {
   } else if (ctrl && key === 'y' && !inField) {
     e.preventDefault();
     history.redo();
+  } else if (ctrl && key === 'a' && !inField && current) {
+    e.preventDefault();
+    canvas.selectAll();
+  } else if (e.key === 'Escape' && !inField && canvas.selection.size > 0 && !canvas.isAdding()) {
+    canvas.setSelection([], null);
   } else if (e.key === 'Escape' && e.target === $('canvas') && !canvas.isAdding()) {
     sheet.focus();
   }
@@ -373,6 +454,12 @@ $('add-line').addEventListener('click', () => {
   $('canvas').focus();
 });
 $('remove-glyph').addEventListener('click', removeGlyph);
+$('select-all').addEventListener('click', () => canvas.selectAll());
+for (const action of ['copy', 'cut', 'paste']) {
+  document.querySelector(`[data-action="${action}"]`).addEventListener('click', () => clipboardButton(action));
+}
+$('scale').addEventListener('click', () => canvas.scale(Number($('scale-factor').value)));
+$('rotate').addEventListener('click', () => canvas.rotate(Number($('rotate-angle').value)));
 $('mirror-h').addEventListener('click', () => canvas.mirror('h'));
 $('mirror-v').addEventListener('click', () => canvas.mirror('v'));
 $('fit-width').addEventListener('click', () => fit(current ? [current] : []));

@@ -182,3 +182,111 @@ export function fitted(ops, left, right) {
   if (!moved) return null;
   return { ops: moved, width: b.x1 - b.x0 + left + right };
 }
+
+// The points of line k (its place among lineRuns), ascending.
+export function linePoints(ops, k) {
+  const run = lineRuns(ops)[k];
+  const out = [];
+  if (!run) return out;
+  for (let i = run[0]; i < run[1]; i++) if (isPoint(ops[i])) out.push(i);
+  return out;
+}
+
+// Every point at the place of one of `indices`: ends that meet go with the point picked.
+export function withSamePlace(ops, indices) {
+  const places = new Set(indices.map((i) => `${ops[i].x},${ops[i].y}`));
+  const out = [];
+  ops.forEach((o, j) => {
+    if (isPoint(o) && places.has(`${o.x},${o.y}`)) out.push(j);
+  });
+  return out;
+}
+
+// The smallest box around the given points.
+export function pointBounds(ops, indices) {
+  let box = null;
+  for (const i of indices) {
+    const { x, y } = ops[i];
+    if (!box) box = { x0: x, y0: y, x1: x, y1: y };
+    box.x0 = Math.min(box.x0, x);
+    box.y0 = Math.min(box.y0, y);
+    box.x1 = Math.max(box.x1, x);
+    box.y1 = Math.max(box.y1, y);
+  }
+  return box;
+}
+
+// The points moved by `map` (x, y -> [x, y]) and rounded to the grid: {ops}, or {outside} naming
+// the first point that would leave it (and nothing moved).
+export function mapPoints(ops, indices, map) {
+  const out = copyOps(ops);
+  for (const i of indices) {
+    const [fx, fy] = map(ops[i].x, ops[i].y);
+    const x = Math.round(fx);
+    const y = Math.round(fy);
+    if (!onGrid(x) || !onGrid(y)) return { outside: { x, y } };
+    out[i].x = x;
+    out[i].y = y;
+  }
+  return { ops: out };
+}
+
+// The drawn part of a glyph as lines of their own: with `selected`, the segments whose two ends
+// are both selected; without, every line. A line that starts with "L" starts at the origin, where
+// the pen stands, so it is given its "M0,0". Scan and end words draw nothing and are left out.
+export function drawnLines(ops, selected = null) {
+  const out = [];
+  let last = -1;  // the index, in ops, of the point `out` ends with
+  let pen = -1;   // the index of the point the pen stands at, -1 at the origin
+  ops.forEach((o, i) => {
+    if (!isPoint(o)) return;
+    const from = pen;
+    pen = i;
+    if (o.op === 'M') return;
+    if (selected && (from < 0 || !selected.has(from) || !selected.has(i))) return;
+    if (last !== from || out.length === 0) out.push(from < 0 ? { op: 'M', x: 0, y: 0 } : { op: 'M', x: ops[from].x, y: ops[from].y });
+    out.push({ op: 'L', x: o.x, y: o.y });
+    last = i;
+  });
+  return out;
+}
+
+// What copy puts on the clipboard: JSON holding the lines in the JSON form's strokes syntax, the
+// same as a glyph of an export ("M0,0 L5,14 L10,0").
+export function clipboardText(lines) {
+  return JSON.stringify({ skrib_strokes: 1, strokes: formatStrokes(lines) });
+}
+
+// The lines a pasted text holds: JSON with a "strokes" string (what copy writes, or a glyph of an
+// export), or stroke words alone. Throws an Error saying why it holds none; every point must lie
+// on the grid.
+export function pastedLines(text) {
+  let strokes = text.trim();
+  if (strokes.startsWith('{')) {
+    let json;
+    try {
+      json = JSON.parse(strokes);
+    } catch (err) {
+      throw new Error(`not JSON strokes (${err.message})`);
+    }
+    if (typeof json?.strokes !== 'string') throw new Error('JSON without a "strokes" text');
+    strokes = json.strokes;
+  }
+  if (strokes === '') throw new Error('no strokes');
+  const ops = parseStrokes(strokes).filter(isPoint);
+  const off = ops.find((o) => !onGrid(o.x) || !onGrid(o.y));
+  if (off) throw new Error(`the point ${off.x},${off.y} lies outside the grid ${limits.grid[0]}..${limits.grid[1]}`);
+  const lines = drawnLines(ops);
+  if (lines.length === 0) throw new Error('strokes that draw nothing');
+  return lines;
+}
+
+// A line's points in the other order, so that its first end becomes its last: [start, end) the
+// run's operations, all points.
+export function reverseRun(ops, start, end) {
+  const out = copyOps(ops);
+  const pts = out.slice(start, end).reverse();
+  pts.forEach((o, k) => { o.op = k === 0 ? 'M' : 'L'; });
+  out.splice(start, end - start, ...pts);
+  return out;
+}

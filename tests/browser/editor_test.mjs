@@ -6,15 +6,24 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, run, startEditor } from './browser.mjs';
+import { launchBrowser, run, startEditor as startServer } from './browser.mjs';
 
 const [strokefont, sample, outDir] = process.argv.slice(2);
 mkdirSync(outDir, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), 'skrib-edit-'));
 let browser;
 
+// Every server started, so that a test that fails leaves none running.
+const servers = [];
+async function startEditor(...args) {
+  const server = await startServer(...args);
+  servers.push(server.child);
+  return server;
+}
+
 before(async () => { browser = await launchBrowser(); });
 after(async () => {
+  for (const child of servers) if (child.exitCode === null && child.signalCode === null) child.kill('SIGINT');
   await browser?.close();
   rmSync(work, { recursive: true, force: true });
 });
@@ -50,11 +59,14 @@ async function pointCentre(page, index) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
-async function drag(page, from, to) {
+// A drag with the mouse, holding `keys` (Shift, Alt, Control) throughout.
+async function drag(page, from, to, keys = []) {
+  for (const k of keys) await page.keyboard.down(k);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(to.x, to.y, { steps: 8 });
   await page.mouse.up();
+  for (const k of keys) await page.keyboard.up(k);
 }
 
 function within(ms, promise, what) {
@@ -181,9 +193,9 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.mouse.click(at(12, 4).x, at(12, 4).y);
   await page.keyboard.press('Shift+Delete');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
-  // A selected point moved by Alt+arrows, and back by undo.
+  // A selected point moved by the arrows, and back by undo.
   await page.keyboard.press('[');
-  await page.keyboard.press('Alt+ArrowDown');
+  await page.keyboard.press('ArrowDown');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,7');
   await page.keyboard.press('Control+Z');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
@@ -201,7 +213,7 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.keyboard.press('Control+Z');
   assert.equal(await page.inputValue('#width'), '10');
 
-  // Zoom (keys and wheel) and pan (dragging the grid), and Fit back.
+  // Zoom (keys and wheel) and pan (Ctrl+dragging the grid), and Fit back.
   const view = () => page.evaluate(() => window.editorState().view);
   const fitted = await view();
   await page.focus('#canvas');
@@ -215,7 +227,7 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.mouse.wheel(0, -200);
   await page.waitForFunction((ppu) => window.editorState().view.ppu > ppu, fitted.ppu);
   await page.keyboard.press('0');
-  await drag(page, empty, { x: empty.x + 5 * fitted.ppu, y: empty.y });
+  await drag(page, empty, { x: empty.x + 5 * fitted.ppu, y: empty.y }, ['Control']);
   assert.ok(Math.abs((await view()).cx - (fitted.cx - 5)) < 1e-6);
   await page.keyboard.press('0');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
@@ -271,11 +283,6 @@ async function gridToScreen(page, x, y) {
   return { x: box.x + box.width / 2 + (x - v.cx) * v.ppu, y: box.y + box.height / 2 - (y - v.cy) * v.ppu };
 }
 
-async function clickGrid(page, x, y) {
-  const p = await gridToScreen(page, x, y);
-  await page.mouse.click(p.x, p.y);
-}
-
 const strokesOf = (form, code) => form.glyphs.find((g) => hex(String(g.code)) === code);
 
 test('a font from nothing: new, glyphs added and drawn, one point for two ends, fit, save, 409', async () => {
@@ -293,24 +300,39 @@ test('a font from nothing: new, glyphs added and drawn, one point for two ends, 
   assert.equal(cells.length, 0x7e - 0x20 + 1);
   assert.deepEqual(cells.filter(([, undef]) => !undef).map(([c]) => c), ['0x20']);
 
-  // A click on A's cell adds and opens it; two lines drawn by clicking, the second from the
-  // first's apex: two ends at one place.
+  // A click on A's cell adds and opens it. Lines drawn by clicking: a first click on a line's
+  // end continues that line, Alt+click starts one of its own there (two ends at one place).
   await page.click('#sheet [data-code="0x41"]');
   assert.equal(await page.getAttribute('#sheet [data-code="0x41"]', 'data-undefined'), null);
   assert.match(await page.textContent('#glyph-title'), /^41 A/);
-  await page.click('[data-action="draw-line"]');
-  for (const [x, y] of [[5, 14], [0, 0]]) await clickGrid(page, x, y);
-  await page.keyboard.press('Enter');
-  await page.click('[data-action="draw-line"]');
-  for (const [x, y] of [[5, 14], [10, 0]]) await clickGrid(page, x, y);
-  await page.keyboard.press('Escape');
-  await page.click('[data-action="draw-line"]');
-  for (const [x, y] of [[2, 5], [8, 5]]) await clickGrid(page, x, y);
-  await page.keyboard.press('Enter');
   const ops = async () => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
+  const drawLine = async (points, end, alt = false) => {
+    await page.click('[data-action="draw-line"]');
+    for (const [k, [x, y]] of points.entries()) {
+      const p = await gridToScreen(page, x, y);
+      if (alt && k === 0) await page.keyboard.down('Alt');
+      await page.mouse.click(p.x, p.y);
+      if (alt && k === 0) await page.keyboard.up('Alt');
+    }
+    await page.keyboard.press(end);
+  };
+  await drawLine([[5, 14], [0, 0]], 'Enter');
+  await drawLine([[5, 14], [10, 0]], 'Escape', true);
+  await drawLine([[2, 5], [8, 5]], 'Enter');
   assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M2,5 L8,5');
   assert.equal(await page.locator('#canvas [data-line]').count(), 3);
   assert.equal(await page.locator('#canvas .pt[data-x="5"][data-y="14"]').count(), 2);
+  // The crossbar continued from its last end, then from its first (turned round): no pen lift.
+  await drawLine([[8, 5], [9, 3]], 'Enter');
+  await drawLine([[2, 5], [1, 3]], 'Escape');
+  assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M9,3 L8,5 L2,5 L1,3');
+  // A line of one point draws nothing; a click on a line's end alone continues it by nothing.
+  await drawLine([[-3, -3]], 'Enter');
+  await drawLine([[1, 3]], 'Enter');
+  assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M9,3 L8,5 L2,5 L1,3');
+  await page.keyboard.press('Control+Z');
+  await page.keyboard.press('Control+Z');
+  assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M2,5 L8,5');
 
   // The apex dragged: both ends go (the A stays whole); Alt+drag takes one alone, undone.
   const apex = await gridToScreen(page, 5, 14);
@@ -334,9 +356,7 @@ test('a font from nothing: new, glyphs added and drawn, one point for two ends, 
   await page.focus('#sheet [data-code="0x41"]');
   await page.keyboard.press('Escape');
   await page.click('#sheet [data-code="0x42"]');
-  await page.click('[data-action="draw-line"]');
-  for (const [x, y] of [[0, 0], [0, 14], [6, 10]]) await clickGrid(page, x, y);
-  await page.keyboard.press('Enter');
+  await drawLine([[0, 0], [0, 14], [6, 10]], 'Enter');
   await page.click('[data-action="mirror-h"]');
   assert.equal(await ops(), 'M6,0 L6,14 L0,10');
   await page.click('[data-action="remove-glyph"]');
@@ -393,5 +413,180 @@ test('a font from nothing: new, glyphs added and drawn, one point for two ends, 
 
   await page.close();
   await stop(server);
+  assert.deepEqual(errors, []);
+});
+
+const opsOf = async (page) => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
+const selectedOf = (page) => page.$$eval('#canvas .pt.selected', (ps) => ps.map((p) => `${p.dataset.x},${p.dataset.y}`).sort());
+const saved = async (page, font, code) => {
+  await saveAndWait(page);
+  const g = exportJson(font).glyphs.find((e) => hex(String(e.code)) === code);
+  return g ? g.strokes : null;
+};
+
+test('a selection: band, Shift+click, Ctrl+A; dragged, moved, mirrored, scaled, rotated on the grid, refused off it; undo', async () => {
+  const { font, server, page, errors } = await openEditor('selection.skf');
+  await page.click('#sheet [data-code="0x41"]');
+  assert.equal(await opsOf(page), 'M0,0 L5,14 L10,0 M2,5 L8,5');
+
+  // A band over the feet and the crossbar; Shift+click adds the apex and takes it out again,
+  // Shift+click on a line takes its points out; a click on the background selects nothing.
+  await drag(page, await gridToScreen(page, -1.5, -1.5), await gridToScreen(page, 10.5, 6.5));
+  assert.deepEqual(await selectedOf(page), ['0,0', '10,0', '2,5', '8,5']);
+  const apex = await gridToScreen(page, 5, 14);
+  await page.keyboard.down('Shift');
+  await page.mouse.click(apex.x, apex.y);
+  assert.deepEqual(await selectedOf(page), ['0,0', '10,0', '2,5', '5,14', '8,5']);
+  await page.mouse.click(apex.x, apex.y);
+  const bar = await gridToScreen(page, 5, 5);
+  await page.mouse.click(bar.x, bar.y);
+  await page.keyboard.up('Shift');
+  assert.deepEqual(await selectedOf(page), ['0,0', '10,0']);
+  assert.equal(await page.textContent('#selection-size'), '2 selected');
+  const empty = await gridToScreen(page, 12, 12);
+  await page.mouse.click(empty.x, empty.y);
+  assert.deepEqual(await selectedOf(page), []);
+
+  // A shift-band adds to the selection; dragging one of its points drags all, snapped.
+  await page.mouse.click(bar.x, bar.y);
+  await drag(page, await gridToScreen(page, -1.5, -1.5), await gridToScreen(page, 0.5, 0.5), ['Shift']);
+  assert.deepEqual(await selectedOf(page), ['0,0', '2,5', '8,5']);
+  const foot = await gridToScreen(page, 0, 0);
+  await drag(page, foot, { x: foot.x + 1.2 * (await page.evaluate(() => window.editorState().view.ppu)), y: foot.y });
+  assert.equal(await opsOf(page), 'M1,0 L5,14 L10,0 M3,5 L9,5');
+  // Arrow keys move the selection (the glyph without one).
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M3,6 L9,6');
+
+  // The crossbar alone: scaled by 2 about its middle, rotated a quarter turn, mirrored.
+  await page.keyboard.press('Escape');
+  await page.mouse.click(bar.x, (await gridToScreen(page, 5, 6)).y);
+  assert.deepEqual(await selectedOf(page), ['3,6', '9,6']);
+  await page.click('[data-action="scale"]');  // the factor's default, 2
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M0,6 L12,6');
+  await page.screenshot({ path: join(outDir, 'editor-selection.png') });
+  await page.fill('#rotate-angle', '90');
+  await page.click('[data-action="rotate"]');
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M6,0 L6,12');
+  await page.click('[data-action="mirror-v"]');
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M6,12 L6,0');
+  // An angle that is no quarter turn lands on the nearest grid points.
+  await page.fill('#rotate-angle', '45');
+  await page.click('[data-action="rotate"]');
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M2,10 L10,2');
+
+  // Off the grid: refused, with a message beside the glyph, nothing changed; a drag stops at
+  // the grid's edge.
+  await page.fill('#scale-factor', '20');
+  await page.click('[data-action="scale"]');
+  assert.match(await page.textContent('#glyph-messages'), /scale by 20: a point would go to .*outside the grid -64\.\.63; nothing changed/);
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M2,10 L10,2');
+  const end = await gridToScreen(page, 10, 2);
+  await drag(page, end, { x: end.x + 200 * (await page.evaluate(() => window.editorState().view.ppu)), y: end.y });
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M55,10 L63,2');
+  await page.keyboard.press('ArrowRight');
+  assert.match(await page.textContent('#glyph-messages'), /move the selection: a point would go to 64,2/);
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0 M55,10 L63,2');
+
+  // Ctrl+A, the whole glyph mirrored about the middle of its points; undo goes back step by step.
+  await page.focus('#canvas');
+  await page.keyboard.press('Control+A');
+  assert.equal((await selectedOf(page)).length, 5);
+  await page.click('[data-action="mirror-h"]');
+  assert.equal(await opsOf(page), 'M63,1 L59,14 L54,0 M9,10 L1,2');
+  for (const expected of ['M1,1 L5,14 L10,0 M55,10 L63,2', 'M1,1 L5,14 L10,0 M2,10 L10,2']) {
+    await page.keyboard.press('Control+Z');
+    assert.equal(await opsOf(page), expected);
+  }
+  // Delete takes the selected points out, Shift+Delete their lines.
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Escape');
+  const crossEnd = await gridToScreen(page, 2, 10);
+  await page.mouse.click(crossEnd.x, crossEnd.y);
+  await page.keyboard.press('Shift+Delete');
+  assert.equal(await opsOf(page), 'M1,1 L5,14 L10,0');
+
+  assert.equal(await saved(page, font, '0x41'), 'M1,1 L5,14 L10,0');
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+});
+
+test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between two tabs of two fonts; not strokes refused', async () => {
+  const sans = join(work, 'clip-sans.skf');
+  copyFileSync(sample, sans);
+  const made = join(work, 'clip-made.skf');
+  run(strokefont, ['new', made, '--cap', '14', '--dec', '-4']);
+  const [one, two] = [await startEditor(strokefont, sans), await startEditor(strokefont, made)];
+  // Two tabs of one browser share its clipboard.
+  const context = await browser.newContext({ viewport: { width: 1400, height: 860 } });
+  const errors = [];
+  const tab = async (server) => {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.address);
+    await page.waitForSelector('html[data-ready="true"]');
+    return page;
+  };
+  const [a, b] = [await tab(one), await tab(two)];
+
+  // The crossbar of sans's A, copied by a click on its line: the JSON strokes on the clipboard.
+  await a.click('#sheet [data-code="0x41"]');
+  const bar = await gridToScreen(a, 5, 5);
+  await a.mouse.click(bar.x, bar.y);
+  await a.keyboard.press('Control+C');
+  assert.match(await a.textContent('#status'), /^Copied 1 segment$/);
+
+  // Pasted in the other font's H (added by its cell), where it was, selected: moved up by keys.
+  await b.bringToFront();
+  await b.click('#sheet [data-code="0x48"]');
+  await b.focus('#canvas');
+  await b.keyboard.press('Control+V');
+  assert.equal(await opsOf(b), 'M2,5 L8,5');
+  assert.deepEqual(await selectedOf(b), ['2,5', '8,5']);
+  await b.keyboard.press('ArrowUp');
+  // The whole of sans's H copied (nothing selected), pasted into the same H beside the bar.
+  await a.bringToFront();
+  await a.click('#sheet [data-code="0x48"]');
+  const h = await opsOf(a);
+  await a.focus('#canvas');
+  await a.keyboard.press('Control+C');
+  await b.bringToFront();
+  await b.focus('#canvas');
+  await b.keyboard.press('Control+V');
+  assert.equal(await opsOf(b), `M2,6 L8,6 ${h}`);
+  // Within a glyph: the bar cut and pasted back, then into I; undo takes the paste back.
+  await b.keyboard.press('Escape');
+  const barB = await gridToScreen(b, 5, 6);
+  await b.mouse.click(barB.x, barB.y);
+  await b.keyboard.press('Control+X');
+  assert.equal(await opsOf(b), h);
+  await b.keyboard.press('Control+V');
+  assert.equal(await opsOf(b), `${h} M2,6 L8,6`);
+  await b.click('#sheet [data-code="0x49"]');
+  await b.focus('#canvas');
+  await b.keyboard.press('Control+V');
+  await b.keyboard.press('Control+V');
+  await b.keyboard.press('Control+Z');
+  assert.equal(await opsOf(b), 'M2,6 L8,6');
+
+  // Text that is not strokes (copied from the preview's field): a message, nothing changed.
+  for (const text of ['hello', '{"strokes": 3}', 'M1,1 L99,1']) {
+    await b.fill('#preview-text', text);
+    await b.focus('#preview-text');
+    await b.keyboard.press('Control+A');
+    await b.keyboard.press('Control+C');
+    await b.focus('#canvas');
+    await b.keyboard.press('Control+V');
+    assert.match(await b.textContent('#glyph-messages'), /paste: the clipboard holds no strokes: .*; nothing changed/);
+    assert.equal(await opsOf(b), 'M2,6 L8,6');
+  }
+
+  await saveAndWait(b);
+  const form = exportJson(made);
+  assert.deepEqual(form.glyphs.map((g) => [g.code, g.strokes]), [['0x20', ''], ['H', `${h} M2,6 L8,6`], ['I', 'M2,6 L8,6']]);
+  await context.close();
+  await stop(one);
+  await stop(two);
   assert.deepEqual(errors, []);
 });
