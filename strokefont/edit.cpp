@@ -262,12 +262,16 @@ int run_edit(const EditOptions& o) {
     if (!write_new_font(o.font, fresh)) return kStatusFailed;
   }
   std::shared_ptr<FontFile> file;
+  // The code page the page labels codes by and reads typed characters in: the font's own
+  // Encoding line unless --encoding says otherwise.
+  formats::Encoding encoding = o.encoding;
   {
     const auto font = load_font_file(o.font);
     if (!font) return kStatusFailed;
     if (!can_save(o.font)) return kStatusFailed;
     warn_limits(o.font, *font);
     if (!can_save_form(o.font, *font)) return kStatusFailed;
+    encoding = font_encoding(o.font, *font, o.encoding);
     file = std::make_shared<FontFile>(o.font, font->file);
   }
   edit::Server server(edit::random_token(),
@@ -276,7 +280,7 @@ int run_edit(const EditOptions& o) {
                          return file->put_font(body, if_match);
                        },
                        [file] { return file->get_check(); },
-                       [format = format_json(o.encoding)] {
+                       [format = format_json(encoding)] {
                          return edit::Reply{200, format, ""};
                        }});
   const auto port = server.bind(o.port);

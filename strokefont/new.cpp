@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fontfile/records.h"
 #include "fontfile/writer.h"
 #include "formats/code_choice.h"
 #include "formats/json_form.h"
@@ -67,7 +68,9 @@ fontfile::Result<std::vector<uint8_t>> new_font(const NewFontOptions& o) {
                            "cap"};
 
   fontfile::FontDef def;
-  def.text = o.name + ", a stroked font made with strokefont new";
+  // The font remembers its code page (a Latin-1 font says nothing, as every older font).
+  def.text = formats::with_encoding_line(o.name + ", a stroked font made with strokefont new",
+                                         o.encoding, fontfile::kLastTextEnd);
   def.fields.header_size = fontfile::kPrefixSize;
   def.fields.font_name = name_bytes(o.name);
   def.fields.font_major = def.fields.min_major = 1;

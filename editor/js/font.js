@@ -93,6 +93,17 @@ export class Font {
     this.byCode.set(g.code, g);
   }
 
+  // The range set to first..last, which must hold every glyph and lie within the format's
+  // limits; an Error saying why not, and nothing changed, otherwise.
+  setRange(first, last) {
+    if (first < limits.codes[0] || first > limits.firstMax) throw new Error(`the first code must lie in ${codeHex(limits.codes[0])}..${codeHex(limits.firstMax)}`);
+    if (last > limits.codes[1] || last < first) throw new Error(`the last code must lie in ${codeHex(first)}..${codeHex(limits.codes[1])}`);
+    const out = this.glyphs.find((g) => g.code < first || g.code > last);
+    if (out) throw new Error(`${codeHex(out.code)} has a glyph; a range leaves out none`);
+    this.form.header.first = first;
+    this.form.header.nchrs = last - first + 1;
+  }
+
   // Takes a glyph out (its code stays in the range, undefined); returns it, for undo.
   removeGlyph(code) {
     const g = this.byCode.get(code);

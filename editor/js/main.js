@@ -96,7 +96,7 @@ function addGlyph(code) {
   const g = font.addGlyph(code);
   const put = () => {
     if (!font.glyph(code)) font.insert(g);
-    sheet.show(font);
+    showSheet();
     openGlyph(code, false);
     preview.set();
   };
@@ -129,7 +129,7 @@ function removeGlyph() {
   };
   const put = () => {
     font.insert(g);
-    sheet.show(font);
+    showSheet();
     openGlyph(code, false);
     preview.set();
   };
@@ -138,7 +138,7 @@ function removeGlyph() {
 }
 
 function afterRemove(code) {
-  sheet.show(font);
+  showSheet();
   preview.set();
   current = null;
   canvas.clear();
@@ -191,6 +191,56 @@ function fit(glyphs) {
   history.push({ label: changes.length === 1 ? 'fit the width' : `fit ${changes.length} widths`, undo: () => apply('before'), redo: () => apply('after') });
 }
 
+// ---- the sheet's range -------------------------------------------------------------------
+
+// The sheet, every code of the font's range, and the range's fields.
+function showSheet() {
+  sheet.show(font);
+  fillRange();
+}
+
+function fillRange() {
+  const r = font.range();
+  $('range-first').value = codeHex(r.first);
+  $('range-last').value = codeHex(r.last);
+}
+
+// A code as the range fields take it: 0xNN, or a number.
+function codeValue(text) {
+  const t = text.trim();
+  if (/^0x[0-9a-f]{1,2}$/i.test(t)) return parseInt(t, 16);
+  if (/^\d{1,3}$/.test(t)) return Number(t);
+  return null;
+}
+
+function changeRange() {
+  const first = codeValue($('range-first').value);
+  const last = codeValue($('range-last').value);
+  const before = font.range();
+  if (first === null || last === null) {
+    refuse(`codes: "${first === null ? $('range-first').value : $('range-last').value}" is no code (0xNN, or a number); nothing changed`);
+    fillRange();
+    return;
+  }
+  if (first === before.first && last === before.last) return;
+  const set = (r) => {
+    font.setRange(r.first, r.last);
+    showSheet();
+    if (current) sheet.select(current.code);
+  };
+  try {
+    set({ first, last });
+  } catch (err) {
+    refuse(`codes ${codeHex(first)}..${codeHex(last)}: ${err.message}; nothing changed`);
+    fillRange();
+    return;
+  }
+  history.push({ label: 'change the codes', undo: () => set(before), redo: () => set({ first, last }) });
+}
+
+$('range-first').addEventListener('change', changeRange);
+$('range-last').addEventListener('change', changeRange);
+
 // ---- the header form ---------------------------------------------------------------------
 
 const form = $('header-form');
@@ -242,7 +292,7 @@ form.addEventListener('change', (e) => {
 });
 
 function refreshMetrics() {
-  sheet.show(font);
+  showSheet();
   if (current) {
     sheet.select(current.code);
     canvas.drawGuides();
@@ -493,7 +543,7 @@ function showFont(res, check) {
   current = null;
   font = new Font(res.json);
   $('font-title').textContent = check.json?.file ?? font.field('prefix.name') ?? 'font';
-  sheet.show(font);
+  showSheet();
   fillForm();
   preview.show(font);
   messages.list = [];

@@ -590,3 +590,69 @@ test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between
   await stop(two);
   assert.deepEqual(errors, []);
 });
+
+test("the font's own code page without --encoding; the range widened to the format's limits, refused beyond", async () => {
+  const font = join(work, 'koi.skf');
+  run(strokefont, ['new', font, '--encoding', 'koi8-r', '--cap', '14', '--dec', '-4']);
+  const server = await startEditor(strokefont, font);
+  const page = await browser.newPage({ viewport: { width: 1400, height: 860 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(server.address);
+  await page.waitForSelector('html[data-ready="true"]');
+  const drawLine = async (points) => {
+    await page.click('[data-action="draw-line"]');
+    for (const [x, y] of points) {
+      const p = await gridToScreen(page, x, y);
+      await page.mouse.click(p.x, p.y);
+    }
+    await page.keyboard.press('Enter');
+  };
+  const message = () => page.textContent('#glyph-messages');
+
+  // The range's ends: refused beyond the format's limits or past a glyph, nothing changed.
+  for (const [field, value, said] of [
+    ['#range-first', '0x80', /codes 0x80\.\.0x7e: the first code must lie in 0x00\.\.0x7f; nothing changed/],
+    ['#range-last', '256', /codes 0x20\.\.0x100: the last code must lie in 0x20\.\.0xff/],
+    ['#range-first', '0x21', /codes 0x21\.\.0x7e: 0x20 has a glyph/],
+    ['#range-last', 'ff', /codes: "ff" is no code/],
+  ]) {
+    await page.fill(field, value);
+    await page.press(field, 'Enter');
+    assert.match(await message(), said);
+    assert.equal(await page.locator('#sheet [data-code]').count(), 0x7e - 0x20 + 1);
+  }
+  assert.equal(await page.inputValue('#range-first'), '0x20');
+
+  // Widened to 0x10..0xff: the sheet labels the codes above 0x7f in KOI8-R, the font's own code
+  // page; a typed Ж adds its glyph at 0xf6, which the preview draws.
+  await page.fill('#range-first', '0x10');
+  await page.press('#range-first', 'Tab');
+  await page.fill('#range-last', '0xff');
+  await page.press('#range-last', 'Tab');
+  assert.equal(await page.locator('#sheet [data-code]').count(), 0xff - 0x10 + 1);
+  assert.equal(await page.textContent('#sheet [data-code="0xe1"] .label'), 'E1 А');
+  await page.fill('#add-code', 'Ж');
+  await page.click('[data-action="add-glyph"]');
+  assert.match(await page.textContent('#glyph-title'), /^F6 Ж \(0xf6\)/);
+  await drawLine([[0, 0], [6, 14]]);
+  await page.fill('#preview-text', 'ЖЖ');
+  assert.deepEqual(await page.$$eval('#preview .glyph-path', (ps) => ps.map((p) => p.dataset.code)), ['0xf6', '0xf6']);
+  // A glyph below the old first code.
+  await page.click('#sheet [data-code="0x10"]');
+  await drawLine([[1, 1], [2, 2]]);
+  // Undoing the glyphs leaves the range as it was widened.
+  for (let k = 0; k < 3; k++) await page.click('#undo');
+  assert.equal(await page.locator('#sheet [data-code]').count(), 0xff - 0x10 + 1);
+  for (let k = 0; k < 3; k++) await page.click('#redo');
+
+  await saveAndWait(page);
+  const form = exportJson(font);
+  assert.equal(form.encoding, 'koi8-r');
+  assert.equal(form.header.first, 0x10);
+  assert.equal(form.header.nchrs, 0xff - 0x10 + 1);
+  assert.deepEqual(form.glyphs.map((g) => [g.code, g.strokes]), [['0x10', 'M1,1 L2,2'], ['0x20', ''], ['0xf6', 'M0,0 L6,14']]);
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+});
