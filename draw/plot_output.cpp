@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "fontfile/utf8.h"
+#include "formats/text.h"
+
 namespace draw {
 
 void append_mm(std::string& out, double mm) {
@@ -37,13 +40,19 @@ std::string format_mm(double mm) {
 }
 
 std::string one_line(std::string_view text, size_t limit) {
+  const std::string valid = formats::valid_utf8(text);
   std::string out;
   size_t chars = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
-    const auto b = static_cast<unsigned char>(text[k]);
-    const bool starts_char = (b & 0xc0) != 0x80;
-    if (starts_char && chars++ == limit) return out + "...";
-    out += b < 0x20 || b == 0x7f ? ' ' : text[k];
+  for (std::string_view rest = valid; !rest.empty();) {
+    // Valid UTF-8 throughout: every position starts a character.
+    const fontfile::Utf8Char c = *fontfile::decode_utf8(rest);
+    if (chars++ == limit) return out + "...";
+    if (c.cp < 0x20 || c.cp == 0x7f) {
+      out += ' ';
+    } else {
+      out.append(rest.substr(0, c.length));
+    }
+    rest.remove_prefix(c.length);
   }
   return out;
 }
@@ -72,12 +81,13 @@ void append_xml(std::string& out, std::string_view text) {
 }
 
 // A comment's text for any controller: printable ASCII only, so that no parser trips on it.
+// Each other character, and each byte that starts none, is one '?'.
 std::string ascii(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b & 0xc0) == 0x80) continue;  // the rest of a character already written as '?'
-    out += b >= 0x20 && b < 0x7f ? c : '?';
+  while (!text.empty()) {
+    const auto c = fontfile::decode_utf8(text);
+    out += c && c->cp >= 0x20 && c->cp < 0x7f ? static_cast<char>(c->cp) : '?';
+    text.remove_prefix(c ? c->length : 1);
   }
   return out;
 }

@@ -154,15 +154,27 @@ Status write_in_place(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> read_file(const std::string& path) {
+Result<int> open_regular(const std::string& path, struct stat& st) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused just below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return file_error(path, errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const mode_t mode = st.st_mode;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
-    return not_regular(path, mode);
+    return file_error(path, e);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return not_regular(path, st.st_mode);
+  }
+  return fd;
+}
+
+Result<std::vector<uint8_t>> read_file(const std::string& path) {
+  struct stat st {};
+  const Result<int> opened = open_regular(path, st);
+  if (!opened) return opened.error();
+  const int fd = opened.value();
   std::vector<uint8_t> bytes;
   uint8_t chunk[1 << 16];
   for (;;) {

@@ -16,6 +16,8 @@
 // file, so that a backup changes no other file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +32,9 @@ namespace fontfile {
 // read by, and reading one could block or never end. The error's place is the path and its
 // system_error the errno.
 Result<std::vector<uint8_t>> read_file(const std::string& path);
+// Opens a file to read as read_file does, refusing the same: its descriptor, and its status in
+// `st`. The error's place is the path and its system_error the errno.
+Result<int> open_regular(const std::string& path, struct stat& st);
 
 // Writes all of `bytes` to an open file, going on after short writes and interruptions; false
 // with errno set when a write fails.

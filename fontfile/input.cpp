@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fontfile/files.h"
+
 namespace fontfile {
 
 size_t MemoryInput::read(uint8_t* dst, size_t n) {
@@ -17,16 +19,11 @@ size_t MemoryInput::read(uint8_t* dst, size_t n) {
   return got;
 }
 
-std::optional<FileInput> FileInput::open(const char* path) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused just below.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+Result<FileInput> FileInput::open(const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return FileInput(fd, st.st_dev, st.st_ino);
+  const Result<int> fd = open_regular(path, st);
+  if (!fd) return fd.error();
+  return FileInput(fd.value(), st.st_dev, st.st_ino);
 }
 
 FileInput::FileInput(FileInput&& other) noexcept

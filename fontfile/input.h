@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "fontfile/result.h"
 
 namespace fontfile {
 
@@ -40,7 +43,9 @@ class MemoryInput final : public InputStream {
 // length to load the stroke area by, and reading one could block or never end.
 class FileInput final : public InputStream {
  public:
-  static std::optional<FileInput> open(const char* path);
+  // The file, or why it cannot be read: the error's place is the path and its system_error the
+  // errno (EISDIR, ENOENT, EACCES; EINVAL for a device, a pipe or a socket).
+  static Result<FileInput> open(const std::string& path);
   FileInput(FileInput&& other) noexcept;
   FileInput& operator=(FileInput&&) = delete;
   ~FileInput() override;

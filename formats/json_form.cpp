@@ -583,19 +583,6 @@ fontfile::FontDef read_form(const Parsed& root) {
   return def;
 }
 
-std::string line_and_column(std::string_view text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t k = 0; k < byte && k < text.size(); ++k) {
-    if (text[k] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // Follows the parse to find a field given twice in one object, which the parser would take
 // silently, the last copy winning: a form merged wrongly would lose what the first one held.
 // An error, as an unknown field is. It names the field's place, as the form's other errors do.

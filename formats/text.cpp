@@ -32,6 +32,35 @@ std::optional<std::string> utf8_to_bytes(std::string_view text) {
   return out;
 }
 
+std::string line_and_column(std::string_view text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t k = 0; k < byte && k < text.size(); ++k) {
+    if (text[k] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::optional<Error> text_problem(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const auto c = fontfile::decode_utf8(bytes.substr(at));
+    if (c && c->cp != 0) {
+      at += c->length;
+      continue;
+    }
+    const std::string where = line_and_column(bytes, at) + " (byte " + std::to_string(at) + ")";
+    if (c) return Error{where, "a NUL byte: this is no text (a binary file?)"};
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned char>(bytes[at]));
+    return Error{where, std::string("byte ") + hex + " is not UTF-8, which a text is read as"};
+  }
+  return std::nullopt;
+}
+
 std::string number_text(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.10g", v);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontfile/writer.h"
+#include "formats/result.h"
 
 namespace formats {
 
@@ -24,6 +25,13 @@ std::string valid_utf8(std::string_view text);
 // The length in bytes of the well-formed UTF-8 character at the start of `text`, or 0 when none
 // starts there.
 size_t utf8_char_length(std::string_view text);
+
+// Where a byte of a text lies, as messages give it: "line 3, column 7", both from 1, a column
+// a byte.
+std::string line_and_column(std::string_view text, size_t byte);
+// Why bytes given as a text are none: the first NUL byte or byte that starts no UTF-8 character,
+// placed by line, column and byte ("line 2, column 5 (byte 14)"); nothing for a text.
+std::optional<Error> text_problem(std::string_view bytes);
 
 // A number as messages write it: up to ten significant digits.
 std::string number_text(double v);

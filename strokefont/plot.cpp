@@ -9,6 +9,7 @@
 #include "draw/lengths.h"
 #include "draw/plot_job.h"
 #include "formats/svg_path.h"
+#include "formats/text.h"
 #include "strokefont/arguments.h"
 #include "strokefont/common.h"
 #include "strokefont/encoding_option.h"
@@ -112,6 +113,11 @@ std::optional<std::string> text_of(const PlotOptions& o) {
   if (o.text_file.empty()) return o.text;
   const auto read = o.text_file == "-" ? read_standard_input() : read_text_file(o.text_file);
   if (!read) return std::nullopt;
+  // A file holds UTF-8 text; a NUL or a byte that is not UTF-8 says it is some other file.
+  if (const auto e = formats::text_problem(*read)) {
+    error(o.text_file == "-" ? "standard input" : o.text_file, error_text(*e));
+    return std::nullopt;
+  }
   std::string text;
   text.reserve(read->size());
   for (size_t k = 0; k < read->size(); ++k)
@@ -226,9 +232,9 @@ Runner add_plot(CLI::App& app) {
       "plot", "Set a text for a pen plotter, laser or engraver: SVG in mm, G-code, HPGL or DXF");
   sub->add_option("FONT", o->font, "the font file (.skf)")->required();
   auto* text = sub->add_option("TEXT", o->text, "the text, UTF-8; a line end or \\n starts a line");
-  auto* file =
-      sub->add_option("--text-file", o->text_file, "the text from a file; - is standard input")
-          ->type_name("FILE");
+  auto* file = sub->add_option("--text-file", o->text_file,
+                               "the text from a file of UTF-8 text; - is standard input")
+                   ->type_name("FILE");
   text->excludes(file);
   sub->add_option("-o,--output", o->out,
                   "the drawing: .svg, .gcode, .nc, .ngc, .hpgl, .plt or .dxf; - is SVG (or "

@@ -557,6 +557,13 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
       {"empty_text_file", {"--text-file", "EMPTY"}, "plot-empty.txt: is empty"},
       {"nothing_drawn", {"   "}, "strokefont plot: TEXT draws no line"},
       {"file_draws_nothing", {"--text-file", "BLANK"}, "plot-blank.txt: draws no line"},
+      // A text file that is some other file: its first byte that no text holds, placed.
+      {"file_with_nul",
+       {"--text-file", "BINARY"},
+       "plot-binary.txt: line 2, column 2 (byte 4): a NUL byte: this is no text"},
+      {"file_not_utf8",
+       {"--text-file", "LATIN1"},
+       "plot-latin1.txt: line 1, column 4 (byte 3): byte 0xe9 is not UTF-8"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -569,6 +576,10 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
     std::replace(args.begin(), args.end(), std::string("EMPTY"), temp_text("plot-empty.txt", ""));
     std::replace(args.begin(), args.end(), std::string("BLANK"),
                  temp_text("plot-blank.txt", "  \n "));
+    std::replace(args.begin(), args.end(), std::string("BINARY"),
+                 temp_text("plot-binary.txt", std::string("AB\nC\0D", 6)));
+    std::replace(args.begin(), args.end(), std::string("LATIN1"),
+                 temp_text("plot-latin1.txt", "caf\xe9"));
     const fixture::Run r = strokefont(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

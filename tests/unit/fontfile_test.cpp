@@ -1,6 +1,7 @@
 // The font file model: records, tables and the reading steps.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <numeric>
 
 #include "bench/worst_font.h"
@@ -248,11 +249,23 @@ TEST(Input, MemoryReadsStopAtTheEnd) {
 }
 
 TEST(Input, FileOpensOnlyRegularFiles) {
-  EXPECT_FALSE(fontfile::FileInput::open(fixture::temp_dir().c_str())) << "a folder";
-  EXPECT_FALSE(fontfile::FileInput::open("/dev/null")) << "a device";
-  EXPECT_FALSE(fontfile::FileInput::open((fixture::temp_dir() + "/missing.skf").c_str()));
+  const std::string missing = fixture::temp_dir() + "/missing.skf";
+  const struct {
+    std::string path;
+    int system_error;
+    const char* message;
+  } refused[] = {{fixture::temp_dir(), EISDIR, "Is a directory"},
+                 {"/dev/null", EINVAL, "not a regular file (a device)"},
+                 {missing, ENOENT, "No such file or directory"}};
+  for (const auto& r : refused) {
+    const auto in = fontfile::FileInput::open(r.path);
+    ASSERT_FALSE(in) << r.path;
+    EXPECT_EQ(in.error().where, r.path);
+    EXPECT_EQ(in.error().system_error, r.system_error) << r.path;
+    EXPECT_EQ(in.error().message, r.message) << r.path;
+  }
   const std::string path = fixture::write_temp("five.skf", {1, 2, 3, 4, 5});
-  auto in = fontfile::FileInput::open(path.c_str());
+  auto in = fontfile::FileInput::open(path);
   ASSERT_TRUE(in);
   uint8_t buf[3];
   EXPECT_EQ(in->read(buf, 3), 3u);

@@ -32,6 +32,24 @@ TEST(PlotNumbers, AtMostThreeDecimalsAndNoNeedlessZeros) {
   for (const auto& [v, want] : cases) EXPECT_EQ(draw::format_mm(v), want) << v;
 }
 
+// A title or comment line: control characters as spaces, characters counted whole, and bytes
+// that are not UTF-8 never passed on into an XML title.
+TEST(PlotNumbers, OneLineKeepsCharactersWholeAndTheTextValid) {
+  const struct {
+    std::string text;
+    size_t limit;
+    std::string want;
+  } cases[] = {
+      {"a\nb\tc\x7f", 10, "a b c "},
+      {"\xc3\xa9t\xc3\xa9", 2, "\xc3\xa9t..."},
+      {"\xc3\xa9t\xc3\xa9", 3, "\xc3\xa9t\xc3\xa9"},
+      {"ab\xff", 5, "ab\xef\xbf\xbd"},
+      {"\xc1\x81Z", 5, "\xef\xbf\xbd\xef\xbf\xbdZ"},  // an overlong 'A' is two bad bytes
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(draw::one_line(c.text, c.limit), c.want) << c.text;
+}
+
 TEST(PlotLengths, UnitsPagesAndPairs) {
   const std::pair<const char*, double> lengths[] = {{"10mm", 10},   {"10", 10},  {"0.5in", 12.7},
                                                     {"72pt", 25.4}, {"2cm", 20}, {"+3MM", 3},
