@@ -208,7 +208,8 @@ int dump_font(const DumpStreams& s, FontTables& t) {
       warn.add(fontfile::long_definition_limit(i, area.current + offset, t.Stroke_Count[code]));
       said_long = true;
     }
-    warn.add(fontfile::definition_limit(i, area.current, t.Font.loaded, offset, how, words));
+    warn.add(fontfile::definition_limit(i, area.current, t.Font.loaded, offset, how, words,
+                                        t.Stroke_Count[code]));
     if (warn.any()) release = Written{code, listing.jobs_added()};
   }
   listing.finish();

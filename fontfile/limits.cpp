@@ -27,6 +27,18 @@ const char* strokes_word(size_t count) {
   return count == 1 ? "stroke" : "strokes";
 }
 
+// What became of a definition cut by the end of the file: all of it listed, or, when it runs on
+// past what is kept, how much of it.
+std::string listed_up_to_end(size_t count, size_t listed) {
+  char text[96];
+  if (listed >= count)
+    std::snprintf(text, sizeof text, "listed up to there, %zu %s", count, strokes_word(count));
+  else
+    std::snprintf(text, sizeof text, "%zu strokes up to there, the first %zu listed", count,
+                  listed);
+  return text;
+}
+
 }  // namespace
 
 std::optional<LimitBreak> prefix_limit(const PrefixParts& p) {
@@ -68,7 +80,8 @@ std::optional<LimitBreak> file_length_limit(int64_t length) {
 }
 
 std::optional<LimitBreak> definition_limit(int code, int64_t current, size_t loaded,
-                                           uint16_t offset, DefinitionEnd how, size_t count) {
+                                           uint16_t offset, DefinitionEnd how, size_t count,
+                                           size_t listed) {
   const int64_t pos = current + offset;
   const auto end = static_cast<uint64_t>(current + static_cast<int64_t>(loaded));
   switch (how) {
@@ -82,13 +95,13 @@ std::optional<LimitBreak> definition_limit(int code, int64_t current, size_t loa
     case DefinitionEnd::NoEndWord:
       return at(pos,
                 "code 0x%02x: definition has no end word before the end of the file at 0x%" PRIx64
-                "; listed up to there, %zu %s",
-                code, end, count, strokes_word(count));
+                "; %s",
+                code, end, listed_up_to_end(count, listed).c_str());
     case DefinitionEnd::CutWord:
       return at(pos,
                 "code 0x%02x: definition runs into a word that the end of the file at 0x%" PRIx64
-                " cuts in half; listed up to there, %zu %s",
-                code, end, count, strokes_word(count));
+                " cuts in half; %s",
+                code, end, listed_up_to_end(count, listed).c_str());
   }
   return std::nullopt;
 }

@@ -36,9 +36,12 @@ std::vector<LimitBreak> code_range_limits(const HEADER& h, const CodeRange& r);
 // A file too long for 16-bit offsets and buffer sizes.
 std::optional<LimitBreak> file_length_limit(int64_t length);
 // A listed definition that does not end at an end word inside the stroke area. `current` is the
-// area's file position, `loaded` its length, `count` the strokes that were decoded.
+// area's file position, `loaded` its length, `count` the strokes the definition has up to the
+// end of the file and `listed` those of them that were listed (fewer when it runs on past
+// kMaxKeptStrokes).
 std::optional<LimitBreak> definition_limit(int code, int64_t current, size_t loaded,
-                                           uint16_t offset, DefinitionEnd how, size_t count);
+                                           uint16_t offset, DefinitionEnd how, size_t count,
+                                           size_t listed);
 
 // A definition of more words than one within the limits can hold (it runs on in a file of
 // 64 KB or more), listed only as far as such a one could reach; said once, at the first.

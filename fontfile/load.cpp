@@ -59,7 +59,7 @@ LoadedFont load_font(ByteView file) {
       f.breaks.push_back(long_definition_limit(code, f.area_pos + g.offset, kMaxKeptStrokes));
       said_long = true;
     }
-    if (auto b = definition_limit(code, f.area_pos, f.area.size(), g.offset, g.end, g.words))
+    if (auto b = definition_limit(code, f.area_pos, f.area.size(), g.offset, g.end, g.words, n))
       f.breaks.push_back(*b);
     f.glyphs.push_back(std::move(g));
   }

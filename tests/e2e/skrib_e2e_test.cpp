@@ -680,4 +680,15 @@ TEST(LongHostileFile, EachDefinitionIsListedOnlyAsFarAsOneWithinTheLimitsReaches
   const size_t at = r.err.find(said);
   ASSERT_NE(at, std::string::npos) << r.err.substr(0, 400);
   EXPECT_EQ(r.err.find("runs on past", at + said.size()), std::string::npos);
+  // Every code's own warning counts the strokes listed, not those to the end of the file.
+  const size_t words = (large.size() - 0x390) / 2;
+  for (const int code : {0x00, 0x80, 0xff}) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "code 0x%02x: definition has no end word before the end of the file at "
+                  "0x200000; %zu strokes up to there, the first 32767 listed\n",
+                  code, words - static_cast<size_t>(code));
+    EXPECT_NE(r.err.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(r.err.find("listed up to there"), std::string::npos);
 }

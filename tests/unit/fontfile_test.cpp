@@ -296,9 +296,9 @@ TEST(LoadFont, KeepsALongHostileFileByItsLengthNotByItsCodes) {
             "code 0x00: definition runs on past 32767 strokes, more than one within the limits "
             "can hold; it and every such definition after it are listed only that far");
   EXPECT_EQ(f.breaks[1].pos, f.breaks[2].pos);
+  // Each says how far its definition runs and how much of it was listed.
   EXPECT_EQ(f.breaks.back().text,
-            "code 0xff: definition has no end word before the end of the file at 0x40000; listed "
-            "up to there, " +
-                std::to_string(area_words - 255) + " strokes");
+            "code 0xff: definition has no end word before the end of the file at 0x40000; " +
+                std::to_string(area_words - 255) + " strokes up to there, the first 32767 listed");
   EXPECT_TRUE(fontfile::unreached_runs(f).empty());
 }
