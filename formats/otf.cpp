@@ -197,6 +197,20 @@ OutlineGlyph notdef_glyph(const Geometry& geo) {
   return g;
 }
 
+// What a glyph outlined on the grid says: on the finest grid it is as near the true shape as the
+// exact outline; a coarser one is taken where neither that nor the exact outline fits a glyph's
+// points, and is as near as 0.71 of its cell.
+std::string grid_warning(int32_t cell, double pen_width) {
+  const std::string on_grid =
+      "outlined on a grid of " + std::to_string(cell) + " font units instead";
+  if (cell <= grid_cell(pen_width))
+    return "its lines overlap too much for the exact outline in bounded time; " + on_grid +
+           ", within the same distance of the true shape";
+  return "its outline, exact or on the finest grid, costs too much or has more than the " +
+         std::to_string(kMostGlyphPoints) + " points a glyph holds; " + on_grid + ", within " +
+         std::to_string((cell * 7072 + 9999) / 10000) + " font units of the true shape";
+}
+
 // A contour's points must fit TrueType's 16-bit coordinates, and a glyph's count its 16-bit
 // point numbers.
 std::optional<Error> unfit(const OutlineGlyph& g, int code) {
@@ -688,12 +702,7 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
     if (const auto& e = glyphs[first[k]].failed)
       return Error{code_place(code), "cannot be outlined: " + e->text()};
     if (first[k] == k && glyphs[k].grid > 0)
-      warnings.push_back({code_place(code),
-                          "its lines overlap too much for the exact outline in bounded time; "
-                          "outlined on a grid of " +
-                              std::to_string(glyphs[k].grid) +
-                              " font units instead, within the same distance of the true "
-                              "shape"});
+      warnings.push_back({code_place(code), grid_warning(glyphs[k].grid, geo.pen_width)});
     measure(glyphs[k]);
     if (const auto e = unfit(glyphs[k], sources[k]->code)) return *e;
     draws = draws || !glyphs[k].contours.empty();

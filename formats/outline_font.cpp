@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <polyclipping/clipper.hpp>
 #include <string>
 #include <utility>
@@ -119,6 +120,22 @@ std::vector<Contour> contours_of(const ClipperLib::Paths& united) {
     out.push_back(std::move(c));
   }
   return out;
+}
+
+size_t points_of(const std::vector<Contour>& contours) {
+  size_t n = 0;
+  for (const Contour& c : contours) n += c.size();
+  return n;
+}
+
+// The grid's staircase counted as it is made stays within a glyph's points; its contours, once
+// united, may still have a few more.
+Result<std::vector<Contour>> fitting(std::vector<Contour> contours) {
+  const size_t n = points_of(contours);
+  if (n > kMostGlyphPoints)
+    return Error{"", "the outline has " + std::to_string(n) + " points, more than the " +
+                         std::to_string(kMostGlyphPoints) + " of a TrueType glyph"};
+  return contours;
 }
 
 // ---- on a grid of font units ------------------------------------------------------------------
@@ -391,14 +408,27 @@ bool exact_affordable(const std::vector<Piece>& pieces, double pen_width,
          overlapping_pairs(pieces, pen_width / 2, pairs) <= pairs;
 }
 
-// Where the grid's staircase is too many points for a glyph, the exact outline, if it costs no
-// more than kMostOverlappingPiecesAtAll pairs, may still fit: lines that cross often but not
-// densely leave holes whose exact edges are few.
-Result<PenOutline> exact_instead(const std::vector<PenPath>& paths, double pen_width,
-                                 const Error& grid_failed) {
-  if (!exact_affordable(pieces_of(paths), pen_width, kMostOverlappingPiecesAtAll))
-    return grid_failed;
-  return PenOutline{stroke_outline(paths, pen_width), 0};
+// The exact outline where it costs no more than PAIRS overlapping pairs and fits a glyph.
+std::optional<PenOutline> exact_within(const std::vector<PenPath>& paths, double pen_width,
+                                       size_t pairs) {
+  if (!exact_affordable(pieces_of(paths), pen_width, pairs)) return std::nullopt;
+  std::vector<Contour> exact = stroke_outline(paths, pen_width);
+  if (points_of(exact) > kMostGlyphPoints) return std::nullopt;
+  return PenOutline{std::move(exact), 0};
+}
+
+// Where the grid's staircase is too many points for a glyph (or its rows too much work), the
+// exact outline, if it costs no more than kMostOverlappingPiecesAtAll pairs, may still fit:
+// lines that cross often but not densely leave holes whose exact edges are few. Else a coarser
+// grid: each doubling of the cell about halves the staircase's corners and fills the holes
+// smaller than a cell, up to a cell as wide as the pen, past which a line would fall apart.
+Result<PenOutline> instead_of_grid(const std::vector<PenPath>& paths, double pen_width,
+                                   const Error& grid_failed) {
+  if (auto exact = exact_within(paths, pen_width, kMostOverlappingPiecesAtAll)) return *exact;
+  for (int32_t cell = 2 * grid_cell(pen_width); cell <= pen_width; cell *= 2)
+    if (auto coarser = grid_outline(paths, pen_width, cell); coarser.ok())
+      return PenOutline{std::move(coarser).value(), cell};
+  return grid_failed;
 }
 
 }  // namespace
@@ -414,10 +444,11 @@ int32_t grid_cell(double pen_width) {
   return std::max<int32_t>(1, static_cast<int32_t>(std::floor(bound / 0.7072)));
 }
 
-Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, double pen_width) {
+Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, double pen_width,
+                                          int32_t cell) {
   if (paths.empty() || !(pen_width > 0)) return std::vector<Contour>{};
   const double r = pen_width / 2;
-  const int32_t cell = grid_cell(pen_width);
+  if (cell <= 0) cell = grid_cell(pen_width);
   const auto c = static_cast<double>(cell);
   const std::vector<Piece> pieces = pieces_of(paths);
   // The rows each piece crosses, and the work of them all, counted before any is done.
@@ -474,7 +505,7 @@ Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, dou
     else
       ++row;
   }
-  return contours_of(boundary.contours(cell));
+  return fitting(contours_of(boundary.contours(cell)));
 }
 
 // ---- glyphs that share most of their lines ---------------------------------------------------
@@ -551,7 +582,7 @@ struct GridSequence::Canvas {
                              " points, more than a TrueType glyph holds"};
       below = &here;
     }
-    return contours_of(boundary.contours(static_cast<int64_t>(cell)));
+    return fitting(contours_of(boundary.contours(static_cast<int64_t>(cell))));
   }
 };
 
@@ -633,18 +664,15 @@ Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
   for (const size_t k : added) canvas_->count(pieces[k], 1);
   had = std::move(pieces);
   auto contours = canvas_->outline();
-  if (!contours.ok()) return exact_instead(paths, pen_width_, contours.error());
+  if (!contours.ok()) return instead_of_grid(paths, pen_width_, contours.error());
   return PenOutline{std::move(contours).value(), grid_cell(pen_width_)};
 }
 
 Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
   PenOutline out;
-  if (exact_affordable(pieces_of(paths), pen_width)) {
-    out.contours = stroke_outline(paths, pen_width);
-    return out;
-  }
+  if (auto exact = exact_within(paths, pen_width, kMostOverlappingPieces)) return *exact;
   auto grid = grid_outline(paths, pen_width);
-  if (!grid.ok()) return exact_instead(paths, pen_width, grid.error());
+  if (!grid.ok()) return instead_of_grid(paths, pen_width, grid.error());
   out.contours = std::move(grid).value();
   out.grid = grid_cell(pen_width);
   return out;

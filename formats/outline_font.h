@@ -42,11 +42,15 @@ std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pe
 // The same shape, the cells of a grid of grid_cell(PEN_WIDTH) font units whose centres lie in
 // it, united: every corner lies within 0.71 cells of the true edge, inside the bound above, and
 // the work grows with the rows each line crosses rather than with the pairs of lines that cross.
-// Fails, saying why, when the lines cross more than kMostGridCrossings rows in all.
-Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, double pen_width);
+// Fails, saying why, when the lines cross more than kMostGridCrossings rows in all, or the outline
+// has more than kMostGlyphPoints points. CELL, when given, is the grid's instead.
+Result<std::vector<Contour>> grid_outline(const std::vector<PenPath>& paths, double pen_width,
+                                          int32_t cell = 0);
 int32_t grid_cell(double pen_width);
 inline constexpr double kMostGridCrossings = 4e8;
-inline constexpr size_t kMostGlyphPoints = 0xfffe;  // TrueType's 16-bit point numbers
+// A glyph's point numbers are 16 bits, but readers take the last one as signed (fontTools reads
+// a glyph of 32,768 points or more as a negative count of them): a glyph holds at most this many.
+inline constexpr size_t kMostGlyphPoints = 0x7fff;
 
 // The exact union's work grows with the pairs of pen pieces (a line, a dot) near enough to cross,
 // and faster than the pieces themselves where many touch: beyond either bound, some tenths of a
@@ -64,7 +68,8 @@ struct PenOutline {
 
 // stroke_outline, or grid_outline when the exact union would cost more than the bound above
 // (and stroke_outline after all where the grid's outline has too many points for a glyph and
-// the exact union costs no more than the second bound).
+// the exact union costs no more than the second bound; else the grid's cell doubled until the
+// outline fits, as long as a cell is no wider than the pen, and the grid farther from the shape).
 Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width);
 
 // Glyphs outlined one after another, each sharing most of its lines with the one before, as

@@ -446,6 +446,35 @@ TEST(ExportOtf, AGlyphTooCostlyForTheExactUnionIsOutlinedOnTheGrid) {
   EXPECT_GE(rep.worst_iou, 0.97);
 }
 
+// At 16384 units to the em the finest grid's staircase of 4,000 random lines has more points
+// than readers take a glyph to hold (fontTools reads 32,768 or more as a negative count, though
+// the sanitizer lets 65,535 pass): the glyph is outlined on a coarser grid, said so, and reads.
+TEST(ExportOtf, AGlyphWhoseFinestGridHasTooManyPointsIsOutlinedOnACoarserOne) {
+  uint32_t seed = 7;
+  auto coordinate = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return std::to_string(static_cast<int>((seed >> 16) % 128) - 64);
+  };
+  std::string strokes = "M0,0";
+  for (int k = 0; k < 4000; ++k) strokes += " L" + coordinate() + "," + coordinate();
+  const std::string skf = compiled(
+      "points", R"({"header": {"cap": 40, "dec": -20}, "glyphs": [{"code": "A", "width": 60, )"
+                R"("strokes": ")" +
+                    strokes + R"("}]})");
+  const std::string out = fresh_dir("points") + "/points.ttf";
+  const fixture::Run r = strokefont({"export-otf", skf, "-o", out, "--units-per-em", "16384"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("points.skf: warning: glyph A: its outline, exact or on the finest grid, "
+                       "costs too much or has more than the 32767 points a glyph holds; outlined "
+                       "on a grid of 10 font units instead, within 8 font units of the true "
+                       "shape"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
+  const fixture::Run read = fixture::run("/usr/bin/python3", {READ_TABLES_PY, out});
+  EXPECT_EQ(read.status, 0) << read.err;
+}
+
 // Codes that enter one long definition at staggered places, each a few lines more than the
 // next, are outlined on the grid one after another on several threads, each keeping what it
 // shares with the one before: every glyph still draws its own lines, and only them.
