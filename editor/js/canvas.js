@@ -56,6 +56,8 @@ export class GlyphCanvas {
     this.grid = this.svg.previousElementSibling;
     const under = svgElement('g', { transform: 'scale(1,-1)' }, this.grid);
     this.under = under;
+    // A traced picture, behind the grid's lines (trace.js draws in it).
+    this.traceLayer = svgElement('g', { class: 'trace-layer' }, under);
     this.guides = svgElement('g', { class: 'guides' }, under);
     svgElement('path', { class: 'origin', d: 'M-2 0H2M0 -2V2' }, under);
     this.labels = svgElement('g', { class: 'labels' }, this.grid);
@@ -78,10 +80,9 @@ export class GlyphCanvas {
     if (this.gridDrawn) return;
     this.gridDrawn = true;
     const [lo, hi] = limits.grid;
-    const first = this.under.firstChild;
-    this.under.insertBefore(svgElement('rect', { class: 'grid-area', x: lo, y: lo, width: hi - lo, height: hi - lo }), first);
-    this.under.insertBefore(svgElement('path', { class: 'grid-minor', d: gridLines(1) }), first);
-    this.under.insertBefore(svgElement('path', { class: 'grid-major', d: gridLines(8) }), first);
+    this.under.insertBefore(svgElement('rect', { class: 'grid-area', x: lo, y: lo, width: hi - lo, height: hi - lo }), this.traceLayer);
+    this.under.insertBefore(svgElement('path', { class: 'grid-minor', d: gridLines(1) }), this.guides);
+    this.under.insertBefore(svgElement('path', { class: 'grid-major', d: gridLines(8) }), this.guides);
   }
 
   // No glyph open (one just removed).

@@ -8,6 +8,7 @@ import { loading } from './load.js';
 import { Messages } from './messages.js';
 import { Preview } from './preview.js';
 import { Sheet } from './sheet.js';
+import { Trace } from './trace.js';
 import { clipboardText, copyOps, fitted, limits, pastedLines, setLimits } from './strokes.js';
 
 const $ = (id) => document.getElementById(id);
@@ -43,6 +44,14 @@ const canvas = new GlyphCanvas($('canvas'), {
   },
   onSelect: (count, mode) => updateTools(count, mode),
   onCursor: (p) => { $('cursor-pos').textContent = `${p.x}, ${p.y}`; },
+  onRefuse: (text) => refuse(text),
+});
+
+const trace = new Trace({
+  layer: canvas.traceLayer,
+  form: $('trace'),
+  name: $('trace-name'),
+  onSheet: (picture) => sheet.setPicture(picture),
   onRefuse: (text) => refuse(text),
 });
 
@@ -144,6 +153,7 @@ function afterRemove(code) {
   canvas.clear();
   sheet.select(code);
   $('glyph-title').textContent = `${codeLabel(code)} (${codeHex(code)}): no glyph`;
+  trace.show(null);
   updateTools(0);
 }
 
@@ -160,6 +170,7 @@ function openGlyph(code, focus) {
   $('glyph-title').textContent = `${codeLabel(code)} (${codeHex(code)})`;
   $('width').value = g.width;
   canvas.show(font, g);
+  trace.show(code);
   updateTools(0);
   messages.render(code, sheet);
   if (focus) $('canvas').focus({ preventScroll: true });
@@ -511,6 +522,14 @@ for (const action of ['copy', 'cut', 'paste']) {
 $('scale').addEventListener('click', () => canvas.scale(Number($('scale-factor').value)));
 $('rotate').addEventListener('click', () => canvas.rotate(Number($('rotate-angle').value)));
 $('mirror-h').addEventListener('click', () => canvas.mirror('h'));
+$('background').addEventListener('click', () => $('background-file').click());
+$('background-file').addEventListener('change', async (e) => {
+  const file = e.target.files[0];
+  e.target.value = '';
+  if (!file || !current) return;
+  if (await trace.load(file, current.code, font.metrics())) status(`Tracing ${file.name}`, 'ok');
+});
+document.querySelector('[data-action="background-remove"]').addEventListener('click', () => trace.remove());
 $('mirror-v').addEventListener('click', () => canvas.mirror('v'));
 $('fit-width').addEventListener('click', () => fit(current ? [current] : []));
 $('fit-all').addEventListener('click', () => fit(font.glyphs));
@@ -582,4 +601,5 @@ window.editorState = () => ({
   current: current?.code ?? null,
   ops: current ? copyOps(current.ops) : null,
   view: { ...canvas.view },
+  background: trace.state(),
 });

@@ -30,6 +30,8 @@ export class Sheet {
     const across = (y) => `M${f.x0 - pad} ${-y}H${f.x1 + pad}`;
     const guides = `<path class="guide" d="${across(m.cap)}${across(m.dec)}"/>` +
       `<path class="guide base" d="${across(m.base)}"/><circle class="origin" r="0.6"/>`;
+    // A traced picture behind every cell: one image, which each cell uses.
+    const trace = this.picture ? '<use class="trace" href="#sheet-trace"/>' : '';
     let html = '';
     const { first, last } = font.range();
     for (let code = first; code <= last; code++) {
@@ -38,13 +40,14 @@ export class Sheet {
       if (!g) {
         html +=
           `<button type="button" class="cell undefined" role="gridcell" tabindex="-1" data-code="${hex}" data-undefined=""` +
-          ` title="${hex}: no glyph yet; click to add it"><span class="picture"></span>` +
+          ` title="${hex}: no glyph yet; click to add it"><span class="picture">` +
+          `${trace ? `<svg viewBox="${viewBox}" aria-hidden="true">${trace}</svg>` : ''}</span>` +
           `<span class="label">${escapeHtml(codeLabel(code))}</span></button>`;
         continue;
       }
       html +=
         `<button type="button" class="cell" role="gridcell" tabindex="-1" data-code="${hex}"` +
-        ` title="${hex}"><span class="picture"><svg viewBox="${viewBox}" aria-hidden="true">${guides}` +
+        ` title="${hex}"><span class="picture"><svg viewBox="${viewBox}" aria-hidden="true">${trace}${guides}` +
         `<line class="advance" x1="${g.width}" x2="${g.width}" y1="${-f.y1 - pad}" y2="${-f.y0 + pad}"/>` +
         `<path class="glyph-path" transform="scale(1,-1)" d="${pathData(g.ops)}"/></svg></span>` +
         `<span class="label">${escapeHtml(codeLabel(code))}</span></button>`;
@@ -58,6 +61,25 @@ export class Sheet {
     }
     const firstCell = this.container.firstElementChild;
     if (firstCell) firstCell.tabIndex = 0;
+  }
+
+  // The picture traced behind every glyph (trace.js), or null: drawn once, in the page's
+  // hidden #sheet-trace, which the cells use; a new placement moves that one image.
+  setPicture(p) {
+    const had = this.picture !== null && this.picture !== undefined;
+    this.picture = p;
+    const image = document.getElementById('sheet-trace');
+    if (p) {
+      image.setAttribute('href', p.href);
+      image.setAttribute('x', p.x);
+      image.setAttribute('y', -(p.y + p.height));
+      image.setAttribute('width', p.height * p.aspect);
+      image.setAttribute('height', p.height);
+      image.setAttribute('opacity', p.opacity);
+    } else {
+      image.removeAttribute('href');
+    }
+    if (had !== Boolean(p) && this.font) this.show(this.font);
   }
 
   // The glyph's strokes or width changed.

@@ -228,7 +228,8 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.waitForFunction((ppu) => window.editorState().view.ppu > ppu, fitted.ppu);
   await page.keyboard.press('0');
   await drag(page, empty, { x: empty.x + 5 * fitted.ppu, y: empty.y }, ['Control']);
-  assert.ok(Math.abs((await view()).cx - (fitted.cx - 5)) < 1e-6);
+  // (The pointer lands on whole pixels: within a thousandth of a unit.)
+  assert.ok(Math.abs((await view()).cx - (fitted.cx - 5)) < 1e-3, JSON.stringify([await view(), fitted]));
   await page.keyboard.press('0');
   assert.equal(await ops(), 'M2,1 L12,1 M4,8 L6,8');
 
@@ -652,6 +653,89 @@ test("the font's own code page without --encoding; the range widened to the form
   assert.equal(form.header.first, 0x10);
   assert.equal(form.header.nchrs, 0xff - 0x10 + 1);
   assert.deepEqual(form.glyphs.map((g) => [g.code, g.strokes]), [['0x10', 'M1,1 L2,2'], ['0x20', ''], ['0xf6', 'M0,0 L6,14']]);
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+});
+
+test('tracing: a PNG or SVG from the disk behind one glyph or every glyph and the sheet, placed, scaled, faded; not a picture refused; never sent', async () => {
+  const { font, server, page, errors } = await openEditor('trace.skf');
+  const png = join(work, 'R.png');
+  const svg = join(work, 'R.svg');
+  run(strokefont, ['render', sample, 'R', '-o', png, '--size', '120']);
+  run(strokefont, ['render', sample, 'R', '-o', svg, '--size', '120']);
+  const sent = [];
+  page.on('request', (r) => sent.push(`${r.method()} ${new URL(r.url()).pathname} ${r.postData() ?? ''}`));
+  const choose = async (files) => {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('[data-action="background"]')]);
+    await chooser.setFiles(files);
+  };
+  const picture = () => page.evaluate(() => window.editorState().background);
+  const shown = () => page.$eval('#canvas-grid image.trace', (i) => ({
+    href: (i.getAttribute('href') ?? '').split(',')[0], display: i.style.display,
+    box: ['x', 'y', 'width', 'height', 'opacity'].map((a) => Number(i.getAttribute(a)).toFixed(2)).join(' '),
+  }));
+
+  // R's picture: at first from the descender (-4) to the cap line (14), at the origin, faded.
+  await page.click('#sheet [data-code="0x52"]');
+  await choose(png);
+  await page.waitForFunction(() => window.editorState().background !== null);
+  const first = await picture();
+  assert.deepEqual({ ...first, width: undefined }, { file: 'R.png', x: 0, y: -4, height: 18, width: undefined, opacity: 0.4, scope: 'glyph' });
+  assert.ok(first.width > 5 && first.width < 30, `the picture is ${first.width} units wide`);
+  assert.equal((await shown()).href, 'data:image/png;base64');
+  // Placed, scaled and faded by its fields.
+  await page.fill('[name="background.x"]', '-2');
+  await page.fill('[name="background.y"]', '-5');
+  await page.fill('[name="background.height"]', '20');
+  await page.fill('[name="background.opacity"]', '0.7');
+  const w = (20 * first.width / 18).toFixed(2);
+  assert.equal((await shown()).box, `-2.00 -15.00 ${w} 20.00 0.70`);
+
+  // Another glyph has none; R keeps its own.
+  await page.click('#sheet [data-code="0x41"]');
+  assert.equal(await picture(), null);
+  assert.equal((await shown()).display, 'none');
+  assert.equal(await page.isHidden('#trace'), true);
+  await page.click('#sheet [data-code="0x52"]');
+  assert.equal((await picture()).x, -2);
+
+  // Every glyph's and the sheet's: A shows it, every cell of the sheet too.
+  await page.selectOption('[name="background.scope"]', 'all');
+  await page.click('#sheet [data-code="0x41"]');
+  assert.equal((await picture()).scope, 'all');
+  assert.equal(await page.locator('#sheet [data-code] use.trace').count(), await page.locator('#sheet [data-code]').count());
+  assert.equal(await page.getAttribute('#sheet-trace', 'height'), '20');
+
+  // B's own SVG picture stands before every glyph's; files that are no picture are refused
+  // and change nothing; B's removed, every glyph's shows again.
+  await page.click('#sheet [data-code="0x42"]');
+  await choose(svg);
+  await page.waitForFunction(() => window.editorState().background?.file === 'R.svg');
+  assert.equal((await shown()).href, 'data:image/svg+xml;base64');
+  for (const [file, said] of [
+    [{ name: 'junk.png', mimeType: 'image/png', buffer: Buffer.from('not a picture') }, /junk\.png: the browser cannot show it as a picture.*; nothing changed/],
+    [{ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('R') }, /notes\.txt: not a PNG, JPEG or SVG picture; nothing changed/],
+  ]) {
+    await choose(file);
+    await page.waitForFunction(() => document.getElementById('glyph-messages').textContent !== '');
+    assert.match(await page.textContent('#glyph-messages'), said);
+    assert.equal((await picture()).file, 'R.svg');
+    await page.click('#sheet [data-code="0x42"]');  // the message goes with the glyph reopened
+  }
+  await page.click('[data-action="background-remove"]');
+  assert.equal((await picture()).file, 'R.png');
+  await page.screenshot({ path: join(outDir, 'editor-trace.png') });
+
+  // Saved: the font is as it was, and nothing but the API's own requests left the page.
+  const before = exportJson(font);
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowLeft');
+  await saveAndWait(page);
+  assert.deepEqual(exportJson(font), before);
+  assert.ok(sent.every((r) => !/data:|base64|R\.png/.test(r)), 'a request carried the picture');
+  assert.deepEqual([...new Set(sent.map((r) => r.split(' ').slice(0, 2).join(' ')))].sort(), ['GET /api/font', 'PUT /api/font']);
   await page.close();
   await stop(server);
   assert.deepEqual(errors, []);
