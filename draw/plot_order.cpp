@@ -33,6 +33,9 @@ void Runs::reserve(size_t runs, size_t points) {
 
 namespace {
 
+// The most runs an or-opt move carries elsewhere.
+constexpr int64_t kSegmentRuns = 3;
+
 // A run end: 2 * run for its first point, 2 * run + 1 for its last.
 using End = uint32_t;
 constexpr End kNoEnd = std::numeric_limits<End>::max();
@@ -46,6 +49,45 @@ std::vector<Vec2> end_points(const Runs& runs) {
   }
   return ends;
 }
+
+// The k least of the ends offered, by squared distance and then end, kept in order.
+class Closest {
+ public:
+  struct Item {
+    double d = 0;
+    End end = kNoEnd;
+    uint8_t quarter = 0;
+    friend bool operator<(const Item& a, const Item& b) {
+      return a.d < b.d || (a.d == b.d && a.end < b.end);
+    }
+  };
+  explicit Closest(uint32_t k) : k_(k) {}
+  // Takes the item when it is among the k least; returns the item that so drops out (this
+  // one when it is not taken), or one with no end.
+  Item add(const Item& item) {
+    if (n_ == k_ && (k_ == 0 || !(item < items_[n_ - 1]))) return item;
+    Item dropped;
+    if (n_ == k_) dropped = items_[--n_];
+    size_t at = n_++;
+    for (; at > 0 && item < items_[at - 1]; --at) items_[at] = items_[at - 1];
+    items_[at] = item;
+    return dropped;
+  }
+  // The squared distance beyond which nothing is taken.
+  double worst() const {
+    if (k_ == 0) return 0;
+    return n_ < k_ ? std::numeric_limits<double>::infinity() : items_[n_ - 1].d;
+  }
+  size_t copy_to(Item* out) const {
+    std::copy(items_, items_ + n_, out);
+    return n_;
+  }
+
+ private:
+  uint32_t k_;
+  size_t n_ = 0;
+  Item items_[32];
+};
 
 // The run ends in square cells, about two to a cell, so that the ends near a point are found
 // by looking at the cells in rings around it. Ends can be taken out as they are used. Each
@@ -105,31 +147,53 @@ class EndGrid {
   End nearest(Vec2 p) const {
     End best = kNoEnd;
     double best_d = std::numeric_limits<double>::infinity();
-    visit_rings(p, [&](End e, double d) {  // d squared, which orders the same
-      if (d < best_d || (d == best_d && e < best)) {
-        best_d = d;
-        best = e;
-      }
-      return best_d;
-    });
+    visit_rings(
+        p,
+        [&](End e, Vec2, double d) {  // d squared, which orders the same
+          if (d < best_d || (d == best_d && e < best)) {
+            best_d = d;
+            best = e;
+          }
+        },
+        [&](int64_t) { return best_d; });
     return best;
   }
 
-  // At most `k` (up to 32) nearest ends of runs other than `own_run`, nearest first (ties:
-  // lower end first).
-  size_t nearest_k(Vec2 p, uint32_t own_run, uint32_t k, End* out) const {
-    std::pair<double, End> found[33];
-    size_t n = 0;
-    visit_rings(p, [&](End e, double d) {
-      const std::pair<double, End> item{d, e};
-      if ((e >> 1) != own_run && (n < k || item < found[n - 1])) {
-        size_t at = n < k ? n++ : n - 1;
-        for (; at > 0 && item < found[at - 1]; --at) found[at] = found[at - 1];
-        found[at] = item;
-      }
-      return n < k ? std::numeric_limits<double>::infinity() : found[n - 1].first;
-    });
-    for (size_t j = 0; j < n; ++j) out[j] = found[j].second;
+  // The `near` nearest ends of runs other than `own_run`, and in each quarter of the plane
+  // around p the `per_quarter` nearest besides those, all nearest first (ties: lower end
+  // first); at most 32 in all. Text is clusters (the letters, a line's words) strung out in
+  // rows: the nearest ends alone all lie in p's own cluster, and the moves that join one line
+  // to the next, or fetch what a long jump passes by, need some in the clusters around it. A
+  // quarter with nothing near (beyond the ink's edge) is given up a few rings after the
+  // nearest were found, which keeps every look-up short.
+  size_t nearest_spread(Vec2 p, uint32_t own_run, uint32_t near, uint32_t per_quarter,
+                        End* out) const {
+    near = std::min<uint32_t>(near, 32);
+    per_quarter = std::min<uint32_t>(per_quarter, (32 - near) / 4);
+    Closest nearest(near);
+    Closest quarter[4] = {Closest(per_quarter), Closest(per_quarter), Closest(per_quarter),
+                          Closest(per_quarter)};
+    int64_t found_at = -1;  // the ring by which the nearest were all found
+    visit_rings(
+        p,
+        [&](End e, Vec2 q, double d) {
+          if ((e >> 1) == own_run) return;
+          // What the nearest let go competes for its quarter.
+          const Closest::Item out_of_nearest = nearest.add({d, e, quarter_of(p, q)});
+          if (out_of_nearest.end != kNoEnd) quarter[out_of_nearest.quarter].add(out_of_nearest);
+        },
+        [&](int64_t ring) {
+          double wanted = nearest.worst();
+          for (const Closest& c : quarter) wanted = std::max(wanted, c.worst());
+          if (found_at < 0 && nearest.worst() < std::numeric_limits<double>::infinity())
+            found_at = ring;
+          return found_at >= 0 && ring >= 2 * found_at + 2 ? -1.0 : wanted;
+        });
+    Closest::Item all[32];
+    size_t n = nearest.copy_to(all);
+    for (const Closest& c : quarter) n += c.copy_to(all + n);
+    std::sort(all, all + n);
+    for (size_t j = 0; j < n; ++j) out[j] = all[j].end;
     return n;
   }
 
@@ -144,21 +208,29 @@ class EndGrid {
   }
   size_t cell_index(Vec2 p) const { return static_cast<size_t>(row_of(p.y) * cols_ + col_of(p.x)); }
 
-  // Calls visit(end, squared distance) for the live ends ring by ring around p's cell; visit
-  // returns the squared distance beyond which nothing more is wanted. The rings stop once no
-  // cell outside them can hold anything nearer: each lies beyond the block of cells looked at,
-  // on a side where the grid goes on.
-  template <class Visit>
-  void visit_rings(Vec2 p, Visit&& visit) const {
+  // The quarter of the plane around p that q lies in, counterclockwise from +x; q = p in 0.
+  static uint8_t quarter_of(Vec2 p, Vec2 q) {
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    if (dx > 0 && dy >= 0) return 0;
+    if (dx <= 0 && dy > 0) return 1;
+    if (dx < 0 && dy <= 0) return 2;
+    return dx >= 0 && dy < 0 ? 3 : 0;
+  }
+
+  // Calls visit(end, point, squared distance) for the live ends ring by ring around p's cell;
+  // after each ring, wanted(ring) says the squared distance beyond which nothing more is
+  // needed (negative: stop now). The rings stop once no cell outside them can hold anything
+  // nearer: each lies beyond the block of cells looked at, on a side where the grid goes on.
+  template <class Visit, class Wanted>
+  void visit_rings(Vec2 p, Visit&& visit, Wanted&& wanted) const {
     if (remaining_ == 0) return;
     const int64_t cx = col_of(p.x), cy = row_of(p.y);
     const int64_t last_ring = std::max({cx, cols_ - 1 - cx, cy, rows_ - 1 - cy});
-    double wanted = std::numeric_limits<double>::infinity();
     auto scan = [&](int64_t x, int64_t y) {
       const auto c = static_cast<size_t>(y * cols_ + x);
       for (size_t at = begin_[c], end = at + live_[c]; at < end; ++at) {
         const double dx = p.x - points_[at].x, dy = p.y - points_[at].y;
-        wanted = visit(items_[at], dx * dx + dy * dy);
+        visit(items_[at], points_[at], dx * dx + dy * dy);
       }
     };
     // How far p lies inside the block of rings 0..r on each side the grid goes on past it.
@@ -183,8 +255,8 @@ class EndGrid {
         if (x0 >= 0) scan(x0, y);
         if (r > 0 && x1 < cols_) scan(x1, y);
       }
-      const double reach = beyond(r);
-      if (wanted < reach * reach) return;
+      const double reach = beyond(r), w = wanted(r);
+      if (w < reach * reach) return;
     }
   }
 
@@ -208,15 +280,19 @@ struct Neighbours {
   std::span<const End> of(End e) const { return {table.data() + size_t{e} * k, k}; }
 };
 
-Neighbours neighbour_table(const std::vector<Vec2>& ends, uint32_t k, unsigned threads) {
+Neighbours neighbour_table(const std::vector<Vec2>& ends, uint32_t near, uint32_t per_quarter,
+                           unsigned threads) {
   const EndGrid grid(ends);
   Neighbours n;
-  n.k = std::min<uint32_t>(k, 32);
+  near = std::min<uint32_t>(near, 32);
+  per_quarter = std::min<uint32_t>(per_quarter, (32 - near) / 4);
+  n.k = near + 4 * per_quarter;
   n.table.assign(ends.size() * n.k, kNoEnd);
   if (n.k == 0) return n;
   auto fill = [&](size_t from, size_t to) {
     for (size_t e = from; e < to; ++e)
-      grid.nearest_k(ends[e], static_cast<uint32_t>(e >> 1), n.k, n.table.data() + e * n.k);
+      grid.nearest_spread(ends[e], static_cast<uint32_t>(e >> 1), near, per_quarter,
+                          n.table.data() + e * n.k);
   };
   // Threads pay only when each has some thousands of ends to look up.
   const size_t shares = ends.size() / 8192 + 1;
@@ -269,7 +345,7 @@ class Tour {
   // Moves the runs at positions s..t (at most four) into the gap after position g (g < s - 1
   // or g > t), turned round when `reversed`.
   void move(int64_t s, int64_t t, int64_t g, bool reversed) {
-    End segment[4];
+    End segment[kSegmentRuns + 1];
     const int64_t len = t - s + 1;
     std::copy(entry_.begin() + s, entry_.begin() + t + 1, segment);
     if (reversed) {
@@ -450,7 +526,7 @@ class Improver {
       const int64_t shift = p_in ? 1 : 0;
       consider_two_opt(std::min(i, j) - shift, std::max(i, j) - shift, best);
     }
-    for (int64_t len = 1; len <= 3; ++len) {
+    for (int64_t len = 1; len <= kSegmentRuns; ++len) {
       consider_insertion(i, p_in, j, x_in, len, best);
       consider_insertion(j, x_in, i, p_in, len, best);
     }
@@ -545,7 +621,8 @@ OptimizedOrder optimized_order(const Runs& runs, Vec2 start, const OrderEffort& 
     best = {std::move(reading), OrderStart::kAsDrawn};
   if (runs.size() < 2) return best;
   const std::vector<Vec2> ends = end_points(runs);
-  const Neighbours neighbours = neighbour_table(ends, effort.neighbours, effort.threads);
+  const Neighbours neighbours =
+      neighbour_table(ends, effort.neighbours, effort.quarter_neighbours, effort.threads);
   Tour tour(ends, start, best.order);
   Improver improver(tour, neighbours, ends, effort);
   improver.run();

@@ -18,6 +18,7 @@
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/hershey.h"
+#include "support/commands.h"
 
 namespace {
 
@@ -312,8 +313,9 @@ std::string generated_text(size_t bytes) {
   return text;
 }
 
-fontfile::LoadedFont hershey_font(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path);
+// Debian's futural, imported: the figures below were measured on the file the fixture checks.
+fontfile::LoadedFont futural(std::vector<uint8_t>& bytes) {
+  std::ifstream in(fixture::hershey_font("futural"));
   std::stringstream ss;
   ss << in.rdbuf();
   const auto def = formats::import_hershey(ss.str(), "futural.jhf");
@@ -326,7 +328,7 @@ fontfile::LoadedFont hershey_font(const std::string& path, std::vector<uint8_t>&
 // and width: at most 0.6 of the reading order's travel, and at most 0.85 of nearest neighbour's.
 TEST(PlotOrder, TravelOnAPageOfHersheyText) {
   std::vector<uint8_t> bytes;
-  const fontfile::LoadedFont font = hershey_font("/usr/share/hershey-fonts/futural.jhf", bytes);
+  const fontfile::LoadedFont font = futural(bytes);
   draw::PlotSettings s;
   s.height = 5;
   s.width = 200;
