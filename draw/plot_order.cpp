@@ -319,6 +319,8 @@ class Tour {
   }
 
   int64_t size() const { return n_; }
+  End entry_at(int64_t k) const { return entry_[static_cast<size_t>(k)]; }
+  End exit_at(int64_t k) const { return entry_[static_cast<size_t>(k)] ^ 1; }
   int64_t position(End e) const { return pos_[e >> 1]; }
   bool is_entry(End e) const { return entry_[pos_[e >> 1]] == e; }
   uint32_t run_at(int64_t k) const { return entry_[static_cast<size_t>(k)] >> 1; }
@@ -342,31 +344,14 @@ class Tour {
     }
   }
 
-  // Moves the runs at positions s..t (at most four) into the gap after position g (g < s - 1
-  // or g > t), turned round when `reversed`.
+  // Moves the runs at positions s..t into the gap after position g (g < s - 1 or g > t),
+  // turned round when `reversed`.
   void move(int64_t s, int64_t t, int64_t g, bool reversed) {
-    End segment[kSegmentRuns + 1];
-    const int64_t len = t - s + 1;
-    std::copy(entry_.begin() + s, entry_.begin() + t + 1, segment);
-    if (reversed) {
-      std::reverse(segment, segment + len);
-      for (int64_t k = 0; k < len; ++k) segment[k] ^= 1;
-    }
-    int64_t first, from, to;  // where the segment goes; the runs that shift
-    if (g > t) {
-      std::copy(entry_.begin() + t + 1, entry_.begin() + g + 1, entry_.begin() + s);
-      first = g - len + 1;
-      from = s;
-      to = first;
-    } else {
-      std::copy_backward(entry_.begin() + g + 1, entry_.begin() + s, entry_.begin() + t + 1);
-      first = g + 1;
-      from = first + len;
-      to = t + 1;
-    }
-    std::copy(segment, segment + len, entry_.begin() + first);
-    for (int64_t k = from; k < to; ++k) place(k);
-    for (int64_t k = first; k < first + len; ++k) place(k);
+    if (reversed) reverse(s, t);
+    if (g > t)
+      rotate(s, t + 1, g + 1);
+    else
+      rotate(g + 1, s, t + 1);
   }
 
   // Positions from..to - 1 become middle..to - 1 followed by from..middle - 1.
@@ -413,25 +398,38 @@ class Improver {
   // Every run looked at, first in tour order; a run whose best move gains is changed, and the
   // runs whose edges changed go back on the queue, until none gains or the effort is spent.
   void run() {
+    segments_ = true;
     budget_ = uint64_t{effort_.visits_per_run} * queue_.size();
     for (int64_t k = 0; k < tour_.size(); ++k) push(tour_.run_at(k));
     drain(nullptr);
   }
 
-  // Then kicks: two neighbouring stretches of the tour swapped (a move the others cannot make),
-  // the runs around them improved again, and all of it undone unless the tour got shorter. The
-  // kicks' places and lengths come from a fixed sequence, so the result is the same every time.
+  // Then kicks: two neighbouring stretches of the tour swapped, the runs around them improved
+  // again, and all of it undone unless the tour got shorter. Every other kick is placed at one
+  // of the longest jumps, or among the runs near one of its ends: a jump left long (the way
+  // back from a column's foot, or along a line) is shortened only by changes near both its
+  // ends, which kicks at random places reach too seldom. The kicks' places and lengths come
+  // from a fixed sequence, so the result is the same every time.
   void kick(uint64_t kicks) {
     const int64_t n = tour_.size();
     if (n < 4) return;
+    // A segment moved elsewhere whole is what a swap of two stretches is: those moves would
+    // find the way straight back, and are left to the first descent.
+    segments_ = false;
     uint64_t state = 0x9e3779b97f4a7c15ULL;
     auto next = [&](uint64_t below) {
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
       return (state >> 33) % below;
     };
     std::vector<Move> log;
+    std::vector<int64_t> jumps;
     for (uint64_t k = 0; k < kicks; ++k) {
-      const int64_t first = static_cast<int64_t>(next(static_cast<uint64_t>(n - 2))) - 1;
+      int64_t first = static_cast<int64_t>(next(static_cast<uint64_t>(n - 2))) - 1;
+      if (k % 2 == 1) {
+        if (k % kJumpsRefresh == 1) jumps = longest_jumps();
+        const int64_t at = near_jump(jumps[next(jumps.size())], next);
+        first = std::clamp<int64_t>(at - 1 - static_cast<int64_t>(next(kKickSpan)), -1, n - 3);
+      }
       const int64_t room = n - 1 - first;  // positions first + 1 .. n - 1
       const int64_t l1 =
           1 + static_cast<int64_t>(next(std::min(kKickSpan, static_cast<uint64_t>(room - 1))));
@@ -455,6 +453,33 @@ class Improver {
   static constexpr double kGain = 1e-9;      // mm; smaller changes are rounding
   static constexpr uint64_t kKickSpan = 30;  // the most runs in each swapped stretch
   static constexpr uint64_t kPopsAKick = 60;
+  static constexpr size_t kJumps = 32;            // the longest jumps kicked at
+  static constexpr uint64_t kJumpsRefresh = 256;  // kicks between finding them again
+
+  // The positions of the kJumps longest edges (ties: the earlier), edge k joining position
+  // k to k + 1, -1 and n - 1 the start's.
+  std::vector<int64_t> longest_jumps() const {
+    std::vector<std::pair<double, int64_t>> edges;
+    edges.reserve(static_cast<size_t>(tour_.size() + 1));
+    for (int64_t e = -1; e < tour_.size(); ++e) edges.push_back({-tour_.edge(e), e});
+    const auto top = static_cast<std::ptrdiff_t>(std::min(kJumps, edges.size()));
+    std::nth_element(edges.begin(), edges.begin() + top - 1, edges.end());
+    std::sort(edges.begin(), edges.begin() + top);
+    std::vector<int64_t> jumps(static_cast<size_t>(top));
+    for (size_t j = 0; j < jumps.size(); ++j) jumps[j] = edges[j].second;
+    return jumps;
+  }
+
+  // A position at one end of jump e, or, as often, that of a run near that end.
+  template <class Next>
+  int64_t near_jump(int64_t e, Next& next) const {
+    const int64_t n = tour_.size();
+    const int64_t at = e < 0 ? 0 : e >= n - 1 ? n - 1 : e + static_cast<int64_t>(next(2));
+    if (next(2) == 0) return at;
+    const End from = next(2) ? tour_.entry_at(at) : tour_.exit_at(at);
+    const End x = neighbours_.of(from)[next(neighbours_.k)];
+    return x == kNoEnd ? at : tour_.position(x);
+  }
 
   void push(uint32_t r) {
     if (queued_[r]) return;
@@ -513,7 +538,10 @@ class Improver {
       const double current = p_in ? tour_.edge(i - 1) : tour_.edge(i);
       for (const End x : neighbours_.of(p)) {
         if (x == kNoEnd || distance(pp, ends_[x]) >= current) break;
-        consider_links(i, p_in, tour_.position(x), tour_.is_entry(x), best);
+        const int64_t j = tour_.position(x);
+        const bool x_in = tour_.is_entry(x);
+        consider_links(i, p_in, j, x_in, best);
+        if (segments_) consider_segments(i, p_in, j, x_in, current - distance(pp, ends_[x]), best);
       }
     }
     return best;
@@ -551,8 +579,38 @@ class Improver {
     const bool reversed = p_in == x_in;
     const int64_t s = x_in ? j : j - len + 1;
     const int64_t t = x_in ? j + len - 1 : j;
-    if (s < 0 || t >= tour_.size() || (g >= s - 1 && g <= t)) return;
-    if (std::abs(g - s) > effort_.max_span) return;
+    consider_segment(s, t, g, reversed, best);
+  }
+
+  // Segments of any length moved beside P so that P meets X, X at one end of the segment; the
+  // other end is where the tour closes up, X's tour neighbour there joined to a spatial
+  // neighbour of its own. These carry part of a line, or a whole one, across to where a long
+  // jump passes it, which the moves of a few runs cannot. `gain` is what linking P to X saves
+  // of P's edge; a closing edge longer than it and the edge given up would not pay.
+  void consider_segments(int64_t i, bool p_in, int64_t j, bool x_in, double gain,
+                         Move& best) const {
+    const int64_t g = p_in ? i - 1 : i;
+    const bool reversed = p_in == x_in;
+    const bool starts = x_in;                  // X an entry: the segment is j..t; an exit: s..j
+    const int64_t k = starts ? j - 1 : j + 1;  // the run the segment is cut from
+    if (k < 0 || k >= tour_.size()) return;
+    const End open = starts ? tour_.exit_at(k) : tour_.entry_at(k);
+    const Vec2 op = ends_[open];
+    const double given_up = starts ? tour_.edge(k) : tour_.edge(j);
+    for (const End y : neighbours_.of(open)) {
+      if (y == kNoEnd || distance(op, ends_[y]) >= gain + given_up) break;
+      if (tour_.is_entry(y) != starts) continue;
+      const int64_t q = tour_.position(y);
+      const int64_t s = starts ? j : q + 1, t = starts ? q - 1 : j;
+      if (t - s < kSegmentRuns) continue;  // the short ones are the or-opt moves'
+      consider_segment(s, t, g, reversed, best);
+    }
+  }
+
+  // The runs s..t moved into the gap after g, turned round when `reversed`.
+  void consider_segment(int64_t s, int64_t t, int64_t g, bool reversed, Move& best) const {
+    if (s < 0 || t >= tour_.size() || t < s || (g >= s - 1 && g <= t)) return;
+    if (std::max(std::abs(g - s), std::abs(g - t)) > effort_.max_span) return;
     const double removed =
         distance(tour_.out(s - 1), tour_.in(t + 1)) - tour_.edge(s - 1) - tour_.edge(t);
     const double inserted =
@@ -584,6 +642,7 @@ class Improver {
   std::vector<uint32_t> queue_;  // a ring of runs to look at
   size_t head_ = 0, count_ = 0;
   uint64_t budget_ = 0;
+  bool segments_ = true;  // whether moves of longer segments are tried
 };
 
 }  // namespace

@@ -89,10 +89,11 @@ struct OptimizedOrder {
   OrderStart start = OrderStart::kNearestNeighbour;
 };
 // The shorter of nearest neighbour and reading order, then 2-opt and or-opt moves (segments of
-// one to three runs moved, either way round) between run ends that are spatial neighbours,
-// until none gains or the effort is spent; then kicks (two neighbouring stretches of the tour
-// swapped, the moves run again around them, all of it kept only when the travel is shorter), a
-// bounded number. Never longer than the order it began from.
+// one to three runs moved, either way round, and longer ones cut where the tour closes up
+// between spatial neighbours) between run ends that are spatial neighbours, until none gains
+// or the effort is spent; then kicks (two neighbouring stretches of the tour swapped, half of
+// them at the longest jumps, the short moves run again around them, all of it kept only when
+// the travel is shorter), a bounded number. Never longer than the order it began from.
 OptimizedOrder optimized_order(const Runs& runs, Vec2 start, const OrderEffort& effort = {});
 
 // The pen-up travel of drawing the runs in `order` from `start` and back to it.
