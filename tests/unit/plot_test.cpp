@@ -229,6 +229,38 @@ draw::Runs rows_with_a_straggler() {
   return runs;
 }
 
+// A column of numbers going down from the start, as a table's column is: five to seven digits
+// a row, each digit two short strokes, rows 12 mm apart. Nearest neighbour draws row after row
+// and comes back up the whole column empty; the best tour goes down the column by some digits
+// of each row and back up by the others, with no long jump at all.
+draw::Runs column_of_numbers(int rows) {
+  draw::Runs runs;
+  uint32_t s = 4242;
+  for (int r = 0; r < rows; ++r) {
+    s = s * 1664525u + 1013904223u;
+    const uint32_t digits = 5 + (s >> 16) % 3;
+    for (uint32_t d = 0; d < digits; ++d) {
+      const Vec2 at{3.0 * d, 12.0 * r};
+      const std::vector<Vec2> upright = {at, {at.x, at.y + 5}};
+      const std::vector<Vec2> across = {{at.x + 0.5, at.y + 2.5}, {at.x + 2.5, at.y + 2.5}};
+      runs.add(upright);
+      runs.add(across);
+    }
+  }
+  return runs;
+}
+
+// One line of short strokes, each listed right to left, far longer than it is high.
+draw::Runs one_long_line(int strokes) {
+  draw::Runs runs;
+  for (int k = 0; k < strokes; ++k) {
+    const double x = 1.5 * k;
+    const std::vector<Vec2> stroke = {{x + 1, (k % 3) * 1.0}, {x, 4.0 - (k % 2) * 3.0}};
+    runs.add(stroke);
+  }
+  return runs;
+}
+
 // The search's properties on every kind of input: each run drawn once, the length drawn kept,
 // never longer than either simple order (the shorter of them the start, and said so), and the
 // same order whatever the number of threads.
@@ -244,6 +276,8 @@ TEST(PlotOrder, EveryRunOnceNeverLongerThanTheSimpleOrdersTheSameOnAnyThreads) {
       {"seven runs", scattered_runs(7, 17), draw::OrderStart::kNearestNeighbour},
       {"3000 scattered runs", scattered_runs(3000, 17), draw::OrderStart::kNearestNeighbour},
       {"a straggler", rows_with_a_straggler(), draw::OrderStart::kAsDrawn},
+      {"a column of numbers", column_of_numbers(120), draw::OrderStart::kNearestNeighbour},
+      {"one long line", one_long_line(1500), draw::OrderStart::kNearestNeighbour},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,7 +286,10 @@ TEST(PlotOrder, EveryRunOnceNeverLongerThanTheSimpleOrdersTheSameOnAnyThreads) {
     const double nn =
         draw::pen_up_travel(c.runs, draw::nearest_neighbour_order(c.runs, start), start);
     const double as_drawn = draw::pen_up_travel(c.runs, draw::as_drawn_order(c.runs), start);
+    // Fewer kicks than a plot gets, each kind of them still made: the properties do not depend
+    // on how many.
     draw::OrderEffort effort;
+    effort.kicks_per_run = 4;
     effort.threads = 1;
     const draw::OptimizedOrder a = draw::optimized_order(c.runs, start, effort);
     for (const unsigned threads : {3u, 8u}) {
@@ -269,6 +306,32 @@ TEST(PlotOrder, EveryRunOnceNeverLongerThanTheSimpleOrdersTheSameOnAnyThreads) {
     const draw::Runs drawn = draw::ordered_runs(c.runs, a.order, draw::kJoinTolerance);
     EXPECT_NEAR(draw::pen_down_length(drawn), draw::pen_down_length(c.runs), 1e-6);
   }
+}
+
+// The longest jump of drawing the runs in `order` from `start` and back to it.
+double longest_jump(const draw::Runs& runs, const draw::Order& order, Vec2 start) {
+  double longest = 0;
+  Vec2 pen = start;
+  for (const draw::Step& s : order) {
+    longest =
+        std::max(longest, draw::distance(pen, s.reversed ? runs.last(s.run) : runs.first(s.run)));
+    pen = s.reversed ? runs.first(s.run) : runs.last(s.run);
+  }
+  return std::max(longest, draw::distance(pen, start));
+}
+
+TEST(PlotOrder, AColumnIsDrawnDownAndBackUpWithoutAnEmptyWayBack) {
+  // 400 rows, some 4,800 runs, on a small budget of kicks: a way back is mended by kicks at
+  // the longest jumps, not by chance.
+  const draw::Runs runs = column_of_numbers(400);
+  const Vec2 start{0, 0};
+  draw::OrderEffort effort;
+  effort.kicks_per_run = 3;
+  const draw::Order o = draw::optimized_order(runs, start, effort).order;
+  const double nn = draw::pen_up_travel(runs, draw::nearest_neighbour_order(runs, start), start);
+  // The column is 4.8 m long; its rows are 12 mm apart.
+  EXPECT_LT(longest_jump(runs, o, start), 50);
+  EXPECT_LE(draw::pen_up_travel(runs, o, start), 0.8 * nn);
 }
 
 TEST(PlotOrder, ACombTurnedRoundIsDrawnWithoutGoingBack) {
