@@ -1,6 +1,8 @@
-// The editor's two speed goals, measured in headless chromium:
+// The editor's speed goals, measured in headless chromium:
 //   - the page ready (sheet, glyph, preview and messages shown) for a font of 256 glyphs;
-//   - each frame of a drag of one point of a 300-point glyph.
+//   - each frame of a drag of one point of a 300-point glyph;
+//   - each frame of a drag of a selection of 100 points (a rubber band's) of another 300-point
+//     glyph, the other 200 standing still.
 //   node bench/editor.mjs STROKEFONT [RUNS]   (bench/editor.sh runs it with playwright-core)
 //
 // Ready is the 'editor-ready' mark, from the start of the navigation. A frame is the time of a
@@ -21,12 +23,21 @@ const [strokefont, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 5);
 const work = mkdtempSync(join(tmpdir(), 'skrib-editor-bench-'));
 
-// 256 glyphs, each a different small figure; 'A' a zigzag of 300 points.
+// 100 points on the left of the grid (X -60..-2), 200 on the right (X 2..60), one line each.
+function selectionGlyph() {
+  const line = (n, x0) => Array.from({ length: n }, (_, i) => `${i === 0 ? 'M' : 'L'}${x0 + (i % 30) * 2},${Math.floor(i / 30) * 6 - 30 + (i % 2)}`);
+  return [...line(100, -60), ...line(200, 2)].join(' ');
+}
+
+// 256 glyphs, each a different small figure; 'A' a zigzag of 300 points, 'B' the glyph whose
+// 100 points are dragged together.
 function bigFont() {
   const glyphs = [];
   for (let code = 0; code < 256; code++) {
     let strokes;
-    if (code === 0x41) {
+    if (code === 0x42) {
+      strokes = selectionGlyph();
+    } else if (code === 0x41) {
       const pts = [];
       for (let i = 0; i < 300; i++) {
         const row = Math.floor(i / 30);
@@ -78,6 +89,60 @@ const untilReady = (page) => page.evaluate(() => new Promise((resolve) => {
   else document.addEventListener('editor-ready', resolve, { once: true });
 }));
 
+// The frames of a drag in glyph `code`, from the point `grab` finds (after whatever selecting it
+// does), one grid unit a frame apart.
+async function measureDrag(browser, page, code, grab) {
+  await page.click(`#sheet [data-code="${code}"]`);
+  const points = await page.$$eval('#canvas .points .pt', (p) => p.length);
+  const box = await grab();
+  await page.evaluate(() => {
+    // A move's handlers (from the first listener to the last), then its frame: from the frame's
+    // start (the first requestAnimationFrame callback) to the first task after it.
+    window.frameTimes = [];
+    let start = 0;
+    let handled = 0;
+    window.addEventListener('pointermove', () => {
+      start = performance.now();
+      requestAnimationFrame(() => {
+        const frameStart = performance.now();
+        const handlers = handled - start;
+        setTimeout(() => window.frameTimes.push(handlers + performance.now() - frameStart), 0);
+      });
+    }, { capture: true });
+    window.addEventListener('pointermove', () => { handled = performance.now(); });
+  });
+  const unit = await page.evaluate(() => window.editorState().view.ppu);
+  const x0 = box.x + box.width / 2;
+  const y0 = box.y + box.height / 2;
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  const events = await traced(browser, page, join(work, 'drag.json'), async () => {
+    for (let i = 1; i <= 120; i++) {
+      await page.mouse.move(x0 + (i % 40) * unit, y0 - Math.floor(i / 40) * unit);
+      await frame();
+    }
+  });
+  await page.mouse.up();
+  await frame();
+  const frames = await page.evaluate(() => window.frameTimes);
+  // The page keeps its listeners: reloaded, so that the next measure counts only its own.
+  await page.reload();
+  await untilReady(page);
+  if (process.env.FRAMES) console.log(frames.map((f) => f.toFixed(1)).join(' '));
+  // The thread time of every task from one pointer move to the next.
+  const { tasks, onMain } = mainThreadTasks(events);
+  const moves = events
+    .filter((e) => onMain(e) && e.name === 'EventDispatch' && e.args?.data?.type === 'pointermove')
+    .map((e) => e.ts)
+    .sort((a, b) => a - b);
+  const frameCpu = moves.map((from, i) => {
+    const to = moves[i + 1] ?? Infinity;
+    return tasks.filter(([ts]) => ts >= from - 1000 && ts < to - 1000).reduce((a, [, d]) => a + d, 0) / 1000;
+  });
+  return { points, frames, frameCpu };
+}
+
 try {
   const json = join(work, 'big.json');
   const font = join(work, 'big.skf');
@@ -106,63 +171,37 @@ try {
   }
   const cells = await page.$$eval('#sheet [data-code]', (c) => c.length);
 
-  await page.click('#sheet [data-code="0x41"]');
-  const points = await page.$$eval('#canvas .points .pt', (p) => p.length);
-  await page.evaluate(() => {
-    // A move's handlers (from the first listener to the last), then its frame: from the frame's
-    // start (the first requestAnimationFrame callback) to the first task after it.
-    window.frameTimes = [];
-    let start = 0;
-    let handled = 0;
-    window.addEventListener('pointermove', () => {
-      start = performance.now();
-      requestAnimationFrame(() => {
-        const frameStart = performance.now();
-        const handlers = handled - start;
-        setTimeout(() => window.frameTimes.push(handlers + performance.now() - frameStart), 0);
-      });
-    }, { capture: true });
-    window.addEventListener('pointermove', () => { handled = performance.now(); });
-  });
-  const box = await page.locator('#canvas .pt[data-index="150"]').boundingBox();
-  const unit = await page.evaluate(() => window.editorState().view.ppu);
-  const x0 = box.x + box.width / 2;
-  const y0 = box.y + box.height / 2;
-  await page.mouse.move(x0, y0);
-  await page.mouse.down();
-  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-  const events = await traced(browser, page, join(work, 'drag.json'), async () => {
-    for (let i = 1; i <= 120; i++) {
-      await page.mouse.move(x0 + (i % 40) * unit, y0 - Math.floor(i / 40) * unit);
-      await frame();
-    }
-  });
-  await page.mouse.up();
-  await frame();
-  const frames = await page.evaluate(() => window.frameTimes);
-  if (process.env.FRAMES) console.log(frames.map((f) => f.toFixed(1)).join(" "));
-  // The thread time of every task from one pointer move to the next.
-  const { tasks, onMain } = mainThreadTasks(events);
-  const moves = events
-    .filter((e) => onMain(e) && e.name === 'EventDispatch' && e.args?.data?.type === 'pointermove')
-    .map((e) => e.ts)
-    .sort((a, b) => a - b);
-  const frameCpu = moves.map((from, i) => {
-    const to = moves[i + 1] ?? Infinity;
-    return tasks.filter(([ts]) => ts >= from - 1000 && ts < to - 1000).reduce((a, [, d]) => a + d, 0) / 1000;
+  const one = await measureDrag(browser, page, '0x41', async () => page.locator('#canvas .pt[data-index="150"]').boundingBox());
+  const many = await measureDrag(browser, page, '0x42', async () => {
+    // A rubber band around the 100 points on the left, then the drag of one of them.
+    const at = async (x, y) => {
+      const box = await page.locator('#canvas').boundingBox();
+      const v = await page.evaluate(() => window.editorState().view);
+      return { x: box.x + box.width / 2 + (x - v.cx) * v.ppu, y: box.y + box.height / 2 - (y - v.cy) * v.ppu };
+    };
+    const [from, to] = [await at(-61, -31), await at(-1, 0)];
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 4 });
+    await page.mouse.up();
+    const selected = await page.$$eval('#canvas .pt.selected', (p) => p.length);
+    if (selected !== 100) throw new Error(`the band selected ${selected} points, not 100`);
+    return page.locator('#canvas .pt[data-index="50"]').boundingBox();
   });
 
   const r = stats(ready);
   const rc = stats(readyCpu);
-  const f = stats(frames);
-  const fc = stats(frameCpu);
-  console.log(`font: ${cells} glyphs in the sheet; the dragged glyph has ${points} points`);
+  console.log(`font: ${cells} glyphs in the sheet; the dragged glyphs have ${one.points} and ${many.points} points`);
   console.log(`ready (goal: under 300 ms), over ${r.n} loads:`);
   console.log(`  wall clock          median ${ms(r.median)}, max ${ms(r.max)}`);
   console.log(`  page thread's time  median ${ms(rc.median)}, max ${ms(rc.max)}`);
-  console.log(`frames of a drag (goal: every one under 16 ms), over ${f.n} moves:`);
-  console.log(`  wall clock          median ${ms(f.median)}, p95 ${ms(f.p95)}, max ${ms(f.max)}`);
-  console.log(`  page thread's time  median ${ms(fc.median)}, p95 ${ms(fc.p95)}, max ${ms(fc.max)}`);
+  for (const [what, m] of [['one point', one], ['a selection of 100 points', many]]) {
+    const f = stats(m.frames);
+    const fc = stats(m.frameCpu);
+    console.log(`frames of a drag of ${what} (goal: every one under 16 ms), over ${f.n} moves:`);
+    console.log(`  wall clock          median ${ms(f.median)}, p95 ${ms(f.p95)}, max ${ms(f.max)}`);
+    console.log(`  page thread's time  median ${ms(fc.median)}, p95 ${ms(fc.p95)}, max ${ms(fc.max)}`);
+  }
   await browser.close();
   server.child.kill('SIGINT');
   await server.exited();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The editor's speed in the browser (bench/editor.mjs): page ready for 256 glyphs, frames of a
-# drag in a 300-point glyph. Builds the release command first.
+# drag of one point and of a selection of 100 points in 300-point glyphs. Builds the release
+# command first.
 #   bash bench/editor.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
