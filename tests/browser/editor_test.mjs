@@ -691,6 +691,7 @@ test('tracing: a PNG or SVG from the disk behind one glyph or every glyph and th
   await page.fill('[name="background.opacity"]', '0.7');
   const w = (20 * first.width / 18).toFixed(2);
   assert.equal((await shown()).box, `-2.00 -15.00 ${w} 20.00 0.70`);
+  await page.screenshot({ path: join(outDir, 'editor-trace.png') });
 
   // Another glyph has none; R keeps its own.
   await page.click('#sheet [data-code="0x41"]');
@@ -725,7 +726,6 @@ test('tracing: a PNG or SVG from the disk behind one glyph or every glyph and th
   }
   await page.click('[data-action="background-remove"]');
   assert.equal((await picture()).file, 'R.png');
-  await page.screenshot({ path: join(outDir, 'editor-trace.png') });
 
   // Saved: the font is as it was, and nothing but the API's own requests left the page.
   const before = exportJson(font);
