@@ -352,10 +352,22 @@ std::optional<EncodingLine> encoding_line(std::string_view text) {
   return std::nullopt;
 }
 
-Result<Encoding> declared_encoding(std::string_view text) {
+Encoding font_encoding(std::string_view text, std::optional<Encoding> given,
+                       std::vector<Says>& notes) {
+  const Encoding fallback = given.value_or(Encoding::Latin1);
   const std::optional<EncodingLine> line = encoding_line(text);
-  if (!line) return Encoding::Latin1;
-  return find_encoding(line->name);
+  if (!line) return fallback;
+  const Result<Encoding> declared = find_encoding(line->name);
+  if (!declared.ok()) {
+    notes.push_back("the font's Encoding line names no code page (" + declared.error().says +
+                    "); " + encoding_name(fallback) + " is used");
+    return fallback;
+  }
+  if (!given) return declared.value();
+  if (*given != declared.value())
+    notes.push_back("the font says Encoding: " + line->name + "; " +
+                    setting("encoding", encoding_name(*given)) + " is used instead");
+  return *given;
 }
 
 std::string with_encoding_line(std::string_view text, Encoding e, size_t limit) {

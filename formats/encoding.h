@@ -64,12 +64,14 @@ struct EncodingLine {
   std::string name;
 };
 std::optional<EncodingLine> encoding_line(std::string_view text);
-// The code page the text names; Latin-1 without a line, an error naming the line's name when it
-// is none iconv converts.
-Result<Encoding> declared_encoding(std::string_view text);
 // The text with the line for `e` (a line there taken out; none added for Latin-1), the rest cut
 // so that the whole holds at most `limit` bytes.
 std::string with_encoding_line(std::string_view text, Encoding e, size_t limit);
+// The code page to read a font's codes by, from its prefix text: `given` when the caller names
+// one, else the one the text's line names, else Latin-1. What a front end says of the choice goes
+// to `notes`: a code page given that differs from the font's own, a line that names none.
+Encoding font_encoding(std::string_view text, std::optional<Encoding> given,
+                       std::vector<Says>& notes);
 
 // The character a code stands for (a Unicode code point), or std::nullopt where the encoding
 // has none (the holes of cp1252, code 0 of cp437).

@@ -157,8 +157,9 @@ inline constexpr const char* kExportSvg =
     R"(The font as an SVG font (str), as strokefont export-svg writes it: one <glyph> a code,
 its strokes as open polylines, units font units a grid unit (1 to 10000; None: 1000 over
 the distance from the descender line to the cap line), each glyph the character its code
-has in the encoding ("latin1", "cp1252" or "cp437"). Codes without a character (in Latin-1,
-below 0x20 and 0x7f) are left out and named in a FontWarning.)";
+has in the encoding (any code page the command takes: "latin1", "cp1252", "koi8-r", ...; None:
+the font's own, as its Encoding line names it, else "latin1"). Codes without a character (in
+Latin-1, below 0x20 and 0x7f) are left out and named in a FontWarning.)";
 
 inline constexpr const char* kExportOtf =
     R"(The font as an installable outline font (bytes), as strokefont export-otf writes it:
@@ -167,8 +168,8 @@ round pen weight grid units wide (None: 1; 0.01 to 64), a grid unit units_per_em
 over the distance from the descender line to the cap line. With single_line=True each run of
 strokes is instead a contour that goes out along the line and back, for cutting, engraving and
 plotting programs, and the style is "Single Line" unless style says otherwise. family "" is the
-font's own name; created is head's date in seconds since 1970 (None: now). Codes without a
-character in the encoding are left out and named in a FontWarning; a font that cannot be made
+font's own name; created is head's date in seconds since 1970 (None: now). encoding (None: the
+font's own) is as export_svg's. Codes without a character in the encoding are left out and named in a FontWarning; a font that cannot be made
 raises ValueError.)";
 
 inline constexpr const char* kPrefixField = "The prefix record's fields (Prefix).";
@@ -188,8 +189,10 @@ inline constexpr const char* kLayout =
 of (x, y): each glyph's lines moved to its place, the first line's base line at Y 0, Y
 upward, the pen advancing by each glyph's width. A line end, or the two characters "\n",
 starts a new line, one line distance lower (1.5 times the height from the descender line to
-the cap line). Each character is the code the encoding gives it ("latin1": U+0000 to U+00FF
-are the codes of the same number; "cp1252", "cp437"); one without a code, or whose code the
+the cap line). Each character is the code the encoding gives it (None: the font's own, as its
+Encoding line names it, else "latin1", where U+0000 to U+00FF are the codes of the same number;
+an encoding given that differs from the font's is said in a FontWarning); one without a code,
+or whose code the
 font lacks, gives no lines, takes the width of render's empty box, and is named in a
 FontWarning. fallback (an iterable of Font) gives the fonts such a character is drawn from
 instead, the first that can, each in the code page it names, scaled to this font's cap height
@@ -205,7 +208,7 @@ guides   draw the base, cap and descender lines and the advance boxes
 weight   the line width in grid units, 0.01 to 64
 fg, bg   colours: "#rrggbb", "#rgb", "#rrggbbaa" or a name (black, white, gray, red, ...);
          bg None (or "none") for a transparent background
-encoding how characters become codes: "latin1", "cp1252" or "cp437"
+encoding how characters become codes: "latin1", "cp1252", "koi8-r", ...; None: the font's own
 width    wrap lines at spaces to this width, in the units of size (0: no wrapping)
 align    "left", "center" or "right": each line within width, or within the widest line
 letter_spacing  added to every advance, in the units of size
@@ -233,7 +236,7 @@ machine  the controller: "grbl-pen" (the default for G-code), "grbl-servo", "grb
          travel_feed, preamble, postamble and inch override its parts
 page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (w, h)), its
          turn, the margin and the line width
-encoding how characters become codes
+encoding how characters become codes; None: the font's own, as layout's
 dxf, layer  the DXF's version ("2000" or "r12") and layer name
 along    the path of an SVG file whose first <path> the text is set along
 circle, angle, inside  the text on a circle of this radius, centred on the angle (90: the

@@ -114,9 +114,17 @@ std::optional<std::string> char_of_code(int code, const std::string& encoding) {
   return formats::utf8_of(*cp);
 }
 
-// The code page a font's own prefix text names.
-formats::Encoding own_encoding(const fontfile::LoadedFont&) {
-  return formats::Encoding::Latin1;
+// The code page a call on a font reads its codes by: `encoding` when given, else the one the
+// font's Encoding line names (Latin-1 without one). A given one that differs from the font's,
+// or a line that names none, is said in a FontWarning, as the command says it.
+formats::Encoding font_encoding(const fontfile::LoadedFont& font,
+                                const std::optional<std::string>& encoding) {
+  std::vector<formats::Says> notes;
+  const formats::Encoding e = formats::font_encoding(
+      font.text_bytes(),
+      encoding ? std::optional<formats::Encoding>(encoding_of(*encoding)) : std::nullopt, notes);
+  for (const formats::Says& n : notes) warn(n.spelled(argument_spelling));
+  return e;
 }
 
 // ---- glyphs ---------------------------------------------------------------------------------
@@ -503,7 +511,8 @@ Font import_cad(formats::CadFormat format, const std::string& text, const py::ob
   return font_of_def(r.value().font);
 }
 
-std::string export_svg(const Font& f, const py::object& units, const std::string& encoding) {
+std::string export_svg(const Font& f, const py::object& units,
+                       const std::optional<std::string>& encoding) {
   int u = 0;
   if (!units.is_none()) {
     u = units.cast<int>();
@@ -512,7 +521,7 @@ std::string export_svg(const Font& f, const py::object& units, const std::string
                         std::to_string(formats::kMinSvgUnits) + ".." +
                         std::to_string(formats::kMaxSvgUnits));
   }
-  const formats::Encoding enc = encoding_of(encoding);
+  const formats::Encoding enc = font_encoding(f.loaded(), encoding);
   const formats::SvgExport e = formats::export_svg_font(f.loaded(), u, enc);
   if (const std::string why = formats::left_out_warning(e, enc); !why.empty()) warn(why);
   return e.svg;
@@ -520,7 +529,8 @@ std::string export_svg(const Font& f, const py::object& units, const std::string
 
 py::bytes export_otf(const Font& f, const std::string& format, const py::object& weight,
                      int units_per_em, const std::string& family, const std::string& style,
-                     const std::string& encoding, bool single_line, const py::object& created) {
+                     const std::optional<std::string>& encoding, bool single_line,
+                     const py::object& created) {
   formats::OutlineFontOptions o;
   if (format == "woff2")
     o.container = formats::OutlineContainer::Woff2;
@@ -533,7 +543,7 @@ py::bytes export_otf(const Font& f, const std::string& format, const py::object&
   o.units_per_em = units_per_em;
   o.family = family;
   o.style = style;
-  o.encoding = encoding_of(encoding);
+  o.encoding = font_encoding(f.loaded(), encoding);
   o.single_line = single_line;
   o.created =
       created.is_none() ? static_cast<int64_t>(std::time(nullptr)) : created.cast<int64_t>();
@@ -590,15 +600,15 @@ std::vector<draw::LayoutFont> fallback_fonts(const py::object& fallback,
                            Py_TYPE(item.ptr())->tp_name);
     held.push_back(py::reinterpret_borrow<py::object>(item));
     const Font& font = item.cast<const Font&>();
-    out.push_back({&font.loaded(), own_encoding(font.loaded())});
+    out.push_back({&font.loaded(), font_encoding(font.loaded(), std::nullopt)});
   }
   return out;
 }
 
-draw::TextLayout set_text(const Font& f, const std::string& text, const std::string& encoding,
-                          const py::object& fallback) {
+draw::TextLayout set_text(const Font& f, const std::string& text,
+                          const std::optional<std::string>& encoding, const py::object& fallback) {
   std::vector<py::object> held;
-  std::vector<draw::LayoutFont> fonts{{&f.loaded(), encoding_of(encoding)}};
+  std::vector<draw::LayoutFont> fonts{{&f.loaded(), font_encoding(f.loaded(), encoding)}};
   for (const draw::LayoutFont& more : fallback_fonts(fallback, held)) fonts.push_back(more);
   draw::TextLayout t = draw::layout_text(fonts, text);
   for (const std::string& w : draw::missing_warnings(t, draw::MissingDrawn::kNothing)) warn(w);
@@ -607,7 +617,7 @@ draw::TextLayout set_text(const Font& f, const std::string& text, const std::str
 
 py::bytes render(const Font& f, const std::string& text, double size, const std::string& format,
                  bool guides, double weight, const std::string& fg, const py::object& bg,
-                 const std::string& encoding, double width, const std::string& align,
+                 const std::optional<std::string>& encoding, double width, const std::string& align,
                  double letter_spacing, const py::object& fallback) {
   draw::RenderJob job;
   std::vector<py::object> held;
@@ -621,7 +631,7 @@ py::bytes render(const Font& f, const std::string& text, double size, const std:
   job.width = width;
   job.letter_spacing = letter_spacing;
   job.align = align_of(align);
-  job.encoding = encoding_of(encoding);
+  job.encoding = font_encoding(f.loaded(), encoding);
   const auto r = draw::render_job(f.loaded(), text, job);
   if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& w : r.value().warnings) warn(w);
@@ -629,13 +639,13 @@ py::bytes render(const Font& f, const std::string& text, double size, const std:
 }
 
 py::bytes sheet(const Font& f, const std::string& format, double weight, const std::string& fg,
-                const py::object& bg, const std::string& encoding) {
+                const py::object& bg, const std::optional<std::string>& encoding) {
   draw::RenderSettings settings;
   settings.weight = weight;
   if (const auto e = draw::render_settings_problem(settings)) raise_value_error(error_text(*e));
   const draw::Format fmt = format_of(format);
   const draw::Style style = style_of(fg, bg);
-  const formats::Encoding enc = encoding_of(encoding);
+  const formats::Encoding enc = font_encoding(f.loaded(), encoding);
   return bytes_of_picture(draw::sheet_picture(f.loaded(), weight, style, enc), fmt);
 }
 
@@ -786,7 +796,6 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   if (const py::object* landscape = a["landscape"]) job.landscape = landscape->cast<bool>();
   job.margin = a.length("margin");
   job.pen_width = a.length("pen_width");
-  job.encoding = encoding_of(a.text("encoding").value_or("latin1"));
   const std::string dxf = a.text("dxf").value_or("2000");
   if (dxf != "2000" && dxf != "r12")
     raise_value_error("dxf: \"" + dxf.substr(0, 40) + "\" is not 2000 or r12");
@@ -822,9 +831,11 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   return job;
 }
 
-draw::PlotResult run_plot_job(const py::object& font, const std::string& text, draw::PlotJob job) {
+draw::PlotResult run_plot_job(const py::object& font, const std::string& text, draw::PlotJob job,
+                              const PlotArgs& a) {
   const auto [held, name] = font_arg(font);
   job.font_name = name;
+  job.encoding = font_encoding(held.cast<const Font&>().loaded(), a.text("encoding"));
   const auto r = draw::plot_job(held.cast<const Font&>().loaded(), text, job);
   if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& w : r.value().warnings) warn(w);
@@ -835,13 +846,13 @@ draw::PlotResult run_plot_job(const py::object& font, const std::string& text, d
 
 py::bytes plot(const py::object& font, const std::string& text, const std::string& format,
                const PlotArgs& a) {
-  return py::bytes(run_plot_job(font, text, plot_job_of(a, format)).bytes);
+  return py::bytes(run_plot_job(font, text, plot_job_of(a, format), a).bytes);
 }
 
 py::list plot_runs(const py::object& font, const std::string& text, const PlotArgs& a) {
   draw::PlotJob job = plot_job_of(a, "gcode");
   job.runs_only = true;
-  const draw::PlotResult r = run_plot_job(font, text, job);
+  const draw::PlotResult r = run_plot_job(font, text, job, a);
   py::list out;
   for (size_t k = 0; k < r.runs.size(); ++k) {
     py::list run;
@@ -1030,11 +1041,11 @@ PYBIND11_MODULE(skrib, m) {
       .def("save", &save_font, py::arg("path"), docs::kSave)
       .def(
           "to_json", [](const Font& f) { return formats::export_json(f.loaded()); }, docs::kToJson)
-      .def("export_svg", &export_svg, py::arg("units") = py::none(), py::arg("encoding") = "latin1",
-           docs::kExportSvg)
+      .def("export_svg", &export_svg, py::arg("units") = py::none(),
+           py::arg("encoding") = py::none(), docs::kExportSvg)
       .def("export_otf", &export_otf, py::arg("format") = "ttf", py::kw_only(),
            py::arg("weight") = py::none(), py::arg("units_per_em") = 1000, py::arg("family") = "",
-           py::arg("style") = "", py::arg("encoding") = "latin1", py::arg("single_line") = false,
+           py::arg("style") = "", py::arg("encoding") = py::none(), py::arg("single_line") = false,
            py::arg("created") = py::none(), docs::kExportOtf)
       .def_property_readonly(
           "prefix", [](const Font& f) { return Prefix{f.records()["prefix"]}; }, docs::kPrefixField)
@@ -1057,19 +1068,19 @@ PYBIND11_MODULE(skrib, m) {
           "check", [finding](const Font& f) { return check_font(f, finding); }, docs::kCheck)
       .def(
           "layout",
-          [](const Font& f, const std::string& text, const std::string& encoding,
+          [](const Font& f, const std::string& text, const std::optional<std::string>& encoding,
              const py::object& fallback) {
             return lines_of(draw::text_polylines(set_text(f, text, encoding, fallback)));
           },
-          py::arg("text"), py::arg("encoding") = "latin1", py::kw_only(),
+          py::arg("text"), py::arg("encoding") = py::none(), py::kw_only(),
           py::arg("fallback") = py::none(), docs::kLayout)
       .def("render", &render, py::arg("text"), py::arg("size") = 64.0, py::arg("format") = "png",
            py::arg("guides") = false, py::arg("weight") = 1.0, py::arg("fg") = "black",
-           py::arg("bg") = "white", py::arg("encoding") = "latin1", py::arg("width") = 0.0,
+           py::arg("bg") = "white", py::arg("encoding") = py::none(), py::arg("width") = 0.0,
            py::arg("align") = "left", py::arg("letter_spacing") = 0.0, py::kw_only(),
            py::arg("fallback") = py::none(), docs::kRender)
       .def("sheet", &sheet, py::arg("format") = "png", py::arg("weight") = 1.0,
-           py::arg("fg") = "black", py::arg("bg") = "white", py::arg("encoding") = "latin1",
+           py::arg("fg") = "black", py::arg("bg") = "white", py::arg("encoding") = py::none(),
            docs::kSheet)
       .def(
           "__len__", [](const Font& f) { return f.loaded().glyphs.size(); }, docs::kLen)

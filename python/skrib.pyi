@@ -30,7 +30,7 @@ def plot(
     line_spacing: float = 1.5,
     order: Literal["optimized", "nearest", "as-drawn"] = "optimized",
     at: Union[_Pair, None] = None,
-    encoding: str = "latin1",
+    encoding: Union[str, None] = None,
     machine: Union[str, None] = None,
     pen_up: Union[str, None] = None,
     pen_down: Union[str, None] = None,
@@ -68,7 +68,7 @@ def plot_runs(
     line_spacing: float = 1.5,
     order: Literal["optimized", "nearest", "as-drawn"] = "optimized",
     at: Union[_Pair, None] = None,
-    encoding: str = "latin1",
+    encoding: Union[str, None] = None,
     circle: Union[_Length, None] = None,
     angle: float = 90.0,
     inside: bool = False,
@@ -220,7 +220,7 @@ class Font:
     def to_bytes(self) -> bytes: ...
     def save(self, path: Union[str, bytes, os.PathLike[str]]) -> None: ...
     def to_json(self) -> str: ...
-    def export_svg(self, units: Union[int, None] = None, encoding: str = "latin1") -> str: ...
+    def export_svg(self, units: Union[int, None] = None, encoding: Union[str, None] = None) -> str: ...
     def export_otf(
         self,
         format: Literal["ttf", "woff2"] = "ttf",
@@ -229,7 +229,7 @@ class Font:
         units_per_em: int = 1000,
         family: str = "",
         style: str = "",
-        encoding: str = "latin1",
+        encoding: Union[str, None] = None,
         single_line: bool = False,
         created: Union[int, None] = None,
     ) -> bytes: ...
@@ -245,7 +245,7 @@ class Font:
     def within_limits(self) -> bool: ...
     def check(self) -> list[Finding]: ...
     def layout(
-        self, text: str, encoding: str = "latin1", *, fallback: Optional[Iterable[Font]] = None
+        self, text: str, encoding: Union[str, None] = None, *, fallback: Optional[Iterable[Font]] = None
     ) -> list[_Polyline]: ...
     def render(
         self,
@@ -256,7 +256,7 @@ class Font:
         weight: float = 1.0,
         fg: str = "black",
         bg: Union[str, None] = "white",
-        encoding: str = "latin1",
+        encoding: Union[str, None] = None,
         width: float = 0.0,
         align: Literal["left", "center", "right"] = "left",
         letter_spacing: float = 0.0,
@@ -269,7 +269,7 @@ class Font:
         weight: float = 1.0,
         fg: str = "black",
         bg: Union[str, None] = "white",
-        encoding: str = "latin1",
+        encoding: Union[str, None] = None,
     ) -> bytes: ...
     def keys(self) -> KeysView[int]: ...
     def values(self) -> ValuesView[Glyph]: ...

@@ -30,20 +30,11 @@ void add_encoding_option(CLI::App* sub, formats::Encoding& encoding) {
 
 formats::Encoding font_encoding(const std::string& path, const fontfile::LoadedFont& font,
                                 formats::Encoding given) {
-  const std::string text = font.text_bytes();
-  const auto line = formats::encoding_line(text);
-  if (!line) return given;
-  const formats::Result<formats::Encoding> declared = formats::find_encoding(line->name);
-  if (!declared.ok()) {
-    error(path, "note: the font's Encoding line names no code page (" + declared.error().message +
-                    "); " + formats::encoding_name(given) + " is used");
-    return given;
-  }
-  if (!g_given) return declared.value();
-  if (given != declared.value())
-    error(path, std::string("note: the font says Encoding: ") + line->name + "; --encoding " +
-                    formats::encoding_name(given) + " is used instead");
-  return given;
+  std::vector<formats::Says> notes;
+  const formats::Encoding e = formats::font_encoding(
+      font.text_bytes(), g_given ? std::optional<formats::Encoding>(given) : std::nullopt, notes);
+  for (const formats::Says& n : notes) error(path, "note: " + n.spelled(option_spelling));
+  return e;
 }
 
 }  // namespace strokefont

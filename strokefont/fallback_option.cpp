@@ -10,11 +10,10 @@ namespace {
 // A fallback font's code page is the one its Encoding line names (--encoding is the main
 // font's); Latin-1 without one, or, said once, when the line names none.
 formats::Encoding own_encoding(const std::string& path, const fontfile::LoadedFont& font) {
-  const formats::Result<formats::Encoding> e = formats::declared_encoding(font.text_bytes());
-  if (e.ok()) return e.value();
-  error(path, "note: the font's Encoding line names no code page (" + e.error().message +
-                  "); latin1 is used");
-  return formats::Encoding::Latin1;
+  std::vector<formats::Says> notes;
+  const formats::Encoding e = formats::font_encoding(font.text_bytes(), std::nullopt, notes);
+  for (const formats::Says& n : notes) error(path, "note: " + n.spelled(option_spelling));
+  return e;
 }
 
 }  // namespace

@@ -435,3 +435,24 @@ def test_cad_fonts_import_in_any_code_page():
     assert skrib.Font.import_cxf("[A] 1\nL 0,0,3,9\n\n", "auto", name="a.cxf")[0x41].lines
     with pytest.raises(ValueError, match=r"^line 2: vertex \"0,x\" does not parse"):
         skrib.Font.import_lff("[0041] A\n0,x;1,1\n\n")
+
+
+def test_a_font_is_read_in_its_own_code_page_unless_told_otherwise(sans):
+    with pytest.warns(skrib.FontWarning):
+        cyr = skrib.Font.import_lff(LFF, 9, encoding="windows-1251", codes="A,\u0416")
+    zhe = [tuple(line) for line in cyr[0xc6].lines]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert cyr.layout("\u0416") == zhe
+        assert 'unicode="\u0416"' in cyr.export_svg()
+        assert cyr.render("\u0416") == cyr.render("\u0416", encoding="cp1251")
+        assert skrib.plot(cyr, "\u0416") == skrib.plot(cyr, "\u0416", encoding="cp1251")
+        # A fallback font too is read in its own.
+        assert sans.layout("\u0416", fallback=[cyr]) != []
+    said = r'^the font says Encoding: cp1251; encoding="latin1" is used instead$'
+    for call in (lambda: cyr.layout("\u0416", encoding="latin1"),
+                 lambda: skrib.plot(cyr, "A\u0416", encoding="latin1")):
+        with pytest.warns(skrib.FontWarning) as caught:
+            call()
+        messages = [str(w.message) for w in caught]
+        assert sum(bool(re.match(said, m)) for m in messages) == 1, messages
