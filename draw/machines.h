@@ -13,10 +13,11 @@ namespace draw {
 
 // The parts of a machine that options set; each unset one is the machine's own.
 struct MachineParts {
-  std::optional<std::string> pen_up, pen_down;  // commands; "\n" starts another line
-  std::optional<double> dwell;                  // s after each pen move
-  std::optional<double> power;                  // a laser's S
-  std::optional<double> feed, travel_feed;      // mm/min
+  // Commands, their lengths and feeds in mm whatever the file's unit; "\n" starts another line.
+  std::optional<std::string> pen_up, pen_down;
+  std::optional<double> dwell;              // s after each pen move
+  std::optional<double> power;              // a laser's S
+  std::optional<double> feed, travel_feed;  // mm/min
   std::optional<std::string> preamble, postamble;
   std::optional<bool> inch;
 };

@@ -281,13 +281,20 @@ std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
   g.dwell_word = m.dwell_word;
   g.inch = m.inch;
   g.at = {at_of(j).x, at_of(j).y};
-  g.comments = {"strokefont plot", "machine: " + m.name + " (" + m.description + ")",
-                "font: " + j.font_name, "text: " + one_line(text, 60),
-                "cap height " + format_mm(j.layout.height) + " mm, " + std::to_string(s.lines) +
-                    (s.lines == 1 ? " line, " : " lines, ") + format_mm(s.frame_width) + " x " +
-                    format_mm(s.ink_height) + " mm from X" + format_mm(at_of(j).x) + " Y" +
-                    format_mm(at_of(j).y)};
+  const std::string built_in = m.name + " (" + m.description + ")";
+  g.comments = {
+      "strokefont plot",
+      "machine: " + (j.machine_title.empty() ? built_in : j.machine_title + ", from " + built_in),
+      "font: " + j.font_name, "text: " + one_line(text, 60),
+      "cap height " + format_mm(j.layout.height) + " mm, " + std::to_string(s.lines) +
+          (s.lines == 1 ? " line, " : " lines, ") + format_mm(s.frame_width) + " x " +
+          format_mm(s.ink_height) + " mm from X" + format_mm(at_of(j).x) + " Y" +
+          format_mm(at_of(j).y)};
   g.comments.insert(g.comments.end(), m.notes.begin(), m.notes.end());
+  if (m.inch)
+    g.comments.push_back(
+        "inches (G20): the lengths and feeds of the commands, given in mm, "
+        "converted");
   return sink ? (plot_gcode(drawn, g, *sink), std::string()) : plot_gcode(drawn, g);
 }
 

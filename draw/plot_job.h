@@ -42,6 +42,9 @@ struct PlotJob {
   std::optional<LengthPair> at;
   std::string machine;
   MachineParts parts;
+  // How the file's comments name a machine of the user's own that the built-in `machine` and
+  // the parts stand for ("shed-laser (the shed's laser)"); empty for the built-in one itself.
+  std::string machine_title;
 
   // The shape: the text on a circle, mirrored, turned, repeated.
   std::optional<double> circle;  // mm: the first base line's radius, about the origin

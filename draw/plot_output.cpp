@@ -171,15 +171,54 @@ std::vector<std::string_view> command_lines(std::string_view text) {
   return lines;
 }
 
+// A length's or feed's word: an axis (X Y Z), an arc's centre or radius (I J K R), a feed (F).
+// Every other word (G, M, S, P, ...) is a code, a power or a time and no unit changes it.
+bool is_length_word(char c) {
+  const char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return u == 'X' || u == 'Y' || u == 'Z' || u == 'I' || u == 'J' || u == 'K' || u == 'R' ||
+         u == 'F';
+}
+
+// A command line with its lengths and feeds, given in mm, divided by `unit` mm: a pen's
+// "G1 Z-0.5 F300" under G20 is "G1 Z-0.02 F11.811", not a plunge of half an inch at 300 in/min.
+// Comments, in parentheses or after ';', and GRBL's $ settings are written as they are.
+std::string in_unit(std::string_view line, double unit) {
+  if (unit == 1 || line.starts_with('$')) return std::string(line);
+  std::string out;
+  int depth = 0;
+  for (size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (c == ';') return out.append(line.substr(k));
+    depth += c == '(' ? 1 : c == ')' && depth > 0 ? -1 : 0;
+    out += c;
+    if (depth > 0 || !is_length_word(c)) continue;
+    size_t from = k + 1;
+    while (from < line.size() && line[from] == ' ') ++from;
+    const char* begin = line.data() + from + (from < line.size() && line[from] == '+' ? 1 : 0);
+    double v = 0;
+    const auto r = std::from_chars(begin, line.data() + line.size(), v);
+    if (r.ec != std::errc() || !std::isfinite(v)) continue;
+    append_mm(out, v / unit);
+    k = static_cast<size_t>(r.ptr - line.data()) - 1;
+  }
+  return out;
+}
+
 std::string write_gcode(const Runs& runs, const GcodePlot& g, const Sink* sink) {
   Out o(sink, 256 + runs.size() * 48 + runs.points().size() * 30);
   std::string& out = o.text;
   for (const std::string& c : g.comments) out += "; " + ascii(c) + "\n";
   out += g.inch ? "G20\nG90\n" : "G21\nG90\n";
   const double unit = g.inch ? 25.4 : 1;
-  const auto pen_up = command_lines(g.pen_up), pen_down = command_lines(g.pen_down);
-  auto lines = [&](const std::vector<std::string_view>& commands, bool dwell) {
-    for (const std::string_view c : commands) {
+  // Each command's lines in the file's unit, once: the pen's are written at every run.
+  auto commands = [unit](std::string_view text) {
+    std::vector<std::string> out;
+    for (const std::string_view line : command_lines(text)) out.push_back(in_unit(line, unit));
+    return out;
+  };
+  const auto pen_up = commands(g.pen_up), pen_down = commands(g.pen_down);
+  auto lines = [&](const std::vector<std::string>& commands, bool dwell) {
+    for (const std::string& c : commands) {
       out += c;
       out += '\n';
     }
@@ -201,7 +240,7 @@ std::string write_gcode(const Runs& runs, const GcodePlot& g, const Sink* sink) 
     }
     out += '\n';
   };
-  lines(command_lines(g.preamble), false);
+  lines(commands(g.preamble), false);
   lines(pen_up, true);
   for (size_t k = 0; k < runs.size(); ++k) {
     const auto run = runs.run(k);
@@ -213,7 +252,7 @@ std::string write_gcode(const Runs& runs, const GcodePlot& g, const Sink* sink) 
     o.spill();
   }
   move(false, {-g.at.x, -g.at.y});
-  lines(command_lines(g.postamble), false);
+  lines(commands(g.postamble), false);
   return o.finish();
 }
 

@@ -34,7 +34,9 @@ void plot_svg(const Runs& runs, const SvgPlot& svg, const Sink& sink);
 
 struct GcodePlot {
   std::vector<std::string> comments;  // written first, one line each
-  // Each a command, or several, one a line ("\n" or the two characters \n between them).
+  // Each a command, or several, one a line ("\n" or the two characters \n between them), in
+  // millimetres as every other setting: under `inch` their lengths and feeds (the X, Y, Z, I, J,
+  // K, R and F words) are written in inches too.
   std::string pen_up = "G0 Z5";
   std::string pen_down = "G1 Z-0.5 F300";
   std::string preamble;    // after G21 (or G20) and G90
@@ -43,7 +45,7 @@ struct GcodePlot {
   double travel_feed = 0;  // mm/min: travel as G1 at this feed; 0: as G0 at the machine's rapid
   double dwell = 0;        // s to wait after each pen move, as `dwell_word` and the seconds
   std::string dwell_word = "G4 P";
-  bool inch = false;  // G20, every number in inches
+  bool inch = false;  // G20, every length and feed in inches
   Vec2 at;            // added to every point
 };
 // G21 (or G20) and G90, the preamble, then for each run: travel with the pen up, the pen down,

@@ -20,12 +20,14 @@ struct Refusal {
 
 std::string text_of(const toml::node& v, const std::string& key) {
   if (const auto s = v.value_exact<std::string>()) return *s;
-  throw Refusal{key + ": is a string of G-code", v.source()};
+  throw Refusal{
+      key + ": is not a string" + (key == "machine" || key == "description" ? "" : " of G-code"),
+      v.source()};
 }
 
 double number_of(const toml::node& v, const std::string& key) {
   if (const auto n = v.value<double>()) return *n;
-  throw Refusal{key + ": is a number", v.source()};
+  throw Refusal{key + ": is not a number", v.source()};
 }
 
 UserMachine machine_of(const std::string& name, const toml::table& t) {
@@ -57,7 +59,7 @@ UserMachine machine_of(const std::string& name, const toml::table& t) {
     } else if (key == "travel-feed") {
       p.travel_feed = number_of(v, key);
     } else if (key == "inch") {
-      if (!v.is_boolean()) throw Refusal{"inch: is true or false", v.source()};
+      if (!v.is_boolean()) throw Refusal{"inch: is not true or false", v.source()};
       p.inch = v.value_or(false);
     } else {
       throw Refusal{key +

@@ -52,6 +52,8 @@ bool refuse_unknown_subcommand(const CLI::App& app, int argc, char** argv) {
 // A command-line error, said as "strokefont SUBCOMMAND: ..." with where to look next.
 int usage_failure(const CLI::ParseError& e, const CLI::App* sub) {
   std::string what = e.what();
+  // An option's own action (plot's --machines) that has said what is wrong.
+  if (what.empty()) return e.get_exit_code();
   if (what == "A subcommand is required") {
     std::cerr << "strokefont: a subcommand is required; 'strokefont --help' lists them\n";
     return strokefont::kStatusFailed;

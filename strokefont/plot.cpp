@@ -142,11 +142,13 @@ bool read_along(PlotOptions& o) {
 }
 
 // --machines: the built-in machines and the user's, a line each.
+// The user's file is read first: when it is wrong, that is said and nothing is listed.
 void list_machines() {
+  const auto mine = read_machines();
+  // Said already, with the file, the line and the key: the parser has nothing to add.
+  if (!mine) throw CLI::RuntimeError("", kStatusFailed);
   for (const draw::Machine& m : draw::builtin_machines())
     std::printf("%-14s %s\n", m.name.c_str(), m.description.c_str());
-  const auto mine = read_machines();
-  if (!mine) throw CLI::RuntimeError(kStatusFailed);
   for (const UserMachine& m : *mine)
     std::printf("%-14s %s (%s, from %s)\n", m.name.c_str(),
                 m.description.empty() ? "yours" : m.description.c_str(), m.base.c_str(),
@@ -161,6 +163,7 @@ bool resolve_machine(draw::PlotJob& job) {
   if (!mine) return false;
   for (const UserMachine& m : *mine)
     if (m.name == job.machine) {
+      job.machine_title = m.name + (m.description.empty() ? "" : " (" + m.description + ")");
       job.machine = m.base;
       job.parts = over(m.parts, job.parts);
       return true;
@@ -298,8 +301,10 @@ Runner add_plot(CLI::App& app) {
          "list the machines, built in and of machines.toml, and stop")
       ->trigger_on_parse();
   draw::MachineParts& parts = o->job.parts;
-  sub->add_option("--pen-up", parts.pen_up,
-                  "G-code that lifts the pen (grbl-pen: 'G0 Z5'); \\n starts another line")
+  sub->add_option(
+         "--pen-up", parts.pen_up,
+         "G-code that lifts the pen, lengths in mm (grbl-pen: 'G0 Z5'); \\n starts another "
+         "line")
       ->type_name("GCODE");
   sub->add_option("--pen-down", parts.pen_down,
                   "G-code that lowers the pen (grbl-pen: 'G1 Z-0.5 F300')")
@@ -313,13 +318,15 @@ Runner add_plot(CLI::App& app) {
   sub->add_option("--travel-feed", parts.travel_feed,
                   "travel as G1 at this feed, mm/min, for machines that need one (default: G0)")
       ->check(a_number());
-  sub->add_option("--preamble", parts.preamble, "G-code written first, after G21 and G90")
+  sub->add_option("--preamble", parts.preamble, "G-code written first, after G21 (or G20) and G90")
       ->type_name("GCODE");
   sub->add_option("--postamble", parts.postamble,
                   "G-code written last (default the program's end, M2)")
       ->type_name("GCODE");
   sub->add_flag_callback(
-      "--inch", [&parts] { parts.inch = true; }, "G20: every number in inches");
+      "--inch", [&parts] { parts.inch = true; },
+      "G20: the file's lengths and feeds in inches, those of the machine's commands "
+      "converted from mm");
   sub->add_option("--page", o->page, "SVG page: A4, A3, A5, letter or WxH with a unit")
       ->type_name("PAGE");
   sub->add_flag("--landscape", o->job.landscape, "turn the page sideways");

@@ -144,14 +144,24 @@ def test_machines_of_the_users_file(tmp_path):
     assert r.returncode == 0, r.stderr
     text = out.read_text()
     assert "M4 S500" in text and "F6000" in text
+    # The file names the user's machine, not only the built-in one it starts from.
+    assert "; machine: my-laser (the shed's laser), from grbl-laser (" in text
     for body, where in (('[my-laser]\npower = 400\nspeed = 3\n', ":3: speed: unknown key"),
                         ('[a]\nmachine = "grbl-pen"\npower = 5\n', ":3: power: applies to a laser"),
-                        ('[a]\ndwell = "long"\n', ":2: dwell: is a number"),
+                        ('[a]\ndwell = "long"\n', ":2: dwell: is not a number"),
+                        ('[a]\nmachine = 5\n', ":2: machine: is not a string\n"),
+                        ('[a]\ninch = 1\n', ":2: inch: is not true or false"),
+                        ('a = 5\n', ":1: a: a machine is a table"),
                         ('[a\n', ":1: ")):
         toml.write_text(body)
         r = run(SAMPLE, "HI", "-o", tmp_path / "bad.gcode", "--machine", "a")
         assert r.returncode == 1 and str(toml) + where in r.stderr, r.stderr
         assert not (tmp_path / "bad.gcode").exists()
+        # Listing them says the same, and only that.
+        listed = run("--machines")
+        assert listed.returncode == 1 and listed.stdout == "", listed
+        assert listed.stderr.startswith("strokefont: " + str(toml) + where), listed.stderr
+        assert listed.stderr.count("\n") == 1, listed.stderr
 
 
 @pytest.mark.parametrize("align, right_edge", [("left", None), ("center", 50), ("right", 100)])
@@ -175,3 +185,60 @@ def test_align_places_lines_within_the_width_on_the_machine(tmp_path, align, rig
         assert 95 < max(xs) <= 100
     # The comment counts the lines that draw: the empty one does not.
     assert "; cap height 10 mm, 2 lines, 100 x " in out.read_text()
+
+
+LENGTH_WORDS = "XYZIJKRF"
+
+
+def commands_in_mm(text):
+    """Each command as a controller reads it, its lengths and feeds in mm and mm/min under the
+    unit in force (G20 inches, G21 mm); comments and the unit's own lines left out."""
+    scale, out = 1.0, []
+    for line in text.splitlines():
+        line = line.split(";")[0].strip()
+        if not line or line in ("G20", "G21"):
+            scale = {"G20": 25.4, "G21": 1.0}.get(line, scale)
+            continue
+        if line.startswith("$"):
+            out.append([line])
+            continue
+        out.append([(w[0], float(w[1:]) * (scale if w[0] in LENGTH_WORDS else 1))
+                    for w in line.split()])
+    return out
+
+
+MACHINE_TABLES = """
+[pen-mm]
+pen-up = "G0 Z3\\nG4 P0.1"
+pen-down = "G1 Z-1.5 F250"
+preamble = "G0 Z10 F500"
+[pen-in]
+pen-up = "G0 Z3\\nG4 P0.1"
+pen-down = "G1 Z-1.5 F250"
+preamble = "G0 Z10 F500"
+inch = true
+"""
+
+
+@pytest.mark.parametrize("inch, mm", [
+    *[(["--machine", name, "--inch"], ["--machine", name]) for name in sorted(MACHINES)],
+    (["--inch", "--travel-feed", 4000, "--feed", 1500, "--pen-down", "G1 Z-2 F120"],
+     ["--travel-feed", 4000, "--feed", 1500, "--pen-down", "G1 Z-2 F120"]),
+    (["--machine", "pen-in"], ["--machine", "pen-mm"]),
+], ids=[*sorted(MACHINES), "options", "machines.toml"])
+def test_inches_move_the_machine_as_millimetres_do(tmp_path, monkeypatch, inch, mm):
+    """Every length and feed of an inch file, the pen's heights and plunge among them, read back
+    under G20 is the millimetre file's: a pen lifted 5 mm is not lifted 5 inches."""
+    (tmp_path / "skrib").mkdir()
+    (tmp_path / "skrib" / "machines.toml").write_text(MACHINE_TABLES)
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path))
+    in_inches, _ = gcode(tmp_path, *inch)
+    in_mm, _ = gcode(tmp_path, *mm)
+    assert "G20" in in_inches.splitlines() and "G21" in in_mm.splitlines()
+    read, wanted = commands_in_mm(in_inches), commands_in_mm(in_mm)
+    assert len(read) == len(wanted)
+    for got, want in zip(read, wanted):
+        assert [w[0] for w in got] == [w[0] for w in want], (got, want)
+        for g, w in zip(got, want):
+            # A thousandth of an inch, rounded, either way; a thousandth of a mm in the other.
+            assert g == w or abs(g[1] - w[1]) <= 0.0127 + 0.0005 + 1e-9, (got, want)
