@@ -16,8 +16,8 @@ inline constexpr double kMostLengthMm = 10000;
 // A number as a message shows it: at most three decimals and no needless zeros ("0.5", "4096",
 // "10000.1"), or four figures when it is too small or too large for that ("1e-300").
 std::string shown_number(double v);
-// "NAME: V is outside LO..HI" as an error whose place is the name, or nothing when V lies
-// within (nan and inf never do).
+// "V is outside LO..HI" as an error of the setting NAME, or nothing when V lies within (nan and
+// inf never do).
 std::optional<formats::Error> outside_problem(const char* name, double v, double lo, double hi);
 
 // Millimetres, or std::nullopt when the text is not a number with a known unit.

@@ -27,7 +27,7 @@ struct Style {
 };
 
 // The style of the strokes' and background's colours as a user names them, "none" a transparent
-// background; the error's place is "fg" or "bg".
+// background; the error's parameter is "fg" or "bg".
 formats::Result<Style> style_of_colors(const std::string& fg, const std::string& bg);
 
 struct XY {

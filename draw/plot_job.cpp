@@ -53,8 +53,7 @@ std::optional<Error> settings_problem(const PlotJob& j) {
         length_problem("margin", margin_of(j), Sign::kNotNegative),
         length_problem("pen_width", pen_width_of(j), Sign::kPositive)})
     if (e) return e;
-  if (const std::string why = dxf_layer_problem(j.layer); !why.empty())
-    return Error{"", why, "layer"};
+  if (auto e = dxf_layer_problem(j.layer)) return e;
   if (s.align == Align::kJustify && s.width == 0)
     return Error{"", "justify stretches wrapped lines to the width: give a width", "align"};
   if (j.page)

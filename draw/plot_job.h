@@ -96,8 +96,8 @@ struct PlotResult {
   PlotStats stats;
 };
 
-// Plots `text`. An error's `where` names the setting at fault in the words of this header
-// ("height", "letter_spacing", "at", "page") or "text", for the front end to dress as its own
+// Plots `text`. An error's parameter names the setting at fault in the words of this header
+// ("height", "letter_spacing", "at", "page") or "text", for the front end to spell as its own
 // option or argument; nothing reaches the sink unless the whole job can be done.
 formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::string_view text,
                                      const PlotJob& job, const Sink* sink = nullptr);

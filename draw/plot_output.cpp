@@ -591,16 +591,17 @@ std::string write_dxf(const Runs& runs, const DxfPlot& d, const Sink* sink) {
 
 }  // namespace
 
-std::string dxf_layer_problem(std::string_view name) {
-  if (name.empty()) return "a layer needs a name";
-  if (name.size() > 255) return "a layer's name is 255 characters at most";
+std::optional<formats::Error> dxf_layer_problem(std::string_view name) {
+  const auto problem = [](const char* why) { return formats::Error{"", why, "layer"}; };
+  if (name.empty()) return problem("a layer needs a name");
+  if (name.size() > 255) return problem("a layer's name is 255 characters at most");
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b > 0x7e ||
         std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos)
-      return "a layer's name is printable ASCII without any of < > / \\ \" : ; ? * | = `";
+      return problem("a layer's name is printable ASCII without any of < > / \\ \" : ; ? * | = `");
   }
-  return {};
+  return std::nullopt;
 }
 
 std::string plot_dxf(const Runs& runs, const DxfPlot& dxf) {

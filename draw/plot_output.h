@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "draw/plot_order.h"
+#include "formats/result.h"
 
 namespace draw {
 
@@ -76,8 +78,8 @@ struct DxfPlot {
 // file, POLYLINE and VERTEX in R12, which older programs read.
 std::string plot_dxf(const Runs& runs, const DxfPlot& dxf);
 void plot_dxf(const Runs& runs, const DxfPlot& dxf, const Sink& sink);
-// Why a layer's name cannot be written, or empty when it can.
-std::string dxf_layer_problem(std::string_view name);
+// Why a layer's name cannot be written, an error of the setting "layer"; nothing when it can.
+std::optional<formats::Error> dxf_layer_problem(std::string_view name);
 
 // Text for a one-line comment or title: line ends and other control characters as spaces, a
 // byte that is not UTF-8 as U+FFFD, cut at `limit` characters with "..." after.

@@ -37,9 +37,9 @@ struct RenderResult {
   std::vector<std::string> warnings;  // about the font: "has no glyph for 'Ü' (0xdc); ..."
 };
 
-// Draws `text`. An error's `where` names the setting at fault in the words of this header
-// ("size", "weight", "width", "letter_spacing", "fg", "bg"), for the front end to dress as its
-// own option or argument, or is empty when the picture cannot be drawn in the format.
+// Draws `text`. An error's parameter names the setting at fault in the words of this header
+// ("size", "weight", "width", "letter_spacing", "fg", "bg"; "size" too for a picture too large
+// for its format), for the front end to spell as its own option or argument.
 formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::string_view text,
                                          const RenderJob& job);
 

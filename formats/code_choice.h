@@ -1,6 +1,6 @@
 // What an import is asked to take, as people write it: codes one by one and in ranges, the
-// first and last code, and the cap height an SVG font is scaled to. An error's place names the
-// setting ("codes", "first", "last", "cap") for the front end to dress as its own.
+// first and last code, and the cap height an SVG font is scaled to. An error's parameter names
+// the setting ("codes", "first", "last", "cap") for the front end to spell as its own.
 #pragma once
 
 #include <bitset>
@@ -23,7 +23,7 @@ Result<int> code_named(std::string_view text, Encoding encoding);
 // "--/" is the range from the dash to the slash.
 Result<CodeSet> code_list(std::string_view list, Encoding encoding);
 
-// The codes from `first` to `last`, 0 to 255; an error placed at "first" when first lies above
+// The codes from `first` to `last`, 0 to 255; an error of "first" when first lies above
 // last (`first_text` and `last_text` are how the caller wrote them).
 Result<CodeSet> codes_between(int first, int last, std::string_view first_text,
                               std::string_view last_text);

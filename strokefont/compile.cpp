@@ -22,7 +22,7 @@ int run_compile(const CompileOptions& o) {
     return kStatusFailed;
   const auto result = formats::compile_json(*text);
   if (!result.ok()) {
-    error(o.json, result.error().where + ": " + result.error().message);
+    error(o.json, error_text(result.error()));
     return kStatusFailed;
   }
   return write_output(o.out, result.value()) ? kStatusOk : kStatusFailed;

@@ -58,7 +58,7 @@ int run_export_otf(ExportOtfOptions o) {
     error(o.font, error_text(made.error()));
     return kStatusFailed;
   }
-  for (const formats::Error& w : made.value().warnings) error(o.font, "warning: " + w.text());
+  for (const formats::Error& w : made.value().warnings) error(o.font, "warning: " + error_text(w));
   if (!write_output(o.out, made.value().bytes)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }
