@@ -41,7 +41,8 @@ def test_bad_data_raises_value_error_with_its_place(make, message):
      (lambda f: f.render("A", align="justify"), r"^align: justify stretches wrapped lines to the width: give a width$"),
      (lambda f: f.render("A", fg="nope"), r'^fg: "nope" is not a colour'),
      (lambda f: f.sheet(bg="#12"), r'^bg: "#12" is not a colour \(#rrggbb, #rgb, #rrggbbaa, none or a name: black, .*, white\)$'),
-     (lambda f: f.render("W" * 200, size=4000), r"too large for a PNG"),
+     (lambda f: f.render("W" * 200, size=4000),
+      r"^size: the picture would be \d+ x \d+ pixels, too large for a PNG; a smaller one fits$"),
      (lambda f: f.export_svg(0), r"^units: 0 is outside 1\.\.10000$")],
 )
 def test_bad_options_raise_value_error(sans, call, message):

@@ -132,6 +132,19 @@ TEST(Messages, NonFiniteAndAbsurdSizesAreRefusedForEveryFormat) {
   }
 }
 
+// A picture too large for its format is an error of the size it is drawn at, said as the
+// option, and nothing is written.
+TEST(Messages, APictureTooLargeForAPngNamesTheSize) {
+  const std::string out = fixture::temp_dir() + "/vast.png";
+  const fixture::Run r =
+      strokefont({"render", SAMPLE_FONT, std::string(200, 'W'), "--size", "4000", "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(starts_with(r.err, "strokefont render: --size: the picture would be ")) << r.err;
+  EXPECT_NE(r.err.find(" pixels, too large for a PNG; a smaller one fits\n"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fixture::file_exists(out));
+}
+
 // ---- files of another kind ----------------------------------------------------------------------
 
 struct OtherKind {
