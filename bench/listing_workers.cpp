@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
   std::optional<unsigned> workers;
   if (std::strcmp(argv[1], "auto") != 0)
     workers = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
-  std::optional<fontfile::FileInput> in = fontfile::FileInput::open(argv[2]);
+  auto in = fontfile::FileInput::open(argv[2]);
   if (!in) {
-    std::fprintf(stderr, "listing_workers: cannot open %s\n", argv[2]);
+    std::fprintf(stderr, "listing_workers: %s\n", in.error().text().c_str());
     return 1;
   }
   dump::FdSink out_sink(STDOUT_FILENO), err_sink(STDERR_FILENO);
