@@ -3,6 +3,7 @@
 // it); a code without a glyph greyed (data-undefined), a click on it adds the glyph.
 import { charCode, codeHex, codeLabel } from './font.js';
 import { pathData } from './strokes.js';
+import { placePicture } from './trace.js';
 
 export class Sheet {
   constructor(container, onOpen, onType) {
@@ -71,11 +72,7 @@ export class Sheet {
     const image = document.getElementById('sheet-trace');
     if (p) {
       image.setAttribute('href', p.href);
-      image.setAttribute('x', p.x);
-      image.setAttribute('y', -(p.y + p.height));
-      image.setAttribute('width', p.height * p.aspect);
-      image.setAttribute('height', p.height);
-      image.setAttribute('opacity', p.opacity);
+      placePicture(image, p);
     } else {
       image.removeAttribute('href');
     }

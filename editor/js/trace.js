@@ -65,7 +65,7 @@ export class Trace {
     }
     this.image.style.display = '';
     this.image.setAttribute('href', p.href);
-    this.place(this.image, p);
+    placePicture(this.image, p);
     for (const input of this.form.elements) {
       if (!input.name) continue;
       const key = input.name.slice('background.'.length);
@@ -73,15 +73,6 @@ export class Trace {
     }
     this.name.textContent = p.file;
     this.name.title = p.file;
-  }
-
-  place(image, p) {
-    const width = p.height * p.aspect;
-    image.setAttribute('x', p.x);
-    image.setAttribute('y', -(p.y + p.height));
-    image.setAttribute('width', width);
-    image.setAttribute('height', p.height);
-    image.setAttribute('opacity', p.opacity);
   }
 
   fromForm() {
@@ -98,7 +89,7 @@ export class Trace {
     p.opacity = number('background.opacity', 0);
     const scope = f['background.scope'].value;
     if (scope !== p.scope) this.moveTo(p, scope);
-    this.place(this.image, p);
+    placePicture(this.image, p);
     if (p === this.all) this.onSheet(p);
   }
 
@@ -133,6 +124,16 @@ export class Trace {
     const p = this.current();
     return p ? { file: p.file, x: p.x, y: p.y, height: p.height, width: p.height * p.aspect, opacity: p.opacity, scope: p.scope } : null;
   }
+}
+
+// An <image> set where the picture lies, in font units with Y down (the glyph's own Y up,
+// turned round).
+export function placePicture(image, p) {
+  image.setAttribute('x', p.x);
+  image.setAttribute('y', -(p.y + p.height));
+  image.setAttribute('width', p.height * p.aspect);
+  image.setAttribute('height', p.height);
+  image.setAttribute('opacity', p.opacity);
 }
 
 const round = (v) => String(Math.round(v * 100) / 100);

@@ -30,12 +30,15 @@ after(async () => {
 
 const exportJson = (font) => JSON.parse(run(strokefont, ['export', font, '-o', '-']));
 
-// A fresh copy of the sample, its export, the server on it and a page open at its address.
-async function openEditor(name) {
+// A fresh font (a copy of the sample, or one that strokefont new makes with `newArgs`), its
+// export, the server on it and a page open at its address (in `context`, when tabs share one).
+async function openEditor(name, { newArgs = null, context = null } = {}) {
   const font = join(work, name);
-  copyFileSync(sample, font);
+  if (newArgs) run(strokefont, ['new', font, ...newArgs]);
+  else copyFileSync(sample, font);
   const server = await startEditor(strokefont, font);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 860 } });
+  const viewport = { width: 1400, height: 860 };
+  const page = context ? await context.newPage() : await browser.newPage({ viewport });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
@@ -284,17 +287,23 @@ async function gridToScreen(page, x, y) {
   return { x: box.x + box.width / 2 + (x - v.cx) * v.ppu, y: box.y + box.height / 2 - (y - v.cy) * v.ppu };
 }
 
-const strokesOf = (form, code) => form.glyphs.find((g) => hex(String(g.code)) === code);
+const opsOf = async (page) => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
+
+// A line drawn by clicking its points, ended by `end` (Enter or Escape); with `alt`, the first
+// click is an Alt+click.
+async function drawLine(page, points, end = 'Enter', alt = false) {
+  await page.click('[data-action="draw-line"]');
+  for (const [k, [x, y]] of points.entries()) {
+    const p = await gridToScreen(page, x, y);
+    if (alt && k === 0) await page.keyboard.down('Alt');
+    await page.mouse.click(p.x, p.y);
+    if (alt && k === 0) await page.keyboard.up('Alt');
+  }
+  await page.keyboard.press(end);
+}
 
 test('a font from nothing: new, glyphs added and drawn, one point for two ends, fit, save, 409', async () => {
-  const font = join(work, 'made.skf');
-  run(strokefont, ['new', font, '--name', 'MADE', '--cap', '14', '--dec', '-4']);
-  const server = await startEditor(strokefont, font);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 860 } });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(server.address);
-  await page.waitForSelector('html[data-ready="true"]');
+  const { font, server, page, errors } = await openEditor('made.skf', { newArgs: ['--name', 'MADE', '--cap', '14', '--dec', '-4'] });
 
   // Every code of the range has a cell; all but the space are undefined.
   const cells = await page.$$eval('#sheet [data-code]', (cs) => cs.map((c) => [c.dataset.code, 'undefined' in c.dataset]));
@@ -306,30 +315,20 @@ test('a font from nothing: new, glyphs added and drawn, one point for two ends, 
   await page.click('#sheet [data-code="0x41"]');
   assert.equal(await page.getAttribute('#sheet [data-code="0x41"]', 'data-undefined'), null);
   assert.match(await page.textContent('#glyph-title'), /^41 A/);
-  const ops = async () => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
-  const drawLine = async (points, end, alt = false) => {
-    await page.click('[data-action="draw-line"]');
-    for (const [k, [x, y]] of points.entries()) {
-      const p = await gridToScreen(page, x, y);
-      if (alt && k === 0) await page.keyboard.down('Alt');
-      await page.mouse.click(p.x, p.y);
-      if (alt && k === 0) await page.keyboard.up('Alt');
-    }
-    await page.keyboard.press(end);
-  };
-  await drawLine([[5, 14], [0, 0]], 'Enter');
-  await drawLine([[5, 14], [10, 0]], 'Escape', true);
-  await drawLine([[2, 5], [8, 5]], 'Enter');
+  const ops = () => opsOf(page);
+  await drawLine(page, [[5, 14], [0, 0]], 'Enter');
+  await drawLine(page, [[5, 14], [10, 0]], 'Escape', true);
+  await drawLine(page, [[2, 5], [8, 5]], 'Enter');
   assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M2,5 L8,5');
   assert.equal(await page.locator('#canvas [data-line]').count(), 3);
   assert.equal(await page.locator('#canvas .pt[data-x="5"][data-y="14"]').count(), 2);
   // The crossbar continued from its last end, then from its first (turned round): no pen lift.
-  await drawLine([[8, 5], [9, 3]], 'Enter');
-  await drawLine([[2, 5], [1, 3]], 'Escape');
+  await drawLine(page, [[8, 5], [9, 3]], 'Enter');
+  await drawLine(page, [[2, 5], [1, 3]], 'Escape');
   assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M9,3 L8,5 L2,5 L1,3');
   // A line of one point draws nothing; a click on a line's end alone continues it by nothing.
-  await drawLine([[-3, -3]], 'Enter');
-  await drawLine([[1, 3]], 'Enter');
+  await drawLine(page, [[-3, -3]], 'Enter');
+  await drawLine(page, [[1, 3]], 'Enter');
   assert.equal(await ops(), 'M5,14 L0,0 M5,14 L10,0 M9,3 L8,5 L2,5 L1,3');
   await page.keyboard.press('Control+Z');
   await page.keyboard.press('Control+Z');
@@ -357,7 +356,7 @@ test('a font from nothing: new, glyphs added and drawn, one point for two ends, 
   await page.focus('#sheet [data-code="0x41"]');
   await page.keyboard.press('Escape');
   await page.click('#sheet [data-code="0x42"]');
-  await drawLine([[0, 0], [0, 14], [6, 10]], 'Enter');
+  await drawLine(page, [[0, 0], [0, 14], [6, 10]], 'Enter');
   await page.click('[data-action="mirror-h"]');
   assert.equal(await ops(), 'M6,0 L6,14 L0,10');
   await page.click('[data-action="remove-glyph"]');
@@ -414,10 +413,10 @@ test('a font from nothing: new, glyphs added and drawn, one point for two ends, 
 
   await page.close();
   await stop(server);
-  assert.deepEqual(errors, []);
+  // The two refused saves are the browser's to report; nothing else went wrong.
+  assert.deepEqual(errors.filter((e) => !/status of 409/.test(e)), []);
 });
 
-const opsOf = async (page) => (await page.evaluate(() => window.editorState().ops)).map((o) => `${o.op}${o.x},${o.y}`).join(' ');
 const selectedOf = (page) => page.$$eval('#canvas .pt.selected', (ps) => ps.map((p) => `${p.dataset.x},${p.dataset.y}`).sort());
 const saved = async (page, font, code) => {
   await saveAndWait(page);
@@ -514,22 +513,11 @@ test('a selection: band, Shift+click, Ctrl+A; dragged, moved, mirrored, scaled, 
 });
 
 test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between two tabs of two fonts; not strokes refused', async () => {
-  const sans = join(work, 'clip-sans.skf');
-  copyFileSync(sample, sans);
-  const made = join(work, 'clip-made.skf');
-  run(strokefont, ['new', made, '--cap', '14', '--dec', '-4']);
-  const [one, two] = [await startEditor(strokefont, sans), await startEditor(strokefont, made)];
   // Two tabs of one browser share its clipboard.
   const context = await browser.newContext({ viewport: { width: 1400, height: 860 } });
-  const errors = [];
-  const tab = async (server) => {
-    const page = await context.newPage();
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.address);
-    await page.waitForSelector('html[data-ready="true"]');
-    return page;
-  };
-  const [a, b] = [await tab(one), await tab(two)];
+  const first = await openEditor('clip-sans.skf', { context });
+  const second = await openEditor('clip-made.skf', { context, newArgs: ['--cap', '14', '--dec', '-4'] });
+  const [a, b, made] = [first.page, second.page, second.font];
 
   // The crossbar of sans's A, copied by a click on its line: the JSON strokes on the clipboard.
   await a.click('#sheet [data-code="0x41"]');
@@ -587,28 +575,13 @@ test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between
   const form = exportJson(made);
   assert.deepEqual(form.glyphs.map((g) => [g.code, g.strokes]), [['0x20', ''], ['H', `${h} M2,6 L8,6`], ['I', 'M2,6 L8,6']]);
   await context.close();
-  await stop(one);
-  await stop(two);
-  assert.deepEqual(errors, []);
+  await stop(first.server);
+  await stop(second.server);
+  assert.deepEqual([...first.errors, ...second.errors], []);
 });
 
 test("the font's own code page without --encoding; the range widened to the format's limits, refused beyond", async () => {
-  const font = join(work, 'koi.skf');
-  run(strokefont, ['new', font, '--encoding', 'koi8-r', '--cap', '14', '--dec', '-4']);
-  const server = await startEditor(strokefont, font);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 860 } });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(server.address);
-  await page.waitForSelector('html[data-ready="true"]');
-  const drawLine = async (points) => {
-    await page.click('[data-action="draw-line"]');
-    for (const [x, y] of points) {
-      const p = await gridToScreen(page, x, y);
-      await page.mouse.click(p.x, p.y);
-    }
-    await page.keyboard.press('Enter');
-  };
+  const { font, server, page, errors } = await openEditor('koi.skf', { newArgs: ['--encoding', 'koi8-r', '--cap', '14', '--dec', '-4'] });
   const message = () => page.textContent('#glyph-messages');
 
   // The range's ends: refused beyond the format's limits or past a glyph, nothing changed.
@@ -636,12 +609,12 @@ test("the font's own code page without --encoding; the range widened to the form
   await page.fill('#add-code', 'Ж');
   await page.click('[data-action="add-glyph"]');
   assert.match(await page.textContent('#glyph-title'), /^F6 Ж \(0xf6\)/);
-  await drawLine([[0, 0], [6, 14]]);
+  await drawLine(page, [[0, 0], [6, 14]]);
   await page.fill('#preview-text', 'ЖЖ');
   assert.deepEqual(await page.$$eval('#preview .glyph-path', (ps) => ps.map((p) => p.dataset.code)), ['0xf6', '0xf6']);
   // A glyph below the old first code.
   await page.click('#sheet [data-code="0x10"]');
-  await drawLine([[1, 1], [2, 2]]);
+  await drawLine(page, [[1, 1], [2, 2]]);
   // Undoing the glyphs leaves the range as it was widened.
   for (let k = 0; k < 3; k++) await page.click('#undo');
   assert.equal(await page.locator('#sheet [data-code]').count(), 0xff - 0x10 + 1);
