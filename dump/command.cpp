@@ -153,7 +153,13 @@ int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& st
 
   ReportStream out(stdout_sink);
   std::optional<ReportStream> file_stream;
-  if (file_sink) file_stream.emplace(*file_sink);
+  // The value lines are in OUTFILE as soon as they are made, so that it holds them however
+  // standard output ends: full, or a reader that stopped reading (a pipe into head ends the
+  // process there).
+  if (file_sink) {
+    file_stream.emplace(*file_sink);
+    file_stream->write_through();
+  }
   ReportStream& OFile = file_stream ? *file_stream : out;
 
   fontfile::FontTables tables;

@@ -96,7 +96,9 @@ void Listing::add(const ListingJob& job) {
   const size_t j = added_++;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    written_up_.wait(lock, [&] { return j - written_ < kRing; });
+    // A full ring is waited on until half of it has been written, not one job: the adding
+    // thread then sleeps and wakes once for every kRing / 2 jobs rather than for each of them.
+    if (j - written_ >= kRing) wait_until_written(lock, j - kRing / 2 + 1);
     ring_[j % kRing] = job;
     published_ = j + 1;
   }
@@ -106,7 +108,14 @@ void Listing::add(const ListingJob& job) {
 void Listing::wait_written(size_t n) {
   if (workers_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
+  wait_until_written(lock, n);
+}
+
+void Listing::wait_until_written(std::unique_lock<std::mutex>& lock, size_t n) {
+  if (written_ >= n) return;
+  wake_at_written_ = n;
   written_up_.wait(lock, [&] { return written_ >= n; });
+  wake_at_written_ = 0;
 }
 
 void Listing::finish() {
@@ -153,7 +162,7 @@ void Listing::write_in_order(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     free_.push_back(block);
     ++written_;
-    written_up_.notify_one();
+    if (wake_at_written_ != 0 && written_ >= wake_at_written_) written_up_.notify_one();
     work_ready_.notify_one();
   }
   writing_ = false;

@@ -77,6 +77,8 @@ class Listing {
   // Writes the finished blocks that are next in listing order; called with the lock held, by
   // one worker at a time.
   void write_in_order(std::unique_lock<std::mutex>& lock);
+  // Waits, with the lock held, until the first n jobs are written.
+  void wait_until_written(std::unique_lock<std::mutex>& lock, size_t n);
 
   ReportStream& out_;
   unsigned workers_wanted_;
@@ -93,11 +95,12 @@ class Listing {
   std::condition_variable written_up_;  // more jobs written
   ListingJob ring_[kRing];
   Block* done_[kRing] = {};
-  size_t published_ = 0;  // jobs in the ring so far
-  bool closed_ = false;   // no more jobs will come
-  size_t claimed_ = 0;    // jobs taken by a worker
-  size_t written_ = 0;    // jobs written, or dropped after a failed write
-  bool writing_ = false;  // a worker is writing: the others leave their blocks to it
+  size_t published_ = 0;        // jobs in the ring so far
+  bool closed_ = false;         // no more jobs will come
+  size_t claimed_ = 0;          // jobs taken by a worker
+  size_t written_ = 0;          // jobs written, or dropped after a failed write
+  size_t wake_at_written_ = 0;  // the adding thread waits for this many written; 0: it does not
+  bool writing_ = false;        // a worker is writing: the others leave their blocks to it
   std::vector<std::unique_ptr<Block>> blocks_;
   std::vector<Block*> free_;
   std::vector<std::thread> workers_;

@@ -40,6 +40,7 @@ void ReportStream::put(const char* s, size_t n) {
   if (n > cap_ - end_) spill();
   std::memcpy(buf_.get() + end_, s, n);
   end_ += n;
+  if (write_through_) spill();
 }
 
 void ReportStream::format(const char* fmt, ...) {
@@ -53,6 +54,7 @@ void ReportStream::format(const char* fmt, ...) {
     char* dst = reserve(static_cast<size_t>(n) + 1);
     std::vsnprintf(dst, static_cast<size_t>(n) + 1, fmt, again);
     commit(static_cast<size_t>(n));
+    if (write_through_) spill();
   }
   va_end(again);
 }

@@ -51,6 +51,9 @@ class NullSink final : public Sink {
 class ReportStream {
  public:
   explicit ReportStream(Sink& sink, size_t capacity = 1 << 16);
+  // What is written from then on goes to the sink at once, each piece as it comes: for a stream
+  // of a few lines that must be on the disk however the rest of the report ends.
+  void write_through() { write_through_ = true; }
   ReportStream(const ReportStream&) = delete;
   ReportStream& operator=(const ReportStream&) = delete;
 
@@ -59,6 +62,7 @@ class ReportStream {
   void put(char c) {
     if (end_ == cap_) spill();
     buf_[end_++] = c;
+    if (write_through_) spill();
   }
   // Room for at least n bytes at the returned address; commit() says how many were used.
   char* reserve(size_t n) {
@@ -85,6 +89,7 @@ class ReportStream {
   size_t cap_;
   size_t end_ = 0;
   bool failed_ = false;
+  bool write_through_ = false;
 };
 
 }  // namespace dump

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 
 namespace fontfile {
 
@@ -67,14 +69,62 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
+// A file in FOLDER that has no name yet (O_TMPFILE): a process killed while writing it (a long
+// plot stopped with Ctrl-C) leaves nothing behind, where a named temporary file would stay. -1
+// where the system or the file system cannot make one, or /proc, through which it is named,
+// is not there; errno then says why.
+int open_unnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  if (::access("/proc/self/fd", X_OK) != 0) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+  (void)folder;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Whether open_unnamed failed because unnamed files cannot be made there, rather than because
+// the folder cannot be written.
+bool unnamed_unsupported(int e) {
+  return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT;
+}
+
+// Gives the unnamed file a name of its own in FOLDER, `.skrib-` and six letters, into `temp`;
+// the errno when it cannot.
+int name_unnamed(int fd, const std::string& folder, std::string& temp) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  std::random_device seed;
+  std::minstd_rand pick(seed());
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = folder + "/.skrib-";
+    for (int i = 0; i < 6; ++i) temp += kLetters[pick() % (sizeof kLetters - 1)];
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 // A new file beside TARGET, renamed over it once it is whole: made, with the mode and owner of
 // `like` (or a new file's when null), written by `fill`, flushed and renamed. `shown` is the
-// name the caller gave. On any failure the new file is removed, also when `fill` throws.
+// name the caller gave. On any failure the new file is removed, also when `fill` throws; where
+// the system allows, it has no name until it is whole, so that nothing stays behind even when
+// the process is killed.
 Status write_new(const std::string& shown, const std::string& target, const struct stat* like,
                  const std::function<Status(int fd)>& fill) {
   const std::string folder = folder_of(target);
-  std::string temp = folder + "/.skrib-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  int fd = open_unnamed(folder);
+  const bool unnamed = fd >= 0;
+  if (!unnamed && unnamed_unsupported(errno)) {
+    temp = folder + "/.skrib-XXXXXX";
+    fd = ::mkstemp(temp.data());
+  }
   if (fd < 0) {
     const int e = errno;
     if (e == ENOENT || e == ENOTDIR)
@@ -87,7 +137,7 @@ Status write_new(const std::string& shown, const std::string& target, const stru
     if (like->st_uid != ::geteuid() || like->st_gid != ::getegid())
       (void)!::fchown(fd, like->st_uid, like->st_gid);  // kept where the user may give it
   } else {
-    // mkstemp makes the file for its owner only; a new file gets what the umask leaves.
+    // The file is made for its owner only; a new file gets what the umask leaves.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
@@ -97,15 +147,17 @@ Status write_new(const std::string& shown, const std::string& target, const stru
     filled = ::fchmod(fd, mode) != 0 ? file_error(shown, errno) : fill(fd);
   } catch (...) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    if (!unnamed) ::unlink(temp.c_str());
     throw;
   }
   int e = 0;
   if (filled && ::fsync(fd) != 0) e = errno;
+  if (filled && e == 0 && unnamed) e = name_unnamed(fd, folder, temp);
+  const bool named = !unnamed || (filled && e == 0);
   e = close_keeping(fd, e);
   if (filled && e == 0 && ::rename(temp.c_str(), target.c_str()) != 0) e = errno;
   if (!filled || e != 0) {
-    ::unlink(temp.c_str());
+    if (named) ::unlink(temp.c_str());
     return filled ? file_error(shown, e) : filled;
   }
   sync_folder(folder);

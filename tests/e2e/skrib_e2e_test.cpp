@@ -406,6 +406,11 @@ TEST(WriteFailures, ClosedPipeEndsQuietly) {
   const fixture::Run r = fixture::run(kSkrib, {font}, closed);
   EXPECT_EQ(r.signal, SIGPIPE);
   EXPECT_EQ(r.err, "");
+  // The output file holds its two value lines all the same, as "skrib FONT OUT | head" leaves it.
+  const std::string output = fixture::temp_dir() + "/pipe-values.txt";
+  const fixture::Run with_file = fixture::run(kSkrib, {font, output}, closed);
+  EXPECT_EQ(with_file.signal, SIGPIPE);
+  EXPECT_EQ(fixture::read_file(output), std::string(kPrefixSize) + kFontSize);
 }
 
 // A report of some 50 MB, long enough that the listing's threads start when it goes into a file:

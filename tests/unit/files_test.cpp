@@ -1,11 +1,15 @@
 // Reading and saving files whole: what read_file says of what it cannot read, and how a save
 // and a backup treat what already has the name.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "fontfile/files.h"
 #include "support/fixture.h"
@@ -65,6 +69,42 @@ TEST(Files, ASaveReplacesAFileWholeKeepingItsModeAndWritesSharedFilesInPlace) {
   ASSERT_FALSE(nowhere.ok());
   EXPECT_EQ(nowhere.error().text(), dir + "/files-missing/out.skf: cannot be made: the folder " +
                                         dir + "/files-missing does not exist");
+}
+
+// A save stopped by a signal halfway through (Ctrl-C in a long plot) leaves the old file as it
+// was and no temporary file beside it; a save that fails leaves none either.
+TEST(Files, ASaveStoppedHalfwayLeavesNothingBehind) {
+  std::string folder = fixture::temp_dir() + "/files-killed-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string out = folder + "/out.gcode";
+  ASSERT_TRUE(fontfile::save_file(out, std::string_view("old")));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)fontfile::save_file_streamed(out, [](const fontfile::Sink& sink) {
+      sink(std::string(1 << 20, 'x'));
+      ::kill(::getpid(), SIGKILL);
+      return true;
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  const auto failed = fontfile::save_file_streamed(
+      out, [](const fontfile::Sink& sink) { return sink("half"), false; });
+  EXPECT_FALSE(failed.ok());
+
+  EXPECT_EQ(text_of(out), "old");
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  ASSERT_NE(dir, nullptr);
+  while (const dirent* entry = ::readdir(dir))
+    if (const std::string name = entry->d_name; name != "." && name != "..") names.push_back(name);
+  ::closedir(dir);
+  EXPECT_EQ(names, std::vector<std::string>{"out.gcode"});
 }
 
 // The backup is a new file in its own name's place, whatever had that name: a link (which
