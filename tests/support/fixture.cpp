@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,14 +53,27 @@ Bytes Font::bytes() const {
   return b;
 }
 
+// The folder goes when the test process ends, made by it and not by a child it forked (a child
+// that exits runs the same exit handlers): each test is a process of its own, and a suite that
+// left its folders behind would fill the disk with a few hundred runs. SKRIB_KEEP_TEST_FILES
+// keeps them, to look at what a failing test wrote.
 std::string temp_dir() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler reads it after the statics are gone.
+  static const std::string* const dir = [] {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/skrib-test-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
+    if (!std::getenv("SKRIB_KEEP_TEST_FILES")) {
+      static const pid_t maker = ::getpid();
+      std::atexit([] {
+        if (::getpid() != maker) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(temp_dir(), ignored);
+      });
+    }
+    return new std::string(tmpl);
   }();
-  return dir;
+  return *dir;
 }
 
 std::string write_temp(const std::string& name, const Bytes& bytes) {
