@@ -90,8 +90,14 @@ std::string shown_number(double v) {
   return s == "-0" ? "0" : s;
 }
 
+std::optional<formats::Error> finite_problem(const char* name, double v) {
+  if (std::isfinite(v)) return std::nullopt;
+  return formats::Error{"", shown_number(v) + " is not a finite number", name};
+}
+
 std::optional<formats::Error> outside_problem(const char* name, double v, double lo, double hi) {
-  if (std::isfinite(v) && v >= lo && v <= hi) return std::nullopt;
+  if (auto e = finite_problem(name, v)) return e;
+  if (v >= lo && v <= hi) return std::nullopt;
   return formats::Error{
       "", shown_number(v) + " is outside " + shown_number(lo) + ".." + shown_number(hi), name};
 }

@@ -16,8 +16,12 @@ inline constexpr double kMostLengthMm = 10000;
 // A number as a message shows it: at most three decimals and no needless zeros ("0.5", "4096",
 // "10000.1"), or four figures when it is too small or too large for that ("1e-300").
 std::string shown_number(double v);
-// "V is outside LO..HI" as an error of the setting NAME, or nothing when V lies within (nan and
-// inf never do).
+// "V is not a finite number" as an error of the setting NAME, or nothing when V is finite.
+// Every floating setting passes here first: a nan compares false with every bound, so that it
+// would slip past a range and reach loops that then never end.
+std::optional<formats::Error> finite_problem(const char* name, double v);
+// "V is outside LO..HI" as an error of the setting NAME, or nothing when V lies within; nan and
+// inf are refused as finite_problem refuses them.
 std::optional<formats::Error> outside_problem(const char* name, double v, double lo, double hi);
 
 // Millimetres, or std::nullopt when the text is not a number with a known unit.

@@ -42,8 +42,43 @@ std::optional<Error> length_problem(const char* name, double mm, Sign sign) {
   return Error{"", shown_number(mm) + " mm is not " + kind + " of at most 10 m", name};
 }
 
+// Every floating setting of the job, each by its name: none may be nan or inf, given or not,
+// whether or not the file's form takes it.
+std::optional<Error> finite_settings_problem(const PlotJob& j) {
+  const PlotSettings& s = j.layout;
+  const MachineParts& p = j.parts;
+  const std::pair<const char*, std::optional<double>> all[] = {
+      {"height", s.height},
+      {"width", s.width},
+      {"letter_spacing", s.letter_spacing},
+      {"line_spacing", s.line_spacing},
+      {"at", j.at ? std::optional(j.at->x) : std::nullopt},
+      {"at", j.at ? std::optional(j.at->y) : std::nullopt},
+      {"circle", j.circle},
+      {"angle", j.angle},
+      {"rotate", j.rotate},
+      {"gap", j.gap},
+      {"page", j.page ? std::optional(j.page->width) : std::nullopt},
+      {"page", j.page ? std::optional(j.page->height) : std::nullopt},
+      {"margin", j.margin},
+      {"pen_width", j.pen_width},
+      {"dwell", p.dwell},
+      {"power", p.power},
+      {"feed", p.feed},
+      {"travel_feed", p.travel_feed}};
+  for (const auto& [name, v] : all)
+    if (v)
+      if (auto e = finite_problem(name, *v)) return e;
+  if (j.along)
+    for (const Vec2& q : *j.along)
+      if (!std::isfinite(q.x) || !std::isfinite(q.y))
+        return Error{"", "the path has a point that is not a finite number", "along"};
+  return std::nullopt;
+}
+
 std::optional<Error> settings_problem(const PlotJob& j) {
   const PlotSettings& s = j.layout;
+  if (auto e = finite_settings_problem(j)) return e;
   for (auto e :
        {length_problem("height", s.height, Sign::kPositive),
         s.width == 0 ? std::nullopt : length_problem("width", s.width, Sign::kPositive),
@@ -191,6 +226,7 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
                        "inside out; give more than " +
                        shown_number(std::max(letter, j.inside ? ink.y1 : -ink.y0)) + " mm",
                    "circle"};
+    if (auto e = outside_problem("angle", j.angle, -360, 360)) return e;
     CircleText c;
     c.radius = r;
     c.angle = j.angle;
@@ -352,6 +388,11 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
     return Error{"", "draws no line in " + job.font_name + "; there is nothing to plot", "text"};
   Frame frame{0, 0, p.frame_width, p.ink_height};
   if (auto e = shape(p, job, font_metrics(font), frame)) return *e;
+  // The settings are finite and bounded, so every point is; this holds it for the ordering,
+  // whose searches a nan would never let end.
+  for (const Vec2& q : p.runs.points())
+    if (!std::isfinite(q.x) || !std::isfinite(q.y))
+      return Error{"", "the drawing has a point that is not a finite number; nothing is plotted"};
   p.frame_width = frame.width();
   p.ink_height = frame.height();
   if (page)

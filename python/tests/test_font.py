@@ -388,6 +388,8 @@ def test_plot_runs_are_the_gcodes_pen_down_paths():
      ({"at": (1e308, 0)}, ValueError, r"^at: 1e\+308 mm is not a length of at most 10 m$"),
      ({"page": (30, 30)}, ValueError, r"^page: the text, "),
      ({"order": "best"}, ValueError, r'^order: "best" is not optimized, nearest or as-drawn$'),
+     ({"circle": "40mm", "angle": float("nan")}, ValueError, r"^angle: nan is not a finite number$"),
+     ({"gap": float("inf")}, ValueError, r"^gap: inf is not a finite number$"),
      ({"height": [1]}, TypeError, r"^height is a number of mm or a str with a unit, not list$")],
 )
 def test_plot_errors_name_the_argument(options, error, message):

@@ -552,6 +552,11 @@ TEST(Plot, BadInputNamesTheOptionFailsAndWritesNothing) {
        "bad.hpgl"},
       {"line_spacing", {"AB", "--line-spacing", "0"}, "--line-spacing: 0 is outside 0.01..100"},
       {"feed_word", {"AB", "--feed", "fast"}, "--feed: fast is not a number"},
+      // A nan angle on a circle laid the text out at nan and the ordering never ended.
+      {"angle_nan",
+       {"AB", "--circle", "40mm", "--angle", "nan"},
+       "strokefont plot: --angle: nan is not a finite number"},
+      {"rotate_inf", {"AB", "--rotate", "-inf"}, "strokefont plot: --rotate: -inf is not a finite"},
       {"negative_margin", {"AB", "--margin", "-1"}, "--margin: -1 mm is not a length, not neg"},
       {"empty_text", {""}, "strokefont plot: TEXT is empty"},
       {"empty_text_file", {"--text-file", "EMPTY"}, "plot-empty.txt: is empty"},

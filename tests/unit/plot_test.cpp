@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "draw/plot_job.h"
 #include "draw/plot_order.h"
 #include "draw/plot_output.h"
+#include "draw/render_job.h"
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/hershey.h"
@@ -209,6 +211,72 @@ TEST(PlotJob, SettingsOutOfRangeNameTheSetting) {
     const auto r = draw::plot_job(sample_font(), text, job);
     ASSERT_FALSE(r.ok()) << c.where;
     EXPECT_EQ(r.error().parameter, c.where) << r.error().text();
+  }
+}
+
+// nan and inf in any floating setting are refused by name before anything is laid out or
+// ordered, whether or not the setting is of use to the job (an angle without a circle, a gap
+// without copies): a nan passes every range and would never let a loop end.
+TEST(PlotJob, EveryFloatingSettingRefusesNanAndInfinity) {
+  using Set = void (*)(draw::PlotJob&, double);
+  const std::pair<const char*, Set> plot_cases[] = {
+      {"height", [](draw::PlotJob& j, double v) { j.layout.height = v; }},
+      {"width", [](draw::PlotJob& j, double v) { j.layout.width = v; }},
+      {"letter_spacing", [](draw::PlotJob& j, double v) { j.layout.letter_spacing = v; }},
+      {"line_spacing", [](draw::PlotJob& j, double v) { j.layout.line_spacing = v; }},
+      {"at",
+       [](draw::PlotJob& j, double v) {
+         j.at = {1, v};
+       }},
+      {"circle", [](draw::PlotJob& j, double v) { j.circle = v; }},
+      {"angle",
+       [](draw::PlotJob& j, double v) {
+         j.circle = 40;
+         j.angle = v;
+       }},
+      {"angle", [](draw::PlotJob& j, double v) { j.angle = v; }},
+      {"rotate", [](draw::PlotJob& j, double v) { j.rotate = v; }},
+      {"gap", [](draw::PlotJob& j, double v) { j.gap = v; }},
+      {"page",
+       [](draw::PlotJob& j, double v) {
+         j.page = draw::PageSize{v, 100};
+       }},
+      {"margin", [](draw::PlotJob& j, double v) { j.margin = v; }},
+      {"pen_width", [](draw::PlotJob& j, double v) { j.pen_width = v; }},
+      {"dwell", [](draw::PlotJob& j, double v) { j.parts.dwell = v; }},
+      {"feed", [](draw::PlotJob& j, double v) { j.parts.feed = v; }},
+      {"travel_feed", [](draw::PlotJob& j, double v) { j.parts.travel_feed = v; }},
+      {"along",
+       [](draw::PlotJob& j, double v) {
+         j.along = {{0, 0}, {v, 10}};
+       }},
+  };
+  using SetRender = void (*)(draw::RenderJob&, double);
+  const std::pair<const char*, SetRender> render_cases[] = {
+      {"size", [](draw::RenderJob& j, double v) { j.picture.size = v; }},
+      {"weight", [](draw::RenderJob& j, double v) { j.picture.weight = v; }},
+      {"width", [](draw::RenderJob& j, double v) { j.width = v; }},
+      {"letter_spacing", [](draw::RenderJob& j, double v) { j.letter_spacing = v; }},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double v : {std::nan(""), inf, -inf}) {
+    for (const auto& [name, set] : plot_cases) {
+      draw::PlotJob job;
+      set(job, v);
+      const auto r = draw::plot_job(sample_font(), "HI", job);
+      ASSERT_FALSE(r.ok()) << name << " " << v;
+      EXPECT_EQ(r.error().parameter, name) << r.error().text();
+      EXPECT_NE(r.error().message.find("not a finite number"), std::string::npos)
+          << r.error().text();
+    }
+    for (const auto& [name, set] : render_cases) {
+      draw::RenderJob job;
+      set(job, v);
+      const auto r = draw::render_job(sample_font(), "HI", job);
+      ASSERT_FALSE(r.ok()) << name << " " << v;
+      EXPECT_EQ(r.error().text(),
+                std::string(name) + ": " + draw::shown_number(v) + " is not a finite number");
+    }
   }
 }
 
