@@ -71,7 +71,7 @@ TEST(Messages, ArgumentErrorsNameTheSubcommandAndPlainRanges) {
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--weight", "1e308"},
        "strokefont render: --weight: 1e308 is outside 0.01..64"},
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--size", "nan"},
-       "strokefont render: --size: nan is outside 1..4096"},
+       "strokefont render: --size: nan is not a finite number"},
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--size", "big"},
        "strokefont render: --size: big is not a number"},
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--fg", "mauve"},
