@@ -515,6 +515,7 @@ test('a selection: band, Shift+click, Ctrl+A; dragged, moved, mirrored, scaled, 
 test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between two tabs of two fonts; not strokes refused', async () => {
   // Two tabs of one browser share its clipboard.
   const context = await browser.newContext({ viewport: { width: 1400, height: 860 } });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const first = await openEditor('clip-sans.skf', { context });
   const second = await openEditor('clip-made.skf', { context, newArgs: ['--cap', '14', '--dec', '-4'] });
   const [a, b, made] = [first.page, second.page, second.font];
@@ -544,7 +545,8 @@ test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between
   await b.focus('#canvas');
   await b.keyboard.press('Control+V');
   assert.equal(await opsOf(b), `M2,6 L8,6 ${h}`);
-  // Within a glyph: the bar cut and pasted back, then into I; undo takes the paste back.
+  // Within a glyph: the bar cut and pasted back, then into I by the buttons (which ask the
+  // browser for the clipboard); undo takes the second paste back.
   await b.keyboard.press('Escape');
   const barB = await gridToScreen(b, 5, 6);
   await b.mouse.click(barB.x, barB.y);
@@ -552,10 +554,13 @@ test('the clipboard: copy, cut and paste in a glyph, between glyphs, and between
   assert.equal(await opsOf(b), h);
   await b.keyboard.press('Control+V');
   assert.equal(await opsOf(b), `${h} M2,6 L8,6`);
+  await b.click('[data-action="copy"]');
+  await b.waitForFunction(() => /^Copied 1 segment$/.test(document.getElementById('status').textContent));
   await b.click('#sheet [data-code="0x49"]');
-  await b.focus('#canvas');
-  await b.keyboard.press('Control+V');
-  await b.keyboard.press('Control+V');
+  for (const n of [2, 4]) {
+    await b.click('[data-action="paste"]');
+    await b.waitForFunction((length) => window.editorState().ops.length === length, n);
+  }
   await b.keyboard.press('Control+Z');
   assert.equal(await opsOf(b), 'M2,6 L8,6');
 
@@ -615,17 +620,19 @@ test("the font's own code page without --encoding; the range widened to the form
   // A glyph below the old first code.
   await page.click('#sheet [data-code="0x10"]');
   await drawLine(page, [[1, 1], [2, 2]]);
+  // Continued from its end, saved as one line.
+  await drawLine(page, [[2, 2], [3, 1]]);
   // Undoing the glyphs leaves the range as it was widened.
-  for (let k = 0; k < 3; k++) await page.click('#undo');
+  for (let k = 0; k < 4; k++) await page.click('#undo');
   assert.equal(await page.locator('#sheet [data-code]').count(), 0xff - 0x10 + 1);
-  for (let k = 0; k < 3; k++) await page.click('#redo');
+  for (let k = 0; k < 4; k++) await page.click('#redo');
 
   await saveAndWait(page);
   const form = exportJson(font);
   assert.equal(form.encoding, 'koi8-r');
   assert.equal(form.header.first, 0x10);
   assert.equal(form.header.nchrs, 0xff - 0x10 + 1);
-  assert.deepEqual(form.glyphs.map((g) => [g.code, g.strokes]), [['0x10', 'M1,1 L2,2'], ['0x20', ''], ['0xf6', 'M0,0 L6,14']]);
+  assert.deepEqual(form.glyphs.map((g) => [g.code, g.strokes]), [['0x10', 'M1,1 L2,2 L3,1'], ['0x20', ''], ['0xf6', 'M0,0 L6,14']]);
   await page.close();
   await stop(server);
   assert.deepEqual(errors, []);
