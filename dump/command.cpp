@@ -112,7 +112,7 @@ int run_skrib(int argc, const char* const* argv, FdSink& stdout_sink, FdSink& st
     return kStatusFailure;
   }
 
-  std::optional<fontfile::FileInput> ffile = fontfile::FileInput::open(argv[1]);
+  fontfile::Result<fontfile::FileInput> ffile = fontfile::FileInput::open(argv[1]);
   if (!ffile) {
     err.format("\nLumivex: Can not open input file %s.\n", argv[1]);
     err.flush();

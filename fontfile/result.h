@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -145,11 +144,6 @@ class Result {
   const T* operator->() const { return &std::get<0>(v_); }
   T* operator->() { return &std::get<0>(v_); }
   const Error& error() const { return std::get<1>(v_); }
-  // The value alone, for a caller that says its own message whatever the error.
-  operator std::optional<T>() && {  // NOLINT(google-explicit-constructor)
-    if (!ok()) return std::nullopt;
-    return std::get<0>(std::move(v_));
-  }
 
  private:
   std::variant<T, Error> v_;
