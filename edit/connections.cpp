@@ -6,10 +6,25 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <boost/asio/error.hpp>
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
+#include <boost/beast/http/write.hpp>
+#include <cerrno>
 #include <condition_variable>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <string>
@@ -160,17 +175,29 @@ struct BoundedServer::Table {
 
 namespace {
 
-// One connection's reads and writes for httplib, each bounded in time, a request's reads also
-// by its deadline; it tells the table when a request begins and when its answer does.
-class TimedStream final : public httplib::Stream {
+namespace beast = boost::beast;
+using beast::error_code;
+
+// One connection's reads and writes, each bounded in time, a request's reads also by its
+// deadline; it tells the table when a request begins and when its answer does. A stream as
+// Beast's reads and writes take one.
+class TimedStream {
  public:
   TimedStream(int fd, Connection* c, BoundedServer::Table& table)
       : fd_(fd), connection_(c), table_(table) {}
 
-  // Before each request: whether its first byte comes within the idle time.
-  bool await_request() {
-    if (pos_ < len_) return true;  // the next request came with the last one
-    return wait_for(fd_, POLLIN, Clock::now() + table_.limits.idle);
+  // Before each request: whether its first byte comes within the idle time (or came already,
+  // BUFFERED behind the last one).
+  bool await_request(bool buffered) {
+    return buffered || wait_for(fd_, POLLIN, Clock::now() + table_.limits.idle);
+  }
+
+  // Its line and headers in: from here on the request is being answered.
+  void answering() {
+    if (phase_ == Phase::kAnswering) return;
+    if (phase_ == Phase::kWaiting) begin();  // it came whole with the request before
+    phase_ = Phase::kAnswering;
+    table_.enter(connection_, Phase::kAnswering);
   }
 
   void answered() {
@@ -178,91 +205,92 @@ class TimedStream final : public httplib::Stream {
     table_.enter(connection_, Phase::kWaiting);
   }
 
-  bool is_readable() const override { return pos_ < len_ || wait_for(fd_, POLLIN, read_until()); }
-  bool is_writable() const override {
-    return wait_for(fd_, POLLOUT, Clock::now() + table_.limits.io);
-  }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (pos_ == len_ && !fill()) return -1;
-    const size_t n = std::min(size, len_ - pos_);
-    std::copy_n(buffer_ + pos_, n, ptr);
-    pos_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    answering();
-    if (!is_writable()) return -1;
-    for (;;) {
-      const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-      if (n >= 0 || errno != EINTR) return n;
-    }
-  }
-
-  // httplib asks for the peer's address once it has read a request's line and headers, before
-  // it reads the body or routes it: from then on the request is being answered.
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    answering();
-    ip = peer_address(fd_, &port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    char text[INET_ADDRSTRLEN] = "";
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-      ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
-      port = ntohs(addr.sin_port);
-    }
-    ip = text;
-  }
-  socket_t socket() const override { return fd_; }
-
- private:
-  Clock::time_point read_until() const {
-    const auto io = Clock::now() + table_.limits.io;
-    return phase_ == Phase::kWaiting ? io : std::min(io, deadline_);
-  }
-
-  void answering() const {
-    if (phase_ == Phase::kAnswering) return;
-    phase_ = Phase::kAnswering;
-    table_.enter(connection_, Phase::kAnswering);
-  }
-
-  bool fill() {
+  template <class MutableBuffers>
+  size_t read_some(const MutableBuffers& buffers, error_code& ec) {
+    ec = {};
     if (phase_ == Phase::kWaiting) {
-      // The first read of a request starts its deadline; those of its body come after it
-      // is being answered.
+      // The first read of a request starts its deadline.
+      begin();
       phase_ = Phase::kReading;
-      deadline_ = Clock::now() + table_.limits.request;
       table_.enter(connection_, Phase::kReading);
     }
-    if (!wait_for(fd_, POLLIN, read_until())) return false;
-    ssize_t n;
-    do n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
-    pos_ = 0;
-    len_ = static_cast<size_t>(n);
-    return true;
+    const auto io = Clock::now() + table_.limits.io;
+    if (!wait_for(fd_, POLLIN, std::min(io, deadline_))) {
+      ec = boost::asio::error::timed_out;
+      return 0;
+    }
+    for (const auto b : beast::buffers_range_ref(buffers)) {
+      if (b.size() == 0) continue;
+      ssize_t n;
+      do n = ::recv(fd_, b.data(), b.size(), 0);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) ec.assign(errno, boost::system::system_category());
+      if (n == 0) ec = boost::asio::error::eof;
+      return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    return 0;
   }
+  template <class MutableBuffers>
+  size_t read_some(const MutableBuffers& buffers) {
+    error_code ec;
+    const size_t n = read_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+
+  template <class ConstBuffers>
+  size_t write_some(const ConstBuffers& buffers, error_code& ec) {
+    ec = {};
+    answering();
+    std::array<iovec, 16> parts{};
+    size_t count = 0;
+    for (const auto b : beast::buffers_range_ref(buffers)) {
+      if (count == parts.size()) break;
+      if (b.size() == 0) continue;
+      parts[count++] = {const_cast<void*>(b.data()), b.size()};
+    }
+    if (count == 0) return 0;
+    if (!wait_for(fd_, POLLOUT, Clock::now() + table_.limits.io)) {
+      ec = boost::asio::error::timed_out;
+      return 0;
+    }
+    msghdr m{};
+    m.msg_iov = parts.data();
+    m.msg_iovlen = count;
+    ssize_t n;
+    do n = ::sendmsg(fd_, &m, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      ec.assign(errno, boost::system::system_category());
+      return 0;
+    }
+    return static_cast<size_t>(n);
+  }
+  template <class ConstBuffers>
+  size_t write_some(const ConstBuffers& buffers) {
+    error_code ec;
+    const size_t n = write_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+
+ private:
+  void begin() { deadline_ = Clock::now() + table_.limits.request; }
 
   int fd_;
   Connection* connection_;
   BoundedServer::Table& table_;
-  mutable Phase phase_ = Phase::kWaiting;  // changes on reads and writes, and on being asked
-  Clock::time_point deadline_;
-  char buffer_[4096];
-  size_t pos_ = 0, len_ = 0;
+  Phase phase_ = Phase::kWaiting;
+  Clock::time_point deadline_ = Clock::time_point::max();
 };
 
 // A thread for each connection, at most `max` at once: the listener waits for room.
-class ConnectionThreads final : public httplib::TaskQueue {
+class ConnectionThreads {
  public:
   ConnectionThreads(size_t max, BoundedServer::Table& table) : max_(max), table_(table) {}
+  ~ConnectionThreads() { shutdown(); }
 
-  void enqueue(std::function<void()> fn) override {
+  void enqueue(std::function<void()> fn) {
     std::unique_lock lock(mutex_);
     join_ended();
     room_.wait(lock, [this] { return running_ < max_; });
@@ -283,7 +311,7 @@ class ConnectionThreads final : public httplib::TaskQueue {
     }
   }
 
-  void shutdown() override {
+  void shutdown() {
     table_.close_unanswered();
     std::unique_lock lock(mutex_);
     room_.wait(lock, [this] { return running_ == 0; });
@@ -314,39 +342,213 @@ class ConnectionThreads final : public httplib::TaskQueue {
   std::vector<std::thread::id> ended_;
 };
 
+using Parser = http::request_parser<http::buffer_body>;
+
+// How much of a body no handler asked for is read and let go, so that the next request on the
+// connection is found; past it the connection is closed.
+constexpr size_t kMostDrained = 1u << 20;
+
+// Whether a read failed because the connection ended or went quiet, rather than because of
+// what it sent: then nothing is answered.
+bool connection_gone(const error_code& ec) {
+  return ec == http::error::end_of_stream || ec == http::error::partial_message ||
+         ec == boost::asio::error::eof || ec == boost::asio::error::timed_out ||
+         ec.category() == boost::system::system_category();
+}
+
+// What a body that could not be read is said to be.
+std::string malformed_body(const error_code& ec) {
+  if (ec == http::error::bad_chunk || ec == http::error::bad_chunk_extension)
+    return "the chunked body is malformed: a chunk size that is no hexadecimal number, or a "
+           "chunk that does not end where its size says";
+  if (connection_gone(ec)) return "the body ends before its length";
+  return "the body cannot be read: " + ec.message();
+}
+
+// One request's body through PARSER, kept up to KEEP bytes and read on up to DRAIN.
+Body read_body(TimedStream& stream, beast::flat_buffer& buffer, Parser& parser, size_t keep,
+               size_t drain) {
+  Body body;
+  if (const auto length = parser.content_length(); length && *length > drain) {
+    body.status = Body::Status::kTooLarge;
+    return body;
+  }
+  // A client that waits to be told to send its body (curl does past 1 MB) is told so.
+  if (beast::iequals(parser.get()[http::field::expect], "100-continue") && !parser.is_done()) {
+    http::response<http::empty_body> go{http::status::continue_, parser.get().version()};
+    error_code ec;
+    http::write(stream, go, ec);
+    if (ec) {
+      body.status = Body::Status::kMalformed;
+      body.why = malformed_body(ec);
+      return body;
+    }
+  }
+  size_t seen = 0;
+  std::array<char, 16384> chunk;
+  while (!parser.is_done()) {
+    parser.get().body().data = chunk.data();
+    parser.get().body().size = chunk.size();
+    error_code ec;
+    http::read(stream, buffer, parser, ec);
+    if (ec == http::error::need_buffer) ec = {};
+    if (ec) {
+      body.status = Body::Status::kMalformed;
+      body.why = malformed_body(ec);
+      return body;
+    }
+    const size_t got = chunk.size() - parser.get().body().size;
+    if (got > drain - seen) {
+      body.status = Body::Status::kTooLarge;
+      return body;
+    }
+    seen += got;
+    if (seen <= keep) body.bytes.append(chunk.data(), got);
+  }
+  if (seen > keep) {
+    body.status = Body::Status::kTooLarge;
+    body.bytes.clear();
+  }
+  return body;
+}
+
+// The answer to a request whose line or headers could not be read.
+Answer unreadable_request(const error_code& ec) {
+  const bool long_head = ec == http::error::header_limit;
+  Answer res{long_head ? http::status::request_header_fields_too_large : http::status::bad_request,
+             11};
+  res.set(http::field::content_type, "application/json; charset=utf-8");
+  // Beast's words for what it found ("bad method", "bad field") hold no quote.
+  res.body() = long_head ? R"({"error": "the request's line and headers are too long"})"
+                         : R"({"error": "the request's line or headers are malformed: )" +
+                               ec.message() + "\"}";
+  return res;
+}
+
 }  // namespace
 
-BoundedServer::BoundedServer(ConnectionLimits limits)
-    : limits_(limits), table_(std::make_unique<Table>(limits)) {
-  new_task_queue = [this] { return new ConnectionThreads(limits_.threads, *table_); };
+struct BoundedServer::State {
+  Handler handler;
+  int listener = -1;
+  std::atomic<bool> serving{false}, stopping{false};
+};
+
+BoundedServer::BoundedServer(Handler handler, ConnectionLimits limits)
+    : limits_(limits), table_(std::make_unique<Table>(limits)), state_(std::make_unique<State>()) {
+  state_->handler = std::move(handler);
 }
 
-BoundedServer::~BoundedServer() = default;
-
-void BoundedServer::widen_backlog() {
-  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, limits_.backlog);
+BoundedServer::~BoundedServer() {
+  if (state_->listener >= 0) ::close(state_->listener);
 }
 
-bool BoundedServer::process_and_close_socket(socket_t sock) {
-  // An answer's header and body go out as two writes; without this the second waits for the
-  // browser's delayed acknowledgement of the first (some 40 ms on loopback).
+std::optional<uint16_t> BoundedServer::bind(const char* address, uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  // SO_REUSEADDR only, so that a port just left in TIME_WAIT can be taken again; with
+  // SO_REUSEPORT a second server (of the same user) would bind the same port and take part of
+  // its connections.
   const int yes = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  bool served = false;
-  if (Connection* c = table_->admit(sock, peer_address(sock))) {
-    TimedStream stream(sock, c, *table_);
-    for (size_t n = limits_.requests; n > 0 && svr_sock_ != INVALID_SOCKET; --n) {
-      if (!stream.await_request()) break;
-      bool closed = false;
-      served = process_request(stream, n == 1, closed, nullptr);
-      if (!served || closed) break;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  socklen_t len = sizeof addr;
+  if (::inet_pton(AF_INET, address, &addr.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(fd, limits_.backlog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (state_->listener >= 0) ::close(state_->listener);
+  state_->listener = fd;
+  return ntohs(addr.sin_port);
+}
+
+bool BoundedServer::run() {
+  if (state_->listener < 0) return false;
+  {
+    ConnectionThreads threads(limits_.threads, *table_);
+    state_->serving = true;
+    while (!state_->stopping) {
+      const int fd = ::accept4(state_->listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        threads.enqueue([this, fd] { serve(fd); });
+        continue;
+      }
+      if (state_->stopping || errno == EINVAL || errno == EBADF) break;
+      // Out of descriptors or memory for a moment: a pause, not a spin.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    threads.shutdown();
+  }
+  state_->serving = false;
+  return true;
+}
+
+bool BoundedServer::running() const {
+  return state_->serving;
+}
+
+void BoundedServer::stop() {
+  state_->stopping = true;
+  // Wakes the listener's accept.
+  if (state_->listener >= 0) ::shutdown(state_->listener, SHUT_RDWR);
+}
+
+void BoundedServer::serve(int fd) {
+  // An answer's header and body may go out as two writes; without this the second waits for
+  // the browser's delayed acknowledgement of the first (some 40 ms on loopback).
+  const int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  if (Connection* c = table_->admit(fd, peer_address(fd))) {
+    TimedStream stream(fd, c, *table_);
+    beast::flat_buffer buffer;  // what came beyond one request belongs to the next
+    for (size_t n = limits_.requests; n > 0 && !state_->stopping; --n) {
+      if (!stream.await_request(buffer.size() > 0)) break;
+      Parser parser;
+      parser.header_limit(static_cast<uint32_t>(limits_.header_bytes));
+      // read_body bounds what is kept and what is read (none would refuse every length, as
+      // Beast compares a length with an unset limit).
+      parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+      error_code ec;
+      http::read_header(stream, buffer, parser, ec);
+      if (ec) {
+        if (!connection_gone(ec)) {
+          Answer res = unreadable_request(ec);
+          res.keep_alive(false);
+          res.prepare_payload();
+          http::write(stream, res, ec);
+        }
+        break;
+      }
+      stream.answering();
+      const auto& head = parser.get();
+      bool read = false;
+      Request req{head, [&](size_t keep, size_t drain) {
+                    read = true;
+                    return read_body(stream, buffer, parser, keep, drain);
+                  }};
+      Answer res{http::status::ok, head.version()};
+      state_->handler(req, res);
+      if (!read) read_body(stream, buffer, parser, 0, kMostDrained);
+      // Only a body read to its end leaves the next request where it starts.
+      res.keep_alive(parser.is_done() && head.keep_alive() && n > 1 && !state_->stopping);
+      res.prepare_payload();
+      http::response_serializer<http::string_body> out{res};
+      if (head.method() == http::verb::head)
+        http::write_header(stream, out, ec);
+      else
+        http::write(stream, out, ec);
+      if (ec || !res.keep_alive()) break;
       stream.answered();
     }
     table_->leave(c);
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return served;
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
 }
 
 }  // namespace edit

@@ -1,6 +1,5 @@
 #include "edit/server.h"
 
-#include <httplib.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,20 +34,21 @@ bool same_secret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-void refuse(httplib::Response& res, int status, std::string_view why) {
-  res.status = status;
-  res.set_content("{\"error\": \"" + std::string(why) + "\"}", kJson);
+void refuse(Answer& res, unsigned status, std::string_view why) {
+  res.result(status);
+  res.set(http::field::content_type, kJson);
+  res.body() = "{\"error\": \"" + std::string(why) + "\"}";
 }
 
 // What every answer carries: nothing cached (the font changes), no type guessing, and the page
 // may not be framed by another site nor load anything but its own files.
-void set_common_headers(httplib::Response& res) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Referrer-Policy", "no-referrer");
-  res.set_header("Content-Security-Policy",
-                 "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-                 "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+void set_common_headers(Answer& res) {
+  res.set(http::field::cache_control, "no-store");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Referrer-Policy", "no-referrer");
+  res.set("Content-Security-Policy",
+          "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+          "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
 }
 
 }  // namespace
@@ -74,7 +73,33 @@ std::string random_token() {
   return out;
 }
 
+namespace {
+
+// The methods that `path` answers ("" if none): the page's files and the API's reads are
+// read-only, the font is also written.
+std::string_view methods_of(std::string_view path) {
+  if (path == "/api/font") return "GET, HEAD, PUT";
+  if (path == "/api/check" || path == "/api/format" || path == "/") return "GET, HEAD";
+  for (const Asset& a : page_assets())
+    if (path == a.path) return "GET, HEAD";
+  return "";
+}
+
+const Asset* asset_at(std::string_view path) {
+  if (path == "/") path = "/index.html";
+  for (const Asset& a : page_assets())
+    if (path == a.path) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
 struct Server::Impl {
+  explicit Impl(std::string t, Handlers h)
+      : token(std::move(t)),
+        handlers(std::move(h)),
+        http([this](Request& req, Answer& res) { answer(req, res); }) {}
+
   std::string token;
   Handlers handlers;
   BoundedServer http;
@@ -83,197 +108,117 @@ struct Server::Impl {
   // The two names of this server, "127.0.0.1:PORT" and "localhost:PORT", made once.
   std::string own_host, own_name;
 
-  bool host_is_ours(const httplib::Request& req) const {
-    const std::string host = req.get_header_value("Host");
+  bool host_is_ours(const Request& req) const {
+    const std::string_view host = req.head["Host"];
     return host == own_host || host == own_name;
   }
 
-  bool origin_is_pages(const httplib::Request& req) const {
-    if (!req.has_header("Origin")) return false;
-    const std::string origin = req.get_header_value("Origin");
-    const std::string_view scheme = "http://";
-    return origin.size() > scheme.size() && origin.compare(0, scheme.size(), scheme) == 0 &&
-           std::string_view(origin).substr(scheme.size()) == req.get_header_value("Host");
+  static bool origin_is_pages(const Request& req) {
+    const auto origin = req.head.find("Origin");
+    if (origin == req.head.end()) return false;
+    const std::string_view value = origin->value(), scheme = "http://";
+    return value.size() > scheme.size() && value.substr(0, scheme.size()) == scheme &&
+           value.substr(scheme.size()) == req.head["Host"];
   }
 
-  bool has_token(const httplib::Request& req) const {
-    const std::string auth = req.get_header_value("Authorization");
+  bool has_token(const Request& req) const {
+    const std::string_view auth = req.head["Authorization"];
     constexpr std::string_view kBearer = "Bearer ";
-    return auth.size() > kBearer.size() && auth.compare(0, kBearer.size(), kBearer) == 0 &&
-           same_secret(std::string_view(auth).substr(kBearer.size()), token);
+    return auth.size() > kBearer.size() && auth.substr(0, kBearer.size()) == kBearer &&
+           same_secret(auth.substr(kBearer.size()), token);
   }
 
-  // The methods that `path` answers ("" if none): the page's files and the API's reads are
-  // read-only, the font is also written.
-  static std::string_view methods_of(const std::string& path) {
-    if (path == "/api/font") return "GET, HEAD, PUT";
-    if (path == "/api/check" || path == "/api/format" || path == "/") return "GET, HEAD";
-    for (const Asset& a : page_assets())
-      if (path == a.path) return "GET, HEAD";
-    return "";
+  static void answer_options(Answer& res, std::string_view allowed) {
+    res.result(http::status::no_content);
+    res.set(http::field::allow, allowed);
   }
 
-  static httplib::Server::HandlerResponse answer_options(httplib::Response& res,
-                                                         std::string_view allowed) {
-    res.status = 204;
-    res.set_header("Allow", std::string(allowed));
-    return httplib::Server::HandlerResponse::Handled;
-  }
-
-  // Runs before the body is read, so that a refused request is not read at all.
-  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    set_common_headers(res);
+  // Before anything is read of the body, so that a refused request is not taken in: whether
+  // the request was answered here.
+  bool refused(const Request& req, std::string_view path, Answer& res) {
     if (!host_is_ours(req)) {
       refuse(res, 403, "the Host header does not name this server");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     }
+    const std::string_view method = req.head.method_string();
     // OPTIONS asks what may be done, and changes nothing: answered with the methods, never
     // refused as a write. It grants no other site anything (no Access-Control header), so a
     // browser's preflight for a request from another page still fails.
-    if (req.method == "OPTIONS" && req.path == "*") return answer_options(res, "GET, HEAD, PUT");
-    const bool api = req.path.rfind("/api/", 0) == 0;
+    if (method == "OPTIONS" && req.head.target() == "*") {
+      answer_options(res, "GET, HEAD, PUT");
+      return true;
+    }
+    const bool api = path.substr(0, 5) == "/api/";
     if (api && !has_token(req)) {
-      res.set_header("WWW-Authenticate", "Bearer");
+      res.set(http::field::www_authenticate, "Bearer");
       refuse(res, 401, "no valid token: open the address the command printed");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     }
-    if (req.method == "OPTIONS") {
-      const std::string_view allowed = methods_of(req.path);
-      if (allowed.empty()) {
+    if (method == "OPTIONS") {
+      const std::string_view allowed = methods_of(path);
+      if (allowed.empty())
         refuse(res, 404, "no such thing");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      return answer_options(res, allowed);
+      else
+        answer_options(res, allowed);
+      return true;
     }
-    if (req.method != "GET" && req.method != "HEAD" && !origin_is_pages(req)) {
+    if (method != "GET" && method != "HEAD" && !origin_is_pages(req)) {
       refuse(res, 403, "a write must come from the editor's own page");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return false;
   }
 
-  // With its charset the type is not one the library compresses (see the page's files).
-  static void send(httplib::Response& res, const Reply& r) {
-    res.status = r.status;
-    if (!r.version.empty()) res.set_header("ETag", r.version);
-    res.set_content(r.body, kJson);
+  static void send(Answer& res, const Reply& r) {
+    res.result(static_cast<unsigned>(r.status));
+    if (!r.version.empty()) res.set(http::field::etag, r.version);
+    res.set(http::field::content_type, kJson);
+    res.body() = r.body;
   }
 
   // The body as it comes, Content-Length or chunked, kept up to kMaxBody. A longer body is
   // read on to its end (up to a bound, else the connection is dropped) so that the sender
-  // hears 413 rather than a reset, but not kept. A body that cannot be read to its end (a chunk
-  // size that is no hexadecimal number, a body cut short) is answered 400, as what it is.
-  struct Body {
-    std::string bytes;
-    int status = 200;  // 200, 400 or 413
-  };
-  static Body read_body(const httplib::Request& req, const httplib::ContentReader& reader) {
-    Body body;
-    size_t seen = 0;
-    bool beyond_drain = false;
-    const bool whole = reader([&](const char* data, size_t length) {
-      if (length > kMaxDrained - seen) {
-        beyond_drain = true;
-        return false;
-      }
-      seen += length;
-      if (seen <= kMaxBody) body.bytes.append(data, length);
-      return true;
-    });
-    // The library refuses a Content-Length beyond the bound before any of it is read.
-    if (beyond_drain || seen > kMaxBody ||
-        (!is_chunked(req) && req.get_header_value<uint64_t>("Content-Length") > kMaxBody))
-      body.status = 413;
-    else if (!whole)
-      body.status = 400;
-    if (body.status == 400)
-      body.bytes = is_chunked(req)
-                       ? "the chunked body is malformed: a chunk size that is no hexadecimal "
-                         "number, or a body that ends before its last chunk"
-                       : "the body ends before its Content-Length";
-    return body;
+  // hears 413 rather than a reset, but not kept; one that cannot be read (a chunk size that
+  // is no hexadecimal number, a body cut short) is answered 400, with what is wrong.
+  void put_font(Request& req, Answer& res) {
+    const Body body = req.read_body(kMaxBody, kMaxDrained);
+    if (body.status == Body::Status::kTooLarge) return refuse(res, 413, "the request is too large");
+    if (body.status == Body::Status::kMalformed) return refuse(res, 400, body.why);
+    send(res, handlers.put_font(body.bytes, req.head["If-Match"]));
   }
 
-  static bool is_chunked(const httplib::Request& req) {
-    std::string coding = req.get_header_value("Transfer-Encoding");
-    std::transform(coding.begin(), coding.end(), coding.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return coding.find("chunked") != std::string::npos;
-  }
-
-  void add_routes() {
-    http.set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
-    http.set_payload_max_length(kMaxBody);
-    // The library's default also sets SO_REUSEPORT, with which a second server (of the same
-    // user) binds the same port and takes part of its connections. Only SO_REUSEADDR here, so
-    // that a port in use is refused and a port just left in TIME_WAIT is not.
-    http.set_socket_options([](socket_t sock) {
-      const int yes = 1;
-      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    for (const Asset& a : page_assets()) {
-      const std::string path(a.path);
-      // Given by a provider of a known length, which the library sends as it is: it would
-      // compress a body set whole (brotli, some 25 ms for a 16 KB module), which over loopback
-      // costs more than it saves.
-      auto serve = [a](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(a.bytes.size(), std::string(a.content_type),
-                                 [a](size_t offset, size_t length, httplib::DataSink& sink) {
-                                   return sink.write(a.bytes.data() + offset,
-                                                     std::min(length, a.bytes.size() - offset));
-                                 });
-      };
-      http.Get(path, serve);
-      if (path == "/index.html") http.Get("/", serve);
+  void answer(Request& req, Answer& res) {
+    set_common_headers(res);
+    const std::string_view target = req.head.target();
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (refused(req, path, res)) return;
+    const http::verb method = req.head.method();
+    const bool read = method == http::verb::get || method == http::verb::head;
+    if (read && path == "/api/font") return send(res, handlers.get_font());
+    if (read && path == "/api/check") return send(res, handlers.get_check());
+    if (read && path == "/api/format") return send(res, handlers.get_format());
+    if (method == http::verb::put && path == "/api/font") return put_font(req, res);
+    if (const Asset* a = read ? asset_at(path) : nullptr) {
+      res.set(http::field::content_type, a->content_type);
+      res.body().assign(a->bytes);
+      return;
     }
-    http.Get("/api/font", [this](const httplib::Request&, httplib::Response& res) {
-      send(res, handlers.get_font());
-    });
-    http.Put("/api/font", [this](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& reader) {
-      const Body body = read_body(req, reader);
-      if (body.status == 413) return refuse(res, 413, "the request is too large");
-      if (body.status == 400) {
-        // What is left of the request cannot be told from the next one.
-        res.set_header("Connection", "close");
-        return refuse(res, 400, body.bytes);
-      }
-      send(res, handlers.put_font(body.bytes, req.get_header_value("If-Match")));
-    });
-    http.Get("/api/check", [this](const httplib::Request&, httplib::Response& res) {
-      send(res, handlers.get_check());
-    });
-    http.Get("/api/format", [this](const httplib::Request&, httplib::Response& res) {
-      send(res, handlers.get_format());
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty()) {
-        set_common_headers(res);
-        refuse(res, res.status, res.status == 413 ? "the request is too large" : "no such thing");
-      }
-    });
+    const std::string_view allowed = methods_of(path);
+    if (allowed.empty()) return refuse(res, 404, "no such thing");
+    res.set(http::field::allow, allowed);
+    refuse(res, 405, "this path answers " + std::string(allowed) + " only");
   }
 };
 
-Server::Server(std::string token, Handlers handlers) : impl_(std::make_unique<Impl>()) {
-  impl_->token = std::move(token);
-  impl_->handlers = std::move(handlers);
-  impl_->add_routes();
-}
+Server::Server(std::string token, Handlers handlers)
+    : impl_(std::make_unique<Impl>(std::move(token), std::move(handlers))) {}
 
 Server::~Server() = default;
 
 std::optional<uint16_t> Server::bind(uint16_t port) {
-  if (port == 0) {
-    const int any = impl_->http.bind_to_any_port(kLoopback);
-    if (any <= 0 || any > 65535) return std::nullopt;
-    impl_->port = static_cast<uint16_t>(any);
-  } else {
-    if (!impl_->http.bind_to_port(kLoopback, port)) return std::nullopt;
-    impl_->port = port;
-  }
-  impl_->http.widen_backlog();
+  const auto bound = impl_->http.bind(kLoopback, port);
+  if (!bound) return std::nullopt;
+  impl_->port = *bound;
   char name[32];
   std::snprintf(name, sizeof name, "%s:%u", kLoopback, unsigned{impl_->port});
   impl_->own_host = name;
@@ -287,11 +232,11 @@ std::string Server::address() const {
 }
 
 bool Server::run() {
-  return impl_->http.listen_after_bind();
+  return impl_->http.run();
 }
 
 bool Server::running() const {
-  return impl_->http.is_running();
+  return impl_->http.running();
 }
 
 void Server::stop() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The subcommands that draw nothing and serve nothing start without cairo, X11, fontconfig,
 # glib, HarfBuzz or OpenSSL: none of those is loaded by export, check or --version, and each
-# arrives with the module of the subcommand that needs it.
+# arrives with the module of the subcommand that needs it; OpenSSL with none.
 #   light_start.sh STROKEFONT SAMPLE_FONT WORK_DIR
 set -euo pipefail
 strokefont=$1 font=$2 work=$3
@@ -15,7 +15,7 @@ for run in "--version" "export $font -o -" "check $font" "show $font A" "plot $f
     exit 1
   fi
 done
-for pair in "render:libcairo" "export-otf:libharfbuzz" "edit:libcpp-httplib"; do
+for pair in "render:libcairo" "export-otf:libharfbuzz" "edit:strokefont-edit"; do
   sub=${pair%%:*} lib=${pair#*:}
   case $sub in
     render) args=(render "$font" A -o "$work/a.png") ;;
@@ -25,4 +25,10 @@ for pair in "render:libcairo" "export-otf:libharfbuzz" "edit:libcpp-httplib"; do
   loaded "$strokefont" "${args[@]}" | grep -q "$lib" ||
     { echo "strokefont $sub did not load $lib from its module" >&2; exit 1; }
 done
-echo "export, check, show, plot and --version start light; render, export-otf and edit load their modules"
+# The editor's server listens on loopback only and speaks plain HTTP: its module brings no TLS
+# (nor the compression an HTTP library might bring with it).
+if tls=$(loaded "$strokefont" edit --help | grep -E 'libssl|libcrypto|libgnutls|libcpp-httplib|libz\.|libbrotli'); then
+  echo "strokefont edit loads $(echo $tls)" >&2
+  exit 1
+fi
+echo "export, check, show, plot and --version start light; render, export-otf and edit load their modules; edit no TLS"
