@@ -533,7 +533,10 @@ void BoundedServer::serve(int fd) {
                   }};
       Answer res{http::status::ok, head.version()};
       state_->handler(req, res);
-      if (!read) read_body(stream, buffer, parser, 0, kMostDrained);
+      // A body no handler asked for is let go, unless its sender waits to be told to send it:
+      // then it is not sent, and the connection closes.
+      if (!read && !beast::iequals(head[http::field::expect], "100-continue"))
+        read_body(stream, buffer, parser, 0, kMostDrained);
       // Only a body read to its end leaves the next request where it starts.
       res.keep_alive(parser.is_done() && head.keep_alive() && n > 1 && !state_->stopping);
       res.prepare_payload();
