@@ -10,6 +10,8 @@ namespace draw {
 namespace {
 
 using formats::Error;
+using formats::Says;
+using formats::setting;
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -26,6 +28,15 @@ double margin_of(const PlotJob& j) {
 }
 double pen_width_of(const PlotJob& j) {
   return j.pen_width.value_or(0.3);
+}
+double angle_of(const PlotJob& j) {
+  return j.angle.value_or(90);
+}
+double gap_of(const PlotJob& j) {
+  return j.gap.value_or(5);
+}
+std::string layer_of(const PlotJob& j) {
+  return j.layer.value_or("TEXT");
 }
 
 enum class Sign { kPositive, kNotNegative, kAny };
@@ -88,7 +99,7 @@ std::optional<Error> settings_problem(const PlotJob& j) {
         length_problem("margin", margin_of(j), Sign::kNotNegative),
         length_problem("pen_width", pen_width_of(j), Sign::kPositive)})
     if (e) return e;
-  if (auto e = dxf_layer_problem(j.layer)) return e;
+  if (auto e = dxf_layer_problem(layer_of(j))) return e;
   if (s.align == Align::kJustify && s.width == 0)
     return Error{"", "justify stretches wrapped lines to the width: give a width", "align"};
   if (j.page)
@@ -197,6 +208,16 @@ std::vector<Error> unused_settings(const PlotJob& j) {
   note(svg && j.at.has_value(), "at");
   note(!gcode && j.format != PlotFormat::kHpgl && !j.machine.empty(), "machine");
   note(!gcode && j.format != PlotFormat::kHpgl && p.feed.has_value(), "feed");
+  const bool dxf = j.format == PlotFormat::kDxf;
+  note(!dxf && j.dxf.has_value(), "dxf");
+  note(!dxf && j.layer.has_value(), "layer");
+  // The shape's settings that only go with another.
+  auto only_with = [&](bool given, const char* name, const char* with) {
+    if (given) out.push_back(Error{"", Says("applies only with ") + setting(with), name});
+  };
+  only_with(!j.circle && j.angle.has_value(), "angle", "circle");
+  only_with(!j.circle && j.inside, "inside", "circle");
+  only_with(j.columns * j.rows == 1 && j.gap.has_value(), "gap", "copies");
   for (const auto& [given, name] : {std::pair<bool, const char*>{p.pen_up.has_value(), "pen_up"},
                                     {p.pen_down.has_value(), "pen_down"},
                                     {p.dwell.has_value(), "dwell"},
@@ -226,17 +247,19 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
                        "inside out; give more than " +
                        shown_number(std::max(letter, j.inside ? ink.y1 : -ink.y0)) + " mm",
                    "circle"};
-    if (auto e = outside_problem("angle", j.angle, -360, 360)) return e;
+    if (auto e = outside_problem("angle", angle_of(j), -360, 360)) return e;
     CircleText c;
     c.radius = r;
-    c.angle = j.angle;
+    c.angle = angle_of(j);
     c.inside = j.inside;
     c.start = j.layout.align == Align::kLeft ? 0 : j.layout.align == Align::kRight ? 1 : 0.5;
     p.runs = bent_on_circle(layout, c, p.layout.width * p.scale);
     frame = extent_of(p.runs);
   }
   if (j.along) {
-    if (j.circle) return Error{"", "takes the place of circle; give one or the other", "along"};
+    if (j.circle)
+      return Error{"", Says("takes the place of ") + setting("circle") + "; give one or the other",
+                   "along"};
     const double length = path_length(*j.along);
     const double box = p.layout.width * p.scale;
     if (j.along->size() < 2 || !(length > 0)) return Error{"", "the path has no length", "along"};
@@ -265,8 +288,8 @@ std::optional<Error> shape(PlotText& p, const PlotJob& j, const Metrics& m, Fram
                    std::to_string(j.columns) + "x" + std::to_string(j.rows) +
                        " is not a grid of 1 to 10000 copies",
                    "copies"};
-    if (auto e = length_problem("gap", j.gap, Sign::kNotNegative)) return e;
-    p.runs = copies(p.runs, frame, j.columns, j.rows, j.gap);
+    if (auto e = length_problem("gap", gap_of(j), Sign::kNotNegative)) return e;
+    p.runs = copies(p.runs, frame, j.columns, j.rows, gap_of(j));
     const Frame all = extent_of(p.runs);
     frame.x1 = std::max(frame.x1, all.x1);
     frame.y1 = std::max(frame.y1, all.y1);
@@ -297,7 +320,7 @@ std::string machine_file(const PlotJob& j, const Machine& m, const PlotStats& s,
     return sink ? (plot_svg(drawn, svg, *sink), std::string()) : plot_svg(drawn, svg);
   }
   if (j.format == PlotFormat::kDxf) {
-    const DxfPlot d{j.dxf, j.layer, {at_of(j).x, at_of(j).y}};
+    const DxfPlot d{j.dxf.value_or(DxfVersion::kR2000), layer_of(j), {at_of(j).x, at_of(j).y}};
     return sink ? (plot_dxf(drawn, d, *sink), std::string()) : plot_dxf(drawn, d);
   }
   if (j.format == PlotFormat::kHpgl) {

@@ -47,19 +47,21 @@ struct PlotJob {
   std::string machine_title;
 
   // The shape: the text on a circle, mirrored, turned, repeated.
+  // Each setting that only some shapes or forms take is unset when not given, so that the
+  // job can say of one given that it is left out.
   std::optional<double> circle;  // mm: the first base line's radius, about the origin
-  double angle = 90;             // degrees: where on the circle the text stands
+  std::optional<double> angle;   // degrees: where on the circle the text stands; 90, the top
   bool inside = false;           // read from the centre
   // A path (mm, Y upward) the text is set along instead, from its start, aligned along it.
   std::optional<std::vector<Vec2>> along;
   bool mirror = false;           // x to -x, for the back of glass
   double rotate = 0;             // degrees, about the drawing's lower-left corner
   size_t columns = 1, rows = 1;  // copies
-  double gap = 5;                // mm between copies
+  std::optional<double> gap;     // mm between copies; 5 when not given
 
-  // The DXF's version and layer.
-  DxfVersion dxf = DxfVersion::kR2000;
-  std::string layer = "TEXT";
+  // The DXF's version and layer: R2000 and TEXT when not given.
+  std::optional<DxfVersion> dxf;
+  std::optional<std::string> layer;
 
   // The SVG's page: the text's top-left corner at the margin from the page's; without a page,
   // the ink and the margin all round.

@@ -796,13 +796,14 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
   if (const py::object* landscape = a["landscape"]) job.landscape = landscape->cast<bool>();
   job.margin = a.length("margin");
   job.pen_width = a.length("pen_width");
-  const std::string dxf = a.text("dxf").value_or("2000");
-  if (dxf != "2000" && dxf != "r12")
-    raise_value_error("dxf: \"" + dxf.substr(0, 40) + "\" is not 2000 or r12");
-  job.dxf = dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
-  job.layer = a.text("layer").value_or("TEXT");
+  if (const auto dxf = a.text("dxf")) {
+    if (*dxf != "2000" && *dxf != "r12")
+      raise_value_error("dxf: \"" + dxf->substr(0, 40) + "\" is not 2000 or r12");
+    job.dxf = *dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
+  }
+  job.layer = a.text("layer");
   job.circle = a.length("circle");
-  job.angle = a.number("angle").value_or(90);
+  job.angle = a.number("angle");
   if (const py::object* inside = a["inside"]) job.inside = inside->cast<bool>();
   if (const py::object* mirror = a["mirror"]) job.mirror = mirror->cast<bool>();
   job.rotate = a.number("rotate").value_or(0);
@@ -814,11 +815,12 @@ draw::PlotJob plot_job_of(const PlotArgs& a, const std::string& format) {
     job.columns = static_cast<size_t>(grid.first);
     job.rows = static_cast<size_t>(grid.second);
   }
-  job.gap = a.length("gap").value_or(5);
+  job.gap = a.length("gap");
   if (const py::object* along = a["along"]) {
     // The SVG file of the path, read as open() reads it.
-    const py::object bytes =
-        py::module_::import("builtins").attr("open")(*along, "rb").attr("read")();
+    const py::object file = py::module_::import("builtins").attr("open")(*along, "rb");
+    const py::object bytes = file.attr("read")();
+    file.attr("close")();
     const auto path = formats::first_path_mm(bytes.cast<std::string>(), 0.002);
     if (!path.ok()) raise_value_error("along: " + error_text(path.error()));
     std::vector<draw::Vec2> points;
@@ -840,7 +842,7 @@ draw::PlotResult run_plot_job(const py::object& font, const std::string& text, d
   if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const std::string& w : r.value().warnings) warn(w);
   for (const formats::Error& u : r.value().unused)
-    warn(argument_spelling({u.parameter, {}, false}) + " " + u.message);
+    warn(argument_spelling({u.parameter, {}, false}) + " " + u.says.spelled(argument_spelling));
   return r.value();
 }
 

@@ -24,7 +24,7 @@ namespace {
 struct PlotOptions {
   std::string font, text, text_file, out, format;
   std::string height = "10mm", width, letter_spacing = "0", margin, pen_width;
-  std::string page, at, align, order = "optimized", dxf = "2000", circle, copies, gap = "5mm";
+  std::string page, at, align, order = "optimized", dxf, circle, copies, gap;
   std::string along;
   bool stats = false;
   std::vector<std::string> fallbacks;
@@ -82,9 +82,11 @@ bool read_lengths(PlotOptions& o) {
     if (!radius) return false;
     o.job.circle = *radius;
   }
-  const auto gap = length_option("--gap", o.gap);
-  if (!gap) return false;
-  o.job.gap = *gap;
+  if (!o.gap.empty()) {
+    const auto gap = length_option("--gap", o.gap);
+    if (!gap) return false;
+    o.job.gap = *gap;
+  }
   if (!o.copies.empty()) {
     unsigned long columns = 0, rows = 0;
     char x = 0, rest = 0;
@@ -103,7 +105,8 @@ bool read_lengths(PlotOptions& o) {
   o.job.order = draw::plot_order_named(o.order).value_or(draw::PlotOrder::kOptimized);
   o.job.format = form_of(o);
   o.job.font_name = o.font;
-  o.job.dxf = o.dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
+  if (!o.dxf.empty())
+    o.job.dxf = o.dxf == "r12" ? draw::DxfVersion::kR12 : draw::DxfVersion::kR2000;
   o.job.stats = o.stats;
   return true;
 }
@@ -217,8 +220,8 @@ int run_plot(PlotOptions& o) {
     }
     for (const std::string& w : r.value().warnings) error(o.font, w);
     for (const formats::Error& u : r.value().unused)
-      usage_error("warning: " + option_spelling({u.parameter, {}, false}) + " " + u.message +
-                  "; it is left out");
+      usage_error("warning: " + option_spelling({u.parameter, {}, false}) + " " +
+                  u.says.spelled(option_spelling) + "; it is left out");
     stats = r.value().stats;
     return true;
   });

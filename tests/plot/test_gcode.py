@@ -113,16 +113,28 @@ def test_parts_override_the_machine_and_lines_split(tmp_path):
     assert "; laser mode ($32=1) assumed: the beam is off on every travel (M5)" in lines
 
 
-def test_options_that_do_not_apply_are_said(tmp_path):
-    _, err = gcode(tmp_path, "--page", "A4", "--margin", 5)
-    assert "strokefont plot: warning: --page does not apply to G-code; it is left out" in err
-    assert "--margin does not apply to G-code" in err
-    svg = tmp_path / "t.svg"
-    r = subprocess.run([STROKEFONT, "plot", SAMPLE, "HI", "-o", str(svg), "--at", "5,5",
-                        "--feed", "300", "--machine", "grbl-laser"], capture_output=True, text=True)
-    assert r.returncode == 0
-    for option in ("--at", "--feed", "--machine"):
-        assert f"warning: {option} does not apply to SVG" in r.stderr
+@pytest.mark.parametrize("out, args, said", [
+    ("t.gcode", ["--page", "A4", "--margin", 5],
+     ["--page does not apply to G-code", "--margin does not apply to G-code"]),
+    ("t.svg", ["--at", "5,5", "--feed", 300, "--machine", "grbl-laser"],
+     ["--at does not apply to SVG", "--feed does not apply to SVG",
+      "--machine does not apply to SVG"]),
+    ("t.svg", ["--layer", "CUT", "--dxf", "r12"],
+     ["--layer does not apply to SVG", "--dxf does not apply to SVG"]),
+    ("t.gcode", ["--layer", "CUT"], ["--layer does not apply to G-code"]),
+    ("t.svg", ["--angle", 30, "--inside"],
+     ["--angle applies only with --circle", "--inside applies only with --circle"]),
+    ("t.svg", ["--gap", "3mm"], ["--gap applies only with --copies"]),
+    ("t.svg", ["--gap", "3mm", "--copies", "1x1"], ["--gap applies only with --copies"]),
+    ("t.dxf", ["--layer", "CUT", "--dxf", "r12", "--circle", "60mm", "--angle", 10, "--inside",
+               "--copies", "2x1", "--gap", 1], []),
+])
+def test_options_that_do_not_apply_are_said(tmp_path, out, args, said):
+    r = subprocess.run([STROKEFONT, "plot", SAMPLE, "HI", "-o", str(tmp_path / out), *map(str, args)],
+                       capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    assert sorted(r.stderr.splitlines()) == sorted(
+        f"strokefont plot: warning: {s}; it is left out" for s in said)
 
 
 def test_machines_of_the_users_file(tmp_path):

@@ -119,6 +119,9 @@ def test_along_a_path_from_its_start_in_its_units(tmp_path):
         abs=2)
     message = paths(tmp_path, "HI" * 30, "--along", svg, status=1)
     assert "--along: the text, " in message and "is longer than the path, 100 mm" in message
+    # Both settings named as the command spells them.
+    message = paths(tmp_path, "HI", "--along", svg, "--circle", "40mm", status=1)
+    assert "--along: takes the place of --circle; give one or the other" in message
     empty = tmp_path / "empty.svg"
     empty.write_text('<svg xmlns="http://www.w3.org/2000/svg"><rect/></svg>')
     assert f"{empty}: has no <path> to set the text along" in paths(tmp_path, "HI", "--along",
