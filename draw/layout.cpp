@@ -1,4 +1,5 @@
 #include "draw/layout.h"
+#include "draw/lengths.h"
 #include "fontfile/utf8.h"
 
 #include <algorithm>
@@ -166,9 +167,12 @@ TextLayout layout_text(const std::vector<LayoutFont>& fonts, std::string_view te
   std::vector<std::vector<PlacedGlyph>> paragraphs(1);
   const std::vector<TextChar> cps = code_points(text);
   for (size_t k = 0; k < cps.size(); ++k) {
-    const bool escaped_newline = cps[k].cp == '\\' && k + 1 < cps.size() && cps[k + 1].cp == 'n';
-    if (cps[k].cp == '\n' || escaped_newline) {
-      if (escaped_newline) ++k;
+    // Two characters that end one line: "\r\n" as a text file from Windows has it, and the
+    // two characters \ and n as a command line writes a line end.
+    const bool two = k + 1 < cps.size() && ((cps[k].cp == '\\' && cps[k + 1].cp == 'n') ||
+                                            (cps[k].cp == '\r' && cps[k + 1].cp == '\n'));
+    if (cps[k].cp == '\n' || cps[k].cp == '\r' || two) {
+      if (two) ++k;
       paragraphs.emplace_back();
       continue;
     }
@@ -243,6 +247,28 @@ std::vector<fontfile::Polyline> text_polylines(const TextLayout& t) {
       }
     }
   return out;
+}
+
+std::optional<formats::Error> empty_text_problem(const TextLayout& t) {
+  if (t.characters > 0) return std::nullopt;
+  return formats::Error{"", "is empty; there is nothing to draw", "text"};
+}
+
+std::optional<formats::Error> backward_spacing_problem(const TextLayout& t, double spacing,
+                                                       double per_unit, std::string_view unit) {
+  const PlacedGlyph* least = nullptr;
+  for (const TextLine& line : t.lines)
+    for (const PlacedGlyph& g : line.glyphs)
+      if (!least || g.advance < least->advance) least = &g;
+  if (!least || least->advance >= 0) return std::nullopt;
+  const std::string u(unit);
+  const double width = least->advance * per_unit - spacing;  // the glyph's own advance
+  return formats::Error{
+      "",
+      shown_number(spacing) + u + " makes an advance negative (" + character_name(least->code) +
+          "'s, " + shown_number(least->advance * per_unit) + u +
+          "), so that the text would run backwards; give at least " + shown_number(-width) + u,
+      "letter_spacing"};
 }
 
 std::vector<std::string> missing_warnings(const TextLayout& t, MissingDrawn drawn) {

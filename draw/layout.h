@@ -2,6 +2,7 @@
 // preview place their glyphs through this, and draw them through fontfile's glyph_lines.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fontfile/utf8.h"
 #include "formats/encoding.h"
 #include "formats/metrics.h"
+#include "formats/result.h"
 
 namespace draw {
 
@@ -72,8 +74,8 @@ struct LayoutOptions {
 
 // TEXT as UTF-8: each character is the code the encoding gives it (in Latin-1, U+0000 to U+00FF
 // are the codes of the same number); a character without a code, or whose code the font lacks,
-// is missing. A line end, or the two characters "\n", starts a new line. Without options every
-// glyph stands at the sum of the widths before it, and every value is a whole number.
+// is missing. A line end (LF, CR LF or CR), or the two characters "\n", starts a new line. Without
+// options every glyph stands at the sum of the widths before it, and every value is a whole number.
 TextLayout layout_text(const fontfile::LoadedFont& font, std::string_view text,
                        formats::Encoding encoding = formats::Encoding::Latin1,
                        const LayoutOptions& options = {});
@@ -96,6 +98,17 @@ std::vector<fontfile::Polyline> text_polylines(const TextLayout& t);
 // How messages name a character of TEXT: "'z' (0x7a)", "'Ü' (0xdc)", "0x0a": as every message
 // names one.
 using fontfile::character_name;
+
+// Rules of the text that every drawing of it keeps (render, plot), each an error of the setting
+// at fault, nothing when there is none:
+// - a text of no characters (line ends aside) draws nothing at all: an error of "text";
+std::optional<formats::Error> empty_text_problem(const TextLayout& t);
+// - letter spacing may tighten letters until one's advance is 0, never further: below it each
+//   letter stands before the one it follows and the text reads backwards ("AB CD" as "DC BA"),
+//   which no one means and a plotter would draw in full. `spacing` is the one the layout took,
+//   in the caller's units, `per_unit` of them to a grid unit, `unit` their name (" mm").
+std::optional<formats::Error> backward_spacing_problem(const TextLayout& t, double spacing,
+                                                       double per_unit, std::string_view unit);
 
 // What stands where a text has a character that no font draws: an empty box of the missing
 // advance (a picture), or nothing (a plot, the strokes of a text).

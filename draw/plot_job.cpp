@@ -399,13 +399,15 @@ formats::Result<PlotResult> plot_job(const fontfile::LoadedFont& font, std::stri
   const auto machine = machine_of(job);
   if (!machine.ok()) return machine.error();
   if (auto e = height_problem(font, job)) return *e;
-  if (text.empty()) return Error{"", "is empty; there is nothing to plot", "text"};
   std::optional<PageSize> page = job.page;
   if (page && job.landscape) std::swap(page->width, page->height);
 
   PlotResult r;
   r.unused = unused_settings(job);
   PlotText p = plot_text(font, text, job.layout, job.encoding, job.fallbacks);
+  if (auto e = empty_text_problem(p.layout)) return *e;
+  if (auto e = backward_spacing_problem(p.layout, job.layout.letter_spacing, p.scale, " mm"))
+    return *e;
   r.warnings = missing_warnings(p.layout, MissingDrawn::kNothing);
   if (p.runs.empty())
     return Error{"", "draws no line in " + job.font_name + "; there is nothing to plot", "text"};

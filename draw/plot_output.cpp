@@ -47,6 +47,11 @@ std::string one_line(std::string_view text, size_t limit) {
     // Valid UTF-8 throughout: every position starts a character.
     const fontfile::Utf8Char c = *fontfile::decode_utf8(rest);
     if (chars++ == limit) return out + "...";
+    if (c.cp == '\r' && rest.size() > 1 && rest[1] == '\n') {
+      rest.remove_prefix(1);  // CR LF: one line end, one space
+      --chars;
+      continue;
+    }
     if (c.cp < 0x20 || c.cp == 0x7f) {
       out += ' ';
     } else {

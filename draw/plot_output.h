@@ -81,8 +81,8 @@ void plot_dxf(const Runs& runs, const DxfPlot& dxf, const Sink& sink);
 // Why a layer's name cannot be written, an error of the setting "layer"; nothing when it can.
 std::optional<formats::Error> dxf_layer_problem(std::string_view name);
 
-// Text for a one-line comment or title: line ends and other control characters as spaces, a
-// byte that is not UTF-8 as U+FFFD, cut at `limit` characters with "..." after.
+// Text for a one-line comment or title: line ends (CR LF one) and other control characters as
+// spaces, a byte that is not UTF-8 as U+FFFD, cut at `limit` characters with "..." after.
 std::string one_line(std::string_view text, size_t limit);
 
 }  // namespace draw

@@ -27,6 +27,8 @@ formats::Result<RenderResult> render_job(const fontfile::LoadedFont& font, std::
   std::vector<LayoutFont> fonts{{&font, job.encoding}};
   fonts.insert(fonts.end(), job.fallbacks.begin(), job.fallbacks.end());
   const TextLayout t = layout_text(fonts, text, layout);
+  if (auto e = empty_text_problem(t)) return *e;
+  if (auto e = backward_spacing_problem(t, job.letter_spacing, per_unit, "")) return *e;
   RenderResult r;
   r.warnings = missing_warnings(t, MissingDrawn::kEmptyBox);
   auto bytes = encode_picture(render_picture(font, t, job.picture, style.value()), job.format);

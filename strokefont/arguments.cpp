@@ -18,12 +18,13 @@ std::string plain(double v) {
 
 }  // namespace
 
-CLI::Validator a_number() {
+CLI::Validator a_number(const std::string& what) {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
+      [what](std::string& text) -> std::string {
         char* end = nullptr;
         (void)std::strtod(text.c_str(), &end);
-        if (text.empty() || end == text.c_str() || *end != 0) return text + " is not a number";
+        if (text.empty() || end == text.c_str() || *end != 0)
+          return text + " is not a number" + (what.empty() ? "" : ": " + what);
         return std::string();
       },
       "", "number");

@@ -7,8 +7,8 @@
 namespace strokefont {
 
 // A number, "big is not a number" rather than the parser's words, for an option whose range
-// the job it is given to checks.
-CLI::Validator a_number();
+// the job it is given to checks; `what`, when given, follows: "10mm is not a number: WHAT".
+CLI::Validator a_number(const std::string& what = "");
 
 // A finite number from lo to hi: "0 is outside 0.01..64" rather than a range of 300 digits, and
 // nan and inf refused by name.

@@ -111,7 +111,7 @@ bool read_lengths(PlotOptions& o) {
   return true;
 }
 
-// The text; a file's CR LF line ends are line ends like LF.
+// The text, of the argument or the file (whose CR LF line ends the layout takes as LF).
 std::optional<std::string> text_of(const PlotOptions& o) {
   if (o.text_file.empty()) return o.text;
   const auto read = o.text_file == "-" ? read_standard_input() : read_text_file(o.text_file);
@@ -121,11 +121,7 @@ std::optional<std::string> text_of(const PlotOptions& o) {
     error(o.text_file == "-" ? "standard input" : o.text_file, error_text(*e));
     return std::nullopt;
   }
-  std::string text;
-  text.reserve(read->size());
-  for (size_t k = 0; k < read->size(); ++k)
-    if ((*read)[k] != '\r' || k + 1 == read->size() || (*read)[k + 1] != '\n') text += (*read)[k];
-  return text;
+  return read;
 }
 
 // --along FILE: the first path of an SVG file, in mm. False after saying what is wrong.

@@ -15,6 +15,10 @@ namespace strokefont {
 
 namespace {
 
+// What the picture's sizes are measured in: its own units, so that none takes a unit's name.
+const char* const kPictureUnits =
+    "a plain number of the picture's units, pixels for PNG and points for SVG and PDF";
+
 struct RenderOptions {
   std::string font, text, out;
   draw::RenderJob job;
@@ -41,9 +45,11 @@ int run_render(RenderOptions& o) {
   o.job.align = draw::align_named(o.align);
   const auto r = draw::render_job(*font, o.text, o.job);
   if (!r.ok()) {
-    // A setting's error is its option's; one of no setting is the picture's.
+    // A setting's error is its option's, the text's TEXT's; one of no setting is the picture's.
     if (r.error().parameter.empty()) {
       error(o.out, error_text(r.error()));
+    } else if (r.error().parameter == "text") {
+      usage_error("TEXT " + r.error().says.spelled(option_spelling));
     } else {
       usage_error(error_text(r.error()));
     }
@@ -67,19 +73,19 @@ Runner add_render(CLI::App& app) {
   sub->add_option("--size", o->job.picture.size,
                   "pixels (points for SVG and PDF) from the descender line to the cap line "
                   "(default 64)")
-      ->check(a_number());
+      ->check(a_number(kPictureUnits));
   sub->add_flag("--guides", o->job.picture.guides,
                 "draw the base, cap and descender lines and the advance boxes");
   sub->add_option("--width", o->job.width,
                   "wrap lines at spaces to this width, in the units of --size (default: no wrap)")
-      ->check(a_number());
+      ->check(a_number(kPictureUnits));
   sub->add_option("--align", o->align,
                   "left, center or right, within --width or the widest line; justify: wrapped "
                   "lines fill --width")
       ->check(CLI::IsMember({"left", "center", "right", "justify"}));
   sub->add_option("--letter-spacing", o->job.letter_spacing,
                   "added to every advance, in the units of --size (default 0)")
-      ->check(a_number());
+      ->check(a_number(kPictureUnits));
   add_draw_options(sub, o->draw);
   add_encoding_option(sub, o->job.encoding);
   add_fallback_option(sub, o->fallbacks);

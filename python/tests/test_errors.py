@@ -35,6 +35,8 @@ def test_bad_data_raises_value_error_with_its_place(make, message):
      (lambda f: f.render("A", size=5000), r"^size: 5000 is outside 1\.\.4096$"),
      (lambda f: f.render("A", weight=0), r"^weight: 0 is outside 0\.01\.\.64$"),
      (lambda f: f.render("A", letter_spacing=float("nan")), r"^letter_spacing: nan is not a finite number$"),
+     (lambda f: f.render(""), r"^text: is empty; there is nothing to draw$"),
+     (lambda f: f.render("AB CD", letter_spacing=-60), r"^letter_spacing: -60 makes an advance negative "),
      (lambda f: f.render("A", format="gif"), r'^format: "gif" is not png, svg or pdf$'),
      (lambda f: f.render("A", width=-1), r"^width: -1 is outside 0\.\.1000000$"),
      (lambda f: f.render("A", letter_spacing=1e5), r"^letter_spacing: 100000 is outside "),

@@ -143,9 +143,15 @@ TEST(Render, MissingCharactersEmptyTextAndDamagedFonts) {
                        square_font() +
                        ": has no glyph for '\xc3\xa9' (0xe9); drawn as an empty box\n");
 
+  // No text is refused, as plot refuses it, and writes nothing.
   const std::string empty = fixture::temp_dir() + "/empty.png";
-  EXPECT_EQ(strokefont({"render", square_font(), "", "-o", empty}).status, 0);
-  // One empty line: the size (64) and two margins of a quarter of it plus the line width (6.4).
+  const fixture::Run e = strokefont({"render", square_font(), "", "-o", empty});
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.err, "strokefont render: TEXT is empty; there is nothing to draw\n");
+  EXPECT_FALSE(fixture::file_exists(empty));
+  // A line of a blank: the size (64) and two margins of a quarter of it plus the line width
+  // (6.4).
+  EXPECT_EQ(strokefont({"render", square_font(), " ", "-o", empty}).status, 0);
   EXPECT_EQ(read_png(empty).height, 109);
 
   fixture::Font f;

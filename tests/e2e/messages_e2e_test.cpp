@@ -73,7 +73,14 @@ TEST(Messages, ArgumentErrorsNameTheSubcommandAndPlainRanges) {
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--size", "nan"},
        "strokefont render: --size: nan is not a finite number"},
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--size", "big"},
-       "strokefont render: --size: big is not a number"},
+       "strokefont render: --size: big is not a number: a plain number of the picture's units, "
+       "pixels for PNG and points for SVG and PDF"},
+      // plot's lengths take units; render's are the picture's own, and it says so.
+      {{"render", SAMPLE_FONT, "HI", "-o", out, "--width", "10mm"},
+       "strokefont render: --width: 10mm is not a number: a plain number of the picture's units, "
+       "pixels for PNG and points for SVG and PDF"},
+      {{"render", SAMPLE_FONT, "", "-o", out},
+       "strokefont render: TEXT is empty; there is nothing to draw"},
       {{"render", SAMPLE_FONT, "HI", "-o", out, "--fg", "mauve"},
        "strokefont render: --fg: \"mauve\" is not a colour (#rrggbb, #rgb, #rrggbbaa or a name: "
        "black, blue, gray, green, grey, navy, orange, red, transparent, white)"},

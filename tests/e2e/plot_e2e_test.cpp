@@ -505,6 +505,72 @@ TEST(Render, TakesTheLayoutOfPlotAndIsUnchangedWithout) {
   EXPECT_EQ(png_size(render({"--letter-spacing", "2"})).first, w + 9 * 2);
 }
 
+// render and plot take a text by one rule: CR LF and a lone CR end a line as LF does (render
+// drew a box for each CR, plot took CR LF from files only), and a text of no characters is
+// refused by both (render wrote an empty picture with status 0).
+TEST(Render, TakesTheTextAsPlotDoes) {
+  auto run = [](const char* sub, const std::string& text, const char* ext) {
+    return strokefont({sub, test_font(), text, "-o", "-", "--format", ext});
+  };
+  for (const auto& [sub, ext] : {std::pair{"render", "png"}, {"plot", "svg"}}) {
+    SCOPED_TRACE(sub);
+    // plot has --format; render writes PNG to standard output by itself.
+    auto drawn = [&](const std::string& text) {
+      const fixture::Run r = std::string(sub) == "render"
+                                 ? strokefont({sub, test_font(), text, "-o", "-"})
+                                 : run(sub, text, ext);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");  // no character is missing: CR is no character to draw
+      return r.out;
+    };
+    const std::string lf = drawn("AB\nIA");
+    EXPECT_EQ(drawn("AB\r\nIA"), lf);
+    EXPECT_EQ(drawn("AB\rIA"), lf);
+    EXPECT_NE(drawn("ABIA"), lf);
+    for (const std::string empty : {"", "\n", "\r\n\n"}) {
+      const fixture::Run r = std::string(sub) == "render"
+                                 ? strokefont({sub, test_font(), empty, "-o", "-"})
+                                 : run(sub, empty, ext);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("strokefont " + std::string(sub) + ": TEXT is empty"), std::string::npos)
+          << r.err;
+    }
+  }
+}
+
+// A letter spacing that makes an advance negative sets each letter before the one it follows
+// ("AB IA" drawn as "AI BA"): both commands refuse it and say how far it may go; an advance of
+// 0 is the tightest they draw. The test font's narrowest glyph that the text holds is I, 4
+// units; at --size 15 (render) and --height 10mm (plot) a unit is 1 px and 1 mm.
+TEST(Render, LetterSpacingThatRunsTheTextBackwardsIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"render", test_font(), "AB IA", "-o", "-", "--size", "15", "--letter-spacing", "-4"},
+       0,
+       ""},
+      {{"render", test_font(), "AB IA", "-o", "-", "--size", "15", "--letter-spacing", "-4.5"},
+       1,
+       "strokefont render: --letter-spacing: -4.5 makes an advance negative ('I' (0x49)'s, "
+       "-0.5), so that the text would run backwards; give at least -4"},
+      {{"plot", test_font(), "AB IA", "-o", "-", "--letter-spacing", "-4mm"}, 0, ""},
+      {{"plot", test_font(), "AB IA", "-o", "-", "--letter-spacing", "-2cm"},
+       1,
+       "strokefont plot: --letter-spacing: -20 mm makes an advance negative ('I' (0x49)'s, -16 "
+       "mm), so that the text would run backwards; give at least -4 mm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const fixture::Run r = strokefont(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
+  }
+}
+
 struct BadCase {
   const char* name;
   std::vector<std::string> args;  // after FONT; "-o OUT" is added when no OUT is given

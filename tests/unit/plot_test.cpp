@@ -44,6 +44,8 @@ TEST(PlotNumbers, OneLineKeepsCharactersWholeAndTheTextValid) {
     std::string want;
   } cases[] = {
       {"a\nb\tc\x7f", 10, "a b c "},
+      {"a\r\nb\rc", 5, "a b c"},  // CR LF is one line end, as the layout takes it
+      {"a\r\nbc", 2, "a ..."},
       {"\xc3\xa9t\xc3\xa9", 2, "\xc3\xa9t..."},
       {"\xc3\xa9t\xc3\xa9", 3, "\xc3\xa9t\xc3\xa9"},
       {"ab\xff", 5, "ab\xef\xbf\xbd"},
