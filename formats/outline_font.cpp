@@ -408,23 +408,23 @@ bool exact_affordable(const std::vector<Piece>& pieces, double pen_width,
          overlapping_pairs(pieces, pen_width / 2, pairs) <= pairs;
 }
 
-// The exact outline where it costs no more than PAIRS overlapping pairs and fits a glyph.
-std::optional<PenOutline> exact_within(const std::vector<PenPath>& paths, double pen_width,
-                                       size_t pairs) {
-  if (!exact_affordable(pieces_of(paths), pen_width, pairs)) return std::nullopt;
+// The exact outline, where it fits a glyph.
+std::optional<PenOutline> fitting_exact(const std::vector<PenPath>& paths, double pen_width) {
   std::vector<Contour> exact = stroke_outline(paths, pen_width);
   if (points_of(exact) > kMostGlyphPoints) return std::nullopt;
   return PenOutline{std::move(exact), 0};
 }
 
 // Where the grid's staircase is too many points for a glyph (or its rows too much work), the
-// exact outline, if it costs no more than kMostOverlappingPiecesAtAll pairs, may still fit:
-// lines that cross often but not densely leave holes whose exact edges are few. Else a coarser
-// grid: each doubling of the cell about halves the staircase's corners and fills the holes
-// smaller than a cell, up to a cell as wide as the pen, past which a line would fall apart.
+// exact outline, if it costs no more than kMostOverlappingPiecesAtAll pairs (and was not made
+// already, EXACT_MADE), may still fit: lines that cross often but not densely leave holes whose
+// exact edges are few. Else a coarser grid: each doubling of the cell about halves the
+// staircase's corners and fills the holes smaller than a cell, up to a cell as wide as the pen,
+// past which a line would fall apart.
 Result<PenOutline> instead_of_grid(const std::vector<PenPath>& paths, double pen_width,
-                                   const Error& grid_failed) {
-  if (auto exact = exact_within(paths, pen_width, kMostOverlappingPiecesAtAll)) return *exact;
+                                   const Error& grid_failed, bool exact_made = false) {
+  if (!exact_made && exact_affordable(pieces_of(paths), pen_width, kMostOverlappingPiecesAtAll))
+    if (auto exact = fitting_exact(paths, pen_width)) return *exact;
   for (int32_t cell = 2 * grid_cell(pen_width); cell <= pen_width; cell *= 2)
     if (auto coarser = grid_outline(paths, pen_width, cell); coarser.ok())
       return PenOutline{std::move(coarser).value(), cell};
@@ -669,13 +669,12 @@ Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
 }
 
 Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
-  PenOutline out;
-  if (auto exact = exact_within(paths, pen_width, kMostOverlappingPieces)) return *exact;
+  const bool cheap = exact_affordable(pieces_of(paths), pen_width);
+  if (cheap)
+    if (auto exact = fitting_exact(paths, pen_width)) return *exact;
   auto grid = grid_outline(paths, pen_width);
-  if (!grid.ok()) return instead_of_grid(paths, pen_width, grid.error());
-  out.contours = std::move(grid).value();
-  out.grid = grid_cell(pen_width);
-  return out;
+  if (!grid.ok()) return instead_of_grid(paths, pen_width, grid.error(), cheap);
+  return PenOutline{std::move(grid).value(), grid_cell(pen_width)};
 }
 
 }  // namespace formats
