@@ -20,7 +20,12 @@ let saveAgain = false;  // a save asked for while one is under way: made when it
 let version = null;     // the file's version the page's font was made from
 
 const history = new History(updateState);
-const sheet = new Sheet($('sheet'), (code) => openGlyph(code, true), (ch) => addCharacter(ch));
+const sheet = new Sheet($('sheet'), {
+  onOpen: (code) => openGlyph(code, true),
+  onType: (ch) => addCharacter(ch),
+  onPick: (count) => showPicked(count),
+  onRemove: (codes) => removeGlyphs(codes),
+});
 const preview = new Preview($('preview-text'), $('preview'));
 const messages = new Messages($('messages'), $('glyph-messages'), (code) => openGlyph(code, true));
 const canvas = new GlyphCanvas($('canvas'), {
@@ -128,22 +133,38 @@ function addCharacter(ch) {
   addGlyph(code);
 }
 
-function removeGlyph() {
-  if (!current) return;
-  const g = current;
-  const code = g.code;
+// Takes the glyphs of `codes` out, as one undoable change: their codes stay, undefined. The
+// open glyph stays open unless it is among them; undo puts them back, selected.
+function removeGlyphs(codes) {
+  const glyphs = codes.map((c) => font.glyph(c)).filter(Boolean);
+  if (glyphs.length === 0) return;
+  const open = current?.code ?? null;
   const take = () => {
-    font.removeGlyph(code);
-    afterRemove(code);
+    for (const g of glyphs) font.removeGlyph(g.code);
+    if (open !== null && !font.glyph(open)) afterRemove(open);
+    else {
+      showSheet();
+      preview.set();
+      sheet.select(open);
+    }
   };
   const put = () => {
-    font.insert(g);
+    for (const g of glyphs) font.insert(g);
     showSheet();
-    openGlyph(code, false);
+    openGlyph(open ?? glyphs[0].code, false);
+    sheet.pick(glyphs.map((g) => g.code));
     preview.set();
   };
   take();
-  history.push({ label: `remove ${codeHex(code)}`, undo: put, redo: take });
+  const label = glyphs.length === 1 ? `remove ${codeHex(glyphs[0].code)}` : `remove ${glyphs.length} glyphs`;
+  history.push({ label, undo: put, redo: take });
+}
+
+// How many glyphs the sheet has selected, and what acts on them.
+function showPicked(count) {
+  $('picked-count').textContent = count > 1 ? `${count} glyphs selected` : 'Shift+click: a range, Ctrl+click: one more';
+  $('picked-count').classList.toggle('hint', count <= 1);
+  for (const b of document.querySelectorAll('[data-needs="picked"]')) b.disabled = count === 0;
 }
 
 function afterRemove(code) {
@@ -492,6 +513,9 @@ document.addEventListener('keydown', (e) => {
   } else if (ctrl && key === 'y' && !inField) {
     e.preventDefault();
     history.redo();
+  } else if (ctrl && key === 'a' && e.target.closest('#sheet')) {
+    e.preventDefault();
+    sheet.pickAll();
   } else if (ctrl && key === 'a' && !inField && current) {
     e.preventDefault();
     canvas.selectAll();
@@ -514,7 +538,8 @@ $('add-line').addEventListener('click', () => {
   canvas.isAdding() ? canvas.endLine() : canvas.startLine();
   $('canvas').focus();
 });
-$('remove-glyph').addEventListener('click', removeGlyph);
+$('remove-glyph').addEventListener('click', () => current && removeGlyphs([current.code]));
+document.querySelector('[data-action="remove-selected"]').addEventListener('click', () => removeGlyphs(sheet.pickedCodes()));
 $('select-all').addEventListener('click', () => canvas.selectAll());
 for (const action of ['copy', 'cut', 'paste']) {
   document.querySelector(`[data-action="${action}"]`).addEventListener('click', () => clipboardButton(action));
@@ -533,6 +558,7 @@ document.querySelector('[data-action="background-remove"]').addEventListener('cl
 $('mirror-v').addEventListener('click', () => canvas.mirror('v'));
 $('fit-width').addEventListener('click', () => fit(current ? [current] : []));
 $('fit-all').addEventListener('click', () => fit(font.glyphs));
+document.querySelector('[data-action="fit-selected"]').addEventListener('click', () => fit(sheet.pickedCodes().map((c) => font.glyph(c))));
 $('add-glyph').addEventListener('click', () => {
   const text = $('add-code').value.trim();
   if (text === '') return;
@@ -563,6 +589,7 @@ function showFont(res, check) {
   font = new Font(res.json);
   $('font-title').textContent = check.json?.file ?? font.field('prefix.name') ?? 'font';
   showSheet();
+  sheet.pick([]);
   fillForm();
   preview.show(font);
   messages.list = [];
@@ -599,6 +626,7 @@ start().catch((err) => status(`The editor failed to start: ${err.message}`, 'err
 window.editorState = () => ({
   dirty: history.dirty(),
   current: current?.code ?? null,
+  picked: sheet.pickedCodes(),
   ops: current ? copyOps(current.ops) : null,
   view: { ...canvas.view },
   background: trace.state(),

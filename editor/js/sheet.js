@@ -1,26 +1,44 @@
 // The sheet: every code of the font's range in a cell, as strokefont sheet draws it (the glyph
 // on a shared frame, its base, cap and descender lines, origin and advance, and the code under
 // it); a code without a glyph greyed (data-undefined), a click on it adds the glyph.
+//
+// Besides the open glyph the sheet keeps a selection of glyphs, for what acts on several at
+// once: a plain click opens one and selects it alone, Shift+click selects the glyphs from the
+// last one picked to here, Ctrl+click (Cmd on a Mac) adds one or takes it out.
 import { charCode, codeHex, codeLabel } from './font.js';
 import { pathData } from './strokes.js';
 import { placePicture } from './trace.js';
 
 export class Sheet {
-  constructor(container, onOpen, onType) {
+  constructor(container, { onOpen, onType, onPick, onRemove }) {
     this.container = container;
     this.onOpen = onOpen;
     this.onType = onType;
+    this.onPick = onPick;
+    this.onRemove = onRemove;
     this.cells = new Map();
     this.paths = new Map();
+    this.open = null;         // the open glyph's code
+    this.picked = new Set();  // the selected glyphs' codes (only codes that have a glyph)
+    this.anchor = null;       // where a Shift+click's range starts
     container.addEventListener('click', (e) => {
       const cell = e.target.closest('[data-code]');
-      if (cell) this.onOpen(parseInt(cell.dataset.code, 16));
+      if (!cell) return;
+      const code = parseInt(cell.dataset.code, 16);
+      if (e.shiftKey) this.pickRange(code);
+      else if (e.ctrlKey || e.metaKey) this.pickToggle(code);
+      else {
+        this.picked.clear();
+        this.onOpen(code);
+      }
     });
     container.addEventListener('keydown', (e) => this.key(e));
   }
 
   show(font) {
     this.font = font;
+    // The cells are made anew: the one that had the focus gets it back.
+    const focused = this.container.contains(document.activeElement) ? document.activeElement.dataset.code : null;
     this.paths.clear();
     this.cells.clear();
     const f = font.frame();
@@ -62,6 +80,14 @@ export class Sheet {
     }
     const firstCell = this.container.firstElementChild;
     if (firstCell) firstCell.tabIndex = 0;
+    for (const code of this.picked) if (!font.glyph(code)) this.picked.delete(code);
+    this.markOpen();
+    this.markPicked();
+    const again = focused && this.cells.get(parseInt(focused, 16));
+    if (again) {
+      this.rove(again);
+      again.focus({ preventScroll: true });
+    }
   }
 
   // The picture traced behind every glyph (trace.js), or null: drawn once, in the page's
@@ -89,16 +115,68 @@ export class Sheet {
     }
   }
 
+  // The glyph of `code` is open. A selection that was the open glyph alone (or nothing) is
+  // this one alone now; one of several glyphs stays as it is.
   select(code) {
-    for (const cell of this.container.querySelectorAll('.selected')) {
-      cell.classList.remove('selected');
-      cell.removeAttribute('aria-selected');
+    const alone = this.picked.size === 0 || (this.picked.size === 1 && this.picked.has(this.open));
+    this.open = code;
+    if (alone) {
+      this.picked = new Set(this.font?.glyph(code) ? [code] : []);
+      this.anchor = code;
     }
+    this.markOpen();
+    this.markPicked();
     const cell = this.cells.get(code);
-    if (!cell) return;
-    cell.classList.add('selected');
-    cell.setAttribute('aria-selected', 'true');
-    this.rove(cell);
+    if (cell) this.rove(cell);
+  }
+
+  markOpen() {
+    for (const cell of this.container.querySelectorAll('.selected')) cell.classList.remove('selected');
+    this.cells.get(this.open)?.classList.add('selected');
+  }
+
+  // The selected glyphs, in the order of their codes.
+  pickedCodes() {
+    return [...this.picked].sort((a, b) => a - b);
+  }
+
+  // Selects the glyphs of `codes` (those the font has), as undo puts a selection back.
+  pick(codes) {
+    this.picked = new Set(codes.filter((c) => this.font.glyph(c)));
+    this.markPicked();
+  }
+
+  pickToggle(code) {
+    if (this.picked.has(code)) this.picked.delete(code);
+    else if (this.font.glyph(code)) this.picked.add(code);
+    this.anchor = code;
+    this.markPicked();
+  }
+
+  // Every glyph from the anchor to `code`, both ends among them; the anchor stays.
+  pickRange(code) {
+    const from = this.anchor ?? this.open ?? code;
+    const [lo, hi] = from < code ? [from, code] : [code, from];
+    this.picked = new Set(this.font.glyphs.filter((g) => g.code >= lo && g.code <= hi).map((g) => g.code));
+    this.markPicked();
+  }
+
+  pickAll() {
+    this.picked = new Set(this.font.glyphs.map((g) => g.code));
+    this.markPicked();
+  }
+
+  // A cell selected among others is marked; the open glyph selected alone is marked as open
+  // only, as it always was.
+  markPicked() {
+    const alone = this.picked.size === 1 && this.picked.has(this.open);
+    for (const [code, cell] of this.cells) {
+      const on = this.picked.has(code);
+      cell.classList.toggle('picked', on && !alone);
+      if (on) cell.setAttribute('aria-selected', 'true');
+      else cell.removeAttribute('aria-selected');
+    }
+    this.onPick?.(this.picked.size);
   }
 
   mark(code, severity) {
@@ -129,11 +207,17 @@ export class Sheet {
     return Math.max(1, n);
   }
 
-  // Arrow keys, Home and End move among the cells; Enter and Space (the button's own) open
-  // one; a typed character goes to its glyph.
+  // Arrow keys, Home and End move among the cells (with Shift, selecting the glyphs on the
+  // way); Enter and Space (the button's own) open one; Delete removes the selected glyphs; a
+  // typed character goes to its glyph.
   key(e) {
     const cell = e.target.closest('[data-code]');
     if (!cell || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.key === 'Delete' || e.key === 'Backspace') {
+      e.preventDefault();
+      this.onRemove(this.pickedCodes());
+      return;
+    }
     const cells = [...this.container.children];
     const at = cells.indexOf(cell);
     const columns = this.columns(cells);
@@ -158,6 +242,7 @@ export class Sheet {
     to = Math.max(0, Math.min(cells.length - 1, to));
     this.rove(cells[to]);
     cells[to].focus();
+    if (e.shiftKey && (e.key in moves || e.key === 'Home' || e.key === 'End')) this.pickRange(parseInt(cells[to].dataset.code, 16));
   }
 }
 

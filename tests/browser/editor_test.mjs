@@ -720,3 +720,86 @@ test('tracing: a PNG or SVG from the disk behind one glyph or every glyph and th
   await stop(server);
   assert.deepEqual(errors, []);
 });
+
+test('several sheet cells selected: Shift+click, Ctrl+click, Shift+arrows, Ctrl+A; fit selected and remove selected, each one undo step', async () => {
+  const { font, server, page, errors, old } = await openEditor('picked.skf');
+  const picked = () => page.evaluate(() => window.editorState().picked.map((c) => '0x' + c.toString(16)));
+  const marked = () => page.$$eval('#sheet .cell.picked', (cs) => cs.map((c) => c.dataset.code));
+  const advances = () => page.$$eval('#preview .glyph-path', (ps) => ps.map((p) => p.getAttribute('transform')));
+  const click = (code, modifiers = []) => page.click(`#sheet [data-code="${code}"]`, { modifiers });
+  await page.fill('[name="bearing.left"]', '2');
+  await page.fill('[name="bearing.right"]', '3');
+  await page.press('[name="bearing.right"]', 'Tab');
+  await page.fill('#preview-text', '?BI A');
+  const unfitted = await advances();
+
+  // A plain click opens ? and selects it alone, marked as open only; Shift+click reaches B over
+  // the undefined @, which it leaves out; Ctrl+click adds I and takes A out, and does nothing on
+  // an undefined cell. ? stays open throughout.
+  await click('0x3f');
+  assert.deepEqual(await picked(), ['0x3f']);
+  assert.deepEqual(await marked(), []);
+  await click('0x42', ['Shift']);
+  assert.deepEqual(await picked(), ['0x3f', '0x41', '0x42']);
+  await click('0x49', ['Control']);
+  await click('0x41', ['Control']);
+  await click('0x40', ['Control']);
+  assert.deepEqual(await picked(), ['0x3f', '0x42', '0x49']);
+  assert.deepEqual(await marked(), ['0x3f', '0x42', '0x49']);
+  assert.deepEqual(await page.$$eval('#sheet [aria-selected="true"]', (cs) => cs.map((c) => c.dataset.code)), ['0x3f', '0x42', '0x49']);
+  assert.match(await page.textContent('#glyph-title'), /^3F \?/);
+  assert.equal(await page.textContent('#picked-count'), '3 glyphs selected');
+
+  // Fit selected: each of the three between the bearings 2 and 3, the others as they were; the
+  // open glyph and the preview show it at once. One step of undo takes all three back.
+  await page.click('[data-action="fit-selected"]');
+  assert.equal(await opsOf(page), 'M2,12 L4,14 L8,14 L10,12 L10,9 L6,6 L6,4 M6,1 L6,0');
+  assert.equal(await page.inputValue('#width'), '13');
+  const fittedAdvances = ['translate(0 0)', 'translate(13 0)', 'translate(28 0)', 'translate(39 0)', 'translate(47 0)'];
+  assert.deepEqual(await advances(), fittedAdvances);
+  await page.keyboard.press('Control+Z');
+  assert.deepEqual(await advances(), unfitted);
+  assert.equal(await page.inputValue('#width'), '10');
+  await page.keyboard.press('Control+Shift+Z');
+  assert.deepEqual(await advances(), fittedAdvances);
+
+  // Delete in the sheet removes the selected glyphs, the open one among them; one undo brings
+  // all three back, selected again.
+  await page.focus('#sheet [data-code="0x42"]');
+  await page.keyboard.press('Delete');
+  for (const code of ['0x3f', '0x42', '0x49']) assert.equal(await page.getAttribute(`#sheet [data-code="${code}"]`, 'data-undefined'), '');
+  assert.match(await page.textContent('#glyph-title'), /no glyph/);
+  assert.deepEqual(await picked(), []);
+  assert.equal(await page.isDisabled('[data-action="fit-selected"]'), true);
+  await page.keyboard.press('Control+Z');
+  assert.deepEqual(await picked(), ['0x3f', '0x42', '0x49']);
+  assert.match(await page.textContent('#glyph-title'), /^3F \?/);
+  assert.deepEqual(await advances(), fittedAdvances);
+
+  // Ctrl+A in the sheet selects every glyph, a plain click the one it opens; Shift+arrows in
+  // the sheet select from it. X and Y removed by the button, the open W staying open.
+  await page.focus('#sheet [data-code="0x42"]');
+  await page.keyboard.press('Control+A');
+  assert.equal((await picked()).length, old.glyphs.length);
+  await click('0x57');
+  assert.deepEqual(await picked(), ['0x57']);
+  await page.focus('#sheet [data-code="0x57"]');
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.keyboard.press('Shift+ArrowRight');
+  assert.deepEqual(await picked(), ['0x57', '0x58', '0x59']);
+  await click('0x57', ['Control']);
+  await page.click('[data-action="remove-selected"]');
+  assert.match(await page.textContent('#glyph-title'), /^57 W/);
+
+  await saveAndWait(page);
+  const expected = structuredClone(old);
+  const glyph = (code) => expected.glyphs.find((g) => g.code === code);
+  Object.assign(glyph('?'), { width: 13, strokes: 'M2,12 L4,14 L8,14 L10,12 L10,9 L6,6 L6,4 M6,1 L6,0' });
+  Object.assign(glyph('B'), { width: 15, strokes: 'M2,0 L2,14 L9,14 L11,12 L11,9 L9,7 L2,7 M9,7 L12,5 L12,2 L10,0 L2,0' });
+  Object.assign(glyph('I'), { width: 11 });
+  expected.glyphs = expected.glyphs.filter((g) => g.code !== 'X' && g.code !== 'Y');
+  assert.deepEqual(stripLayout(exportJson(font)), stripLayout(expected));
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+});
