@@ -13,7 +13,7 @@ bool g_given = false;
 
 }  // namespace
 
-void add_encoding_option(CLI::App* sub, formats::Encoding& encoding) {
+void add_encoding_option(CLI::App* sub, formats::Encoding& encoding, const char* by_default) {
   sub->add_option_function<std::string>(
          "--encoding",
          [&encoding](const std::string& name) {
@@ -22,9 +22,11 @@ void add_encoding_option(CLI::App* sub, formats::Encoding& encoding) {
            encoding = e.value();
            g_given = true;
          },
-         "how codes stand for characters: any single-byte code page iconv converts (cp1252, "
-         "cp437, iso-8859-2, koi8-r, ...; 'strokefont encodings' lists them); by default the "
-         "font's own Encoding line, else latin1 (code N is U+00NN)")
+         std::string("how codes stand for characters: any single-byte code page iconv converts "
+                     "(cp1252, cp437, iso-8859-2, koi8-r, ...; 'strokefont encodings' lists "
+                     "them); by default ") +
+             (by_default ? by_default
+                         : "the font's own Encoding line, else latin1 (code N is U+00NN)"))
       ->option_text("NAME");
 }
 

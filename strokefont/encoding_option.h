@@ -10,7 +10,10 @@
 
 namespace strokefont {
 
-void add_encoding_option(CLI::App* sub, formats::Encoding& encoding);
+// `by_default` says what stands when it is not given, for a subcommand that reads no font's
+// Encoding line (new makes one); without it, the font's line.
+void add_encoding_option(CLI::App* sub, formats::Encoding& encoding,
+                         const char* by_default = nullptr);
 
 // The encoding to use for a font: --encoding when it was given, else the one the font's prefix
 // text names (Latin-1 without one). An --encoding that differs from the font's, or a font's

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
+#include "fontfile/grid.h"
 #include "fontfile/records.h"
 #include "fontfile/writer.h"
 #include "formats/code_choice.h"
@@ -23,6 +26,13 @@ namespace {
 
 constexpr size_t kNameLength = 4;
 
+// The highest first code as messages write a code: "0x7f".
+std::string max_first_code() {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02x", fontfile::kMaxFirstCode);
+  return buf;
+}
+
 std::array<uint8_t, 4> name_bytes(const std::string& name) {
   std::array<uint8_t, 4> out{};
   for (size_t k = 0; k < out.size() && k < name.size(); ++k) out[k] = static_cast<uint8_t>(name[k]);
@@ -38,17 +48,21 @@ void add_new_font_options(CLI::App* sub, NewFontOptions& o) {
             return s.empty() || s.size() > kNameLength ? s + " is not 1 to 4 characters" : "";
           },
           "", ""));
-  sub->add_option("--cap", o.cap, "the cap line, -128 to 127 (default: 21)")
-      ->check(whole_number_in(-128, 127));
-  sub->add_option("--base", o.base, "the base line, -128 to 127 (default: 0)")
-      ->check(whole_number_in(-128, 127));
-  sub->add_option("--dec", o.dec, "the descender line, -128 to 127 (default: -7)")
-      ->check(whole_number_in(-128, 127));
+  // A line outside the grid's coordinates is one no stroke can reach.
+  const std::string grid = " on the grid, " + fontfile::grid_range() + " (default: ";
+  for (const auto& [name, line, value] : {std::tuple{"--cap", &o.cap, "the cap line"},
+                                          {"--base", &o.base, "the base line"},
+                                          {"--dec", &o.dec, "the descender line"}})
+    sub->add_option(name, *line, value + grid + std::to_string(*line) + ")")
+        ->check(whole_number_in(fontfile::kMinCoordinate, fontfile::kMaxCoordinate));
   sub->add_option("--first", o.first,
                   "the first code of the font's range: a character, 0xNN or a number "
-                  "(default: 0x20; at most 0x7f)");
+                  "(default: 0x20; at most " +
+                      max_first_code() + ")");
   sub->add_option("--last", o.last, "the last code of the font's range (default: 0x7e)");
-  add_encoding_option(sub, o.encoding);
+  add_encoding_option(sub, o.encoding,
+                      "latin1 (code N is U+00NN), which writes no Encoding line; another writes "
+                      "its name in the font's text");
 }
 
 fontfile::Result<std::vector<uint8_t>> new_font(const NewFontOptions& o) {
@@ -59,10 +73,17 @@ fontfile::Result<std::vector<uint8_t>> new_font(const NewFontOptions& o) {
   const auto last = formats::code_named(o.last, o.encoding);
   if (!last.ok()) return fontfile::Error{"", last.error().message, "last"};
   // The header's first code is a signed byte.
-  if (first.value() > 0x7f)
-    return fontfile::Error{"", o.first + " lies above 0x7f, the highest first code", "first"};
+  if (first.value() > fontfile::kMaxFirstCode)
+    return fontfile::Error{
+        "", o.first + " lies above " + max_first_code() + ", the highest first code", "first"};
   if (last.value() < first.value())
     return fontfile::Error{"", o.last + " lies below the first code " + o.first, "last"};
+  for (const auto& [name, line] : {std::pair{"cap", o.cap}, {"base", o.base}, {"dec", o.dec}})
+    if (!fontfile::fits_grid(line))
+      return fontfile::Error{"",
+                             std::to_string(line) + " lies outside the grid, " +
+                                 fontfile::grid_range() + ", where no stroke reaches it",
+                             name};
   if (!(o.cap > o.base && o.base >= o.dec))
     return fontfile::Error{"", "the lines must stand cap above base, base not below descender",
                            "cap"};
@@ -102,7 +123,8 @@ bool write_new_font(const std::string& path, const NewFontOptions& o) {
   }
   const auto bytes = new_font(o);
   if (!bytes.ok()) {
-    error(path, error_text(bytes.error()));
+    // Every error is of an option: said as the subcommand's, as its other option errors are.
+    usage_error(error_text(bytes.error()));
     return false;
   }
   return write_output(path, bytes.value());

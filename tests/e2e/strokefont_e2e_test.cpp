@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,47 @@ TEST(Hershey, EveryInstalledFontImportsAndRoundTrips) {
     ASSERT_EQ(strokefont({"export", base + ".skf", "-o", base + ".json"}).status, 0) << name;
     ASSERT_EQ(strokefont({"compile", base + ".json", "-o", base + ".2.skf"}).status, 0) << name;
     EXPECT_EQ(fixture::read_file(base + ".skf"), fixture::read_file(base + ".2.skf")) << name;
+  }
+}
+
+// ---- new ------------------------------------------------------------------------------------
+
+// A new font's options out of their limits are the subcommand's errors, as every other option's
+// are, and leave no file; its guide lines may stand anywhere on the grid a stroke reaches, and
+// nowhere else.
+TEST(New, LinesOnTheGridAndOptionErrorsAsTheSubcommands) {
+  const struct {
+    std::vector<std::string> args;
+    std::string first_line;  // empty: made
+  } cases[] = {
+      {{"--cap", "63", "--base", "-64", "--dec", "-64"}, ""},
+      {{"--cap", "70"}, "strokefont new: --cap: 70 is outside -64..63"},
+      {{"--dec", "-65"}, "strokefont new: --dec: -65 is outside -64..63"},
+      {{"--base", "64", "--cap", "63"}, "strokefont new: --base: 64 is outside -64..63"},
+      {{"--first", "0xc0"},
+       "strokefont new: --first: 0xc0 lies above 0x7f, the highest first code"},
+      {{"--first", "B", "--last", "A"}, "strokefont new: --last: A lies below the first code B"},
+      {{"--cap", "0", "--base", "0"},
+       "strokefont new: --cap: the lines must stand cap above base, base not below descender"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    const std::string font = fixture::temp_dir() + "/new-lines.skf";
+    std::remove(font.c_str());
+    std::vector<std::string> args = {"new", font};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const fixture::Run r = strokefont(args);
+    if (c.first_line.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      const fontfile::LoadedFont f = fixture::load_font(font);
+      EXPECT_TRUE(f.within_limits());
+      EXPECT_EQ(f.header.org_to_cap, 63);
+      EXPECT_EQ(f.header.org_to_dec, -64);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    EXPECT_FALSE(fixture::file_exists(font));
   }
 }
 
