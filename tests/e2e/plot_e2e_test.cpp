@@ -512,7 +512,10 @@ TEST(Render, TakesTheTextAsPlotDoes) {
   auto run = [](const char* sub, const std::string& text, const char* ext) {
     return strokefont({sub, test_font(), text, "-o", "-", "--format", ext});
   };
-  for (const auto& [sub, ext] : {std::pair{"render", "png"}, {"plot", "svg"}}) {
+  for (const auto& kind : {std::pair{"render", "png"}, {"plot", "svg"}}) {
+    // Named, not bound: clang's lambdas cannot capture a structured binding.
+    const char* sub = kind.first;
+    const char* ext = kind.second;
     SCOPED_TRACE(sub);
     // plot has --format; render writes PNG to standard output by itself.
     auto drawn = [&](const std::string& text) {
