@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <vector>
+
+#include "fontfile/utf8.h"
 
 namespace draw {
 
@@ -126,6 +130,12 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Labels are drawn and measured in one face.
+void select_label_face(cairo_t* cr, double size) {
+  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
 void set_color(cairo_t* cr, const Color& c) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
@@ -151,14 +161,49 @@ void draw_shape(cairo_t* cr, const Shape& s) {
       cairo_fill(cr);
       return;
     case Shape::Label:
-      cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                             CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr, s.width);
+      select_label_face(cr, s.width);
       cairo_move_to(cr, s.points[0].x, s.points[0].y);
       cairo_show_text(cr, s.text.c_str());
       return;
   }
 }
+
+}  // namespace
+
+double label_width(const std::string& text, double size) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  select_label_face(cr, size);
+  cairo_text_extents_t e{};
+  cairo_text_extents(cr, text.c_str(), &e);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return e.x_advance;
+}
+
+std::string label_within(const std::string& text, double size, double width) {
+  if (label_width(text, size) <= width) return text;
+  // The ends of whole characters, and the longest start that fits with the ellipsis after it.
+  std::vector<size_t> ends;
+  for (std::string_view rest = text; !rest.empty();) {
+    const auto c = fontfile::decode_utf8(rest);
+    const size_t n = c ? c->length : 1;
+    rest.remove_prefix(n);
+    ends.push_back(text.size() - rest.size());
+  }
+  const std::string ellipsis = "\u2026";
+  size_t lo = 0, hi = ends.size();  // the first `lo` characters fit; `hi` do not
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    if (label_width(text.substr(0, ends[mid - 1]) + ellipsis, size) <= width)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return (lo == 0 ? std::string() : text.substr(0, ends[lo - 1])) + ellipsis;
+}
+
+namespace {
 
 void draw(cairo_surface_t* surface, const Picture& p) {
   cairo_t* cr = cairo_create(surface);

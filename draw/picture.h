@@ -46,6 +46,11 @@ Shape line_shape(XY a, XY b, double width, const Color& c);
 Shape rectangle_shape(XY a, XY b, double width, const Color& c);  // any two opposite corners
 Shape dot_shape(XY centre, double diameter, const Color& c);
 Shape label_shape(XY baseline_start, double size, const Color& c, std::string text);
+// How wide a label of UTF-8 text is drawn at `size`, in picture units, in the face labels take.
+double label_width(const std::string& text, double size);
+// The text as a label at most `width` wide: whole, or cut after a whole character with "…"
+// ending it.
+std::string label_within(const std::string& text, double size, double width);
 
 struct Picture {
   double width = 0, height = 0;

@@ -18,6 +18,10 @@ constexpr double kMaxGlyphWidth = 96;
 constexpr double kLabelSize = 10;
 constexpr double kPad = 6;
 constexpr double kMargin = 16;
+constexpr double kTitleSize = 16;
+constexpr double kTitleLine = 19;  // from one of the title's base lines to the next
+constexpr size_t kTitleLines = 3;  // the prefix text's lines shown; a fourth ends the third in "…"
+constexpr double kFactsSize = 11;
 
 // The code in hexadecimal, and its character where it has one that shows.
 std::string label_of(int code, formats::Encoding encoding) {
@@ -41,6 +45,27 @@ std::string name_of(const std::array<Byte, N>& name) {
   return s.empty() ? "(none)" : formats::bytes_to_utf8(s);
 }
 
+// The prefix text's lines as the title shows them: each of its lines (LF, CR LF or CR) that
+// holds anything, without control characters, at most kTitleLines, each cut to `width` with
+// "…" when longer; the last shown ends in "…" when more follow.
+std::vector<std::string> title_lines(const std::string& text, double width) {
+  std::vector<std::string> lines(1);
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!lines.back().empty()) lines.emplace_back();
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      lines.back() += c;
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  if (lines.empty()) return {"(no text)"};
+  const bool more = lines.size() > kTitleLines;
+  lines.resize(std::min(lines.size(), kTitleLines));
+  for (std::string& line : lines) line = label_within(line, kTitleSize, width);
+  if (more) lines.back() = label_within(lines.back() + "\u2026", kTitleSize, width);
+  return lines;
+}
+
 }  // namespace
 
 Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Style& style,
@@ -61,13 +86,15 @@ Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Sty
   const double thin = std::max(0.5, lw / 4);
   const double cell_w = std::max((frame.x1 - frame.x0) * scale, 40.0) + 2 * kPad;
   const double cell_h = kLabelSize + 4 + (frame.y1 - frame.y0) * scale + 2 * kPad;
-  const double title_h = 46;
   const auto n = font.glyphs.size();
   const size_t rows = (n + kColumns - 1) / kColumns;
 
   Picture p;
   p.background = style.bg;
   p.width = kColumns * cell_w + 2 * kMargin;
+  const std::vector<std::string> title =
+      title_lines(formats::bytes_to_utf8(font.text_bytes()), p.width - 2 * kMargin);
+  const double title_h = 46 + static_cast<double>(title.size() - 1) * kTitleLine;
   p.height = title_h + static_cast<double>(std::max<size_t>(rows, 1)) * cell_h + 2 * kMargin;
 
   const std::string first = n ? label_of(font.glyphs.front().code, encoding).substr(0, 2) : "--";
@@ -79,13 +106,11 @@ Picture sheet_picture(const fontfile::LoadedFont& font, double weight, const Sty
                 name_of(font.fields.font_name).c_str(), name_of(font.header.fntname).c_str(),
                 first.c_str(), last.c_str(), n, font.header.org_to_cap, font.header.org_to_base,
                 font.header.org_to_dec);
-  std::string text = formats::bytes_to_utf8(font.text_bytes());
-  text.erase(std::remove_if(text.begin(), text.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
-             text.end());
-  p.shapes.push_back(
-      label_shape({kMargin, kMargin + 16}, 16, style.fg, text.empty() ? "(no text)" : text));
-  p.shapes.push_back(label_shape({kMargin, kMargin + 36}, 11, style.label, facts));
+  for (size_t k = 0; k < title.size(); ++k)
+    p.shapes.push_back(label_shape({kMargin, kMargin + 16 + static_cast<double>(k) * kTitleLine},
+                                   kTitleSize, style.fg, title[k]));
+  p.shapes.push_back(label_shape({kMargin, kMargin + title_h - 10}, kFactsSize, style.label,
+                                 label_within(facts, kFactsSize, p.width - 2 * kMargin)));
 
   for (size_t k = 0; k < n; ++k) {
     const fontfile::Glyph& g = font.glyphs[k];
