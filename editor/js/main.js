@@ -162,7 +162,7 @@ function removeGlyphs(codes) {
 
 // How many glyphs the sheet has selected, and what acts on them.
 function showPicked(count) {
-  $('picked-count').textContent = count > 1 ? `${count} glyphs selected` : 'Shift+click: a range, Ctrl+click: one more';
+  $('picked-count').textContent = count > 1 ? `${count} glyphs selected` : 'Shift+click, Ctrl+click: select several';
   $('picked-count').classList.toggle('hint', count <= 1);
   for (const b of document.querySelectorAll('[data-needs="picked"]')) b.disabled = count === 0;
 }

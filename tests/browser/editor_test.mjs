@@ -803,3 +803,27 @@ test('several sheet cells selected: Shift+click, Ctrl+click, Shift+arrows, Ctrl+
   await stop(server);
   assert.deepEqual(errors, []);
 });
+
+test('the glyph toolbar: two rows in a window 1400 pixels wide, three at 1024, every control inside the pane', async () => {
+  const { server, page, errors } = await openEditor('toolbar.skf');
+  await page.click('#sheet [data-code="0x41"]');
+  // The rows the toolbar's controls stand in (by their middles), and any control that sticks
+  // out of the glyph's pane.
+  const layout = () => page.evaluate(() => {
+    const pane = document.getElementById('glyph-pane').getBoundingClientRect();
+    const boxes = [...document.querySelectorAll('.toolbar button, .toolbar input:not([hidden]), .toolbar h2')]
+      .map((e) => ({ id: e.id, box: e.getBoundingClientRect() }));
+    const middles = boxes.map((b) => b.box.top + b.box.height / 2).sort((a, b) => a - b);
+    const rows = middles.filter((m, k) => k === 0 || m - middles[k - 1] > 8).length;
+    const outside = boxes.filter((b) => b.box.left < pane.left || b.box.right > pane.right || b.box.width === 0).map((b) => b.id);
+    return { rows, outside };
+  });
+  for (const [width, rows] of [[1400, 2], [1024, 3]]) {
+    await page.setViewportSize({ width, height: 860 });
+    assert.deepEqual(await layout(), { rows, outside: [] }, `at ${width} pixels`);
+    await page.screenshot({ path: join(outDir, `editor-${width}.png`) });
+  }
+  await page.close();
+  await stop(server);
+  assert.deepEqual(errors, []);
+});
