@@ -41,14 +41,17 @@ PY
 args=(plot "$dir/futural.skf" --text-file "$dir/text.txt" --height 5mm --width 200mm)
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 for _ in $(seq "$runs"); do
   t0=$(now)
   "$sf" "${args[@]}" -o "$dir/page.gcode"
   t1=$(now)
   echo $((t1 - t0))
 done | median >"$dir/ns"
-peak_kb=$(/usr/bin/time -v "$sf" "${args[@]}" -o "$dir/page.gcode" 2>&1 >/dev/null |
-  awk -F': ' '/Maximum resident set size/ { print $2 }')
+load_after=$(cut -d' ' -f1 /proc/loadavg)
+/usr/bin/time -v "$sf" "${args[@]}" -o "$dir/page.gcode" 2>"$dir/time" >/dev/null
+peak_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time")
+cpu_s=$(awk -F': ' '/User time|System time/ { s += $2 } END { print s }' "$dir/time")
 travel() {  # the ordered pen-up travel in mm for an --order
   "$sf" "${args[@]}" --order "$1" --stats -o "$dir/$1.gcode" 2>&1 |
     awk '/^pen up, ordered:/ { print $4 }'
@@ -62,6 +65,8 @@ echo "text: $(wc -c <"$dir/text.txt") bytes, $(grep -c '' "$dir/text.txt") parag
 awk -v ns="$(cat "$dir/ns")" -v kb="$peak_kb" 'BEGIN {
   printf "time (median of '"$runs"'): %.3f s (at most 1 s)\npeak memory: %.1f MB (at most 100 MB)\n",
     ns / 1e9, kb / 1024 }'
+echo "load average over the timed runs: $load_before at the start, $load_after at the end ($(nproc) cores);" \
+  "CPU time of one more run, user and system: $cpu_s s"
 awk -v o="$optimized" -v n="$nearest" -v a="$as_drawn" 'BEGIN {
   printf "pen-up travel: as drawn %.0f mm, nearest neighbour %.0f mm, optimized %.0f mm\n", a, n, o
   printf "optimized / as drawn: %.3f (at most 0.6)\noptimized / nearest neighbour: %.3f (at most 0.85)\n",

@@ -33,7 +33,8 @@ void Runs::reserve(size_t runs, size_t points) {
 
 namespace {
 
-// The most runs an or-opt move carries elsewhere.
+// The most runs an or-opt move carries elsewhere on one link between neighbours; a longer
+// segment is found from a second link, where the tour closes up behind it.
 constexpr int64_t kSegmentRuns = 3;
 
 // A run end: 2 * run for its first point, 2 * run + 1 for its last.

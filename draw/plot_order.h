@@ -71,7 +71,7 @@ Order nearest_neighbour_order(const Runs& runs, Vec2 start);
 // How hard the improvement works: each bound keeps it near linear in the number of runs.
 struct OrderEffort {
   uint32_t neighbours = 8;          // nearest run ends tried from each run end
-  uint32_t quarter_neighbours = 2;  // and the nearest besides in each quarter around it
+  uint32_t quarter_neighbours = 4;  // and the nearest besides in each quarter around it
   uint32_t max_span = 50000;        // the most runs one move may shift or reverse
   uint32_t visits_per_run = 50;     // the most times, on average, a run is looked at
   // Kicks tried afterwards (each takes some tens of microseconds): so many a run, and at most
