@@ -63,25 +63,44 @@ std::string utf8_of(char32_t cp) {
   return out;
 }
 
-std::string character_name(long code) {
-  if (code < 0 || code > 0x10ffff) return std::to_string(code);
-  const auto cp = static_cast<char32_t>(code);
+namespace {
+
+// "0xNN" for a number up to 0xff, else "U+NNNN".
+std::string number_name(long n) {
   char number[16];
-  if (cp <= 0xff)
-    std::snprintf(number, sizeof number, "0x%02x", static_cast<unsigned>(cp));
+  if (n <= 0xff)
+    std::snprintf(number, sizeof number, "0x%02x", static_cast<unsigned>(n));
   else
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(cp));
-  // A space, a control character, a no-break space or a soft hyphen shows nothing of its own.
-  const bool shows = cp > 0x20 && !(cp >= 0x7f && cp <= 0xa0) && cp != 0xad &&
-                     !(cp >= 0x2000 && cp <= 0x200f) && !(cp >= 0x2028 && cp <= 0x202f) &&
-                     cp != 0xfeff && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
-  if (!shows) return number;
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(n));
+  return number;
+}
+
+// A space, a control character, a no-break space or a soft hyphen shows nothing of its own.
+bool shows(char32_t cp) {
+  return cp > 0x20 && !(cp >= 0x7f && cp <= 0xa0) && cp != 0xad &&
+         !(cp >= 0x2000 && cp <= 0x200f) && !(cp >= 0x2028 && cp <= 0x202f) && cp != 0xfeff &&
+         cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
+}
+
+std::string named(char32_t cp, const std::string& number) {
+  if (!shows(cp)) return number;
   std::string name = "'";
   append_utf8(name, cp);
   name += "' (";
   name += number;
   name += ')';
   return name;
+}
+
+}  // namespace
+
+std::string character_name(long code) {
+  if (code < 0 || code > 0x10ffff) return std::to_string(code);
+  return named(static_cast<char32_t>(code), number_name(code));
+}
+
+std::string character_name(char32_t cp, int code) {
+  return named(cp, number_name(code));
 }
 
 }  // namespace fontfile

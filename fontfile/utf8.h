@@ -30,5 +30,9 @@ std::string utf8_of(char32_t cp);
 // number): "'A' (0x41)", "'Ü' (0xdc)", "'€' (U+20AC)"; a character that does not show (a space,
 // a control character) by its number alone, "0x0a", "U+2028".
 std::string character_name(long cp);
+// The same for a font's code that stands for `cp` in the font's code page: the character with the
+// code's own number, "'й' (0xe9)" for code 0xe9 of cp1251; the number alone ("0x0a") where the
+// character does not show. For a Latin-1 code it is character_name(code).
+std::string character_name(char32_t cp, int code);
 
 }  // namespace fontfile

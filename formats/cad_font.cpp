@@ -738,13 +738,17 @@ CadExport export_cad(const fontfile::LoadedFont& font, CadFormat format, Encodin
   return out;
 }
 
-std::string widths_lost_warning(const CadExport& e) {
-  if (e.widths_lost.empty()) return {};
-  std::string codes;
-  for (const int c : e.widths_lost) codes += (codes.empty() ? "" : ", ") + code_name(c);
-  return "an advance there is the glyph's rightmost ink; these glyphs' widths are not theirs "
-         "and are lost: " +
-         codes;
+std::string left_out_warning(const CadExport& e, CadFormat format, Encoding encoding) {
+  const std::string form = format == CadFormat::Lff ? "an LFF font" : "a CXF font";
+  return left_out_warning(e.left_out, encoding, form);
+}
+
+std::string widths_lost_warning(const CadExport& e, Encoding encoding) {
+  const size_t n = e.widths_lost.size();
+  if (n == 0) return {};
+  return "an advance there is the glyph's rightmost ink; " + std::to_string(n) +
+         (n == 1 ? " glyph loses its width: " : " glyphs lose their widths: ") +
+         codes_text(e.widths_lost, encoding);
 }
 
 }  // namespace formats

@@ -75,7 +75,10 @@ struct CadExport {
 // again at --cap of the font's capitals' height gives every glyph back, and every advance that
 // is its glyph's rightmost ink.
 CadExport export_cad(const fontfile::LoadedFont& font, CadFormat format, Encoding encoding);
-// What to say of the advances an export could not keep, or empty when it kept them all.
-std::string widths_lost_warning(const CadExport& e);
+// What to say of the codes an export left out ("... have none in a CXF font; left out: 0x7f"),
+// and of the advances it could not keep (how many, the first few named by their characters in
+// the encoding); each empty when there are none.
+std::string left_out_warning(const CadExport& e, CadFormat format, Encoding encoding);
+std::string widths_lost_warning(const CadExport& e, Encoding encoding);
 
 }  // namespace formats

@@ -24,9 +24,10 @@ std::string printf_text(const char* fmt, ...) {
   return buf;
 }
 
-std::string glyph_label(int code) {
-  return printf_text("code 0x%02x", code) +
-         (code >= 0x21 && code <= 0x7e ? " (" + code_name(code) + ")" : "");
+// A glyph by its code, with the character the code stands for in the font's code page, as the
+// other subcommands name it: "code 'é' (0xe9)", or "code 0x20" as the load's findings name it.
+std::string glyph_label(int code, Encoding e) {
+  return "code " + code_character_name(code, e);
 }
 
 // The FHEADER fields sit behind the first 0x1a byte; without it there are none to check.
@@ -62,10 +63,10 @@ void check_area(const fontfile::LoadedFont& f, std::vector<Finding>& out) {
                                run.length, run.length == 1 ? "byte" : "bytes", run.at)});
 }
 
-void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g,
+void check_glyph(const fontfile::LoadedFont& f, const fontfile::Glyph& g, Encoding e,
                  std::vector<Finding>& out) {
   const int64_t pos = f.area_pos + g.offset;
-  const std::string label = glyph_label(g.code);
+  const std::string label = glyph_label(g.code, e);
   // A space, plain or no-break, draws nothing by right.
   if (g.strokes.size() == 1 && g.strokes[0].opcode == 0 && g.code != 0x20 && g.code != 0xa0)
     out.push_back({pos, false, label + ": defined, but its only stroke is the end word"});
@@ -98,8 +99,7 @@ void check_encoding(const fontfile::LoadedFont& f, std::vector<Finding>& out) {
   const Result<Encoding> e = find_encoding(line->name);
   if (e.ok()) return;
   out.push_back({static_cast<int64_t>(line->begin), false,
-                 "the prefix text's line \"Encoding: " + valid_utf8(bytes_to_utf8(line->name)) +
-                     "\" names no code page: " + e.error().message +
+                 "the prefix text's Encoding line: " + e.error().message +
                      "; the codes are read as Latin-1"});
 }
 
@@ -111,7 +111,11 @@ std::vector<Finding> check_font(const fontfile::LoadedFont& f) {
   check_fields(f, out);
   check_area(f, out);
   check_encoding(f, out);
-  for (const auto& g : f.glyphs) check_glyph(f, g, out);
+  // The codes are named by the code page the font names; a line that names none is a finding of
+  // its own (above), and the codes are then Latin-1's.
+  std::vector<Says> unused;
+  const Encoding e = font_encoding(f.text_bytes(), std::nullopt, unused);
+  for (const auto& g : f.glyphs) check_glyph(f, g, e, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const Finding& a, const Finding& b) { return a.pos < b.pos; });
   return out;

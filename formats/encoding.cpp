@@ -359,8 +359,8 @@ Encoding font_encoding(std::string_view text, std::optional<Encoding> given,
   if (!line) return fallback;
   const Result<Encoding> declared = find_encoding(line->name);
   if (!declared.ok()) {
-    notes.push_back("the font's Encoding line names no code page (" + declared.error().says +
-                    "); " + encoding_name(fallback) + " is used");
+    notes.push_back("the font's Encoding line: " + declared.error().says + "; " +
+                    encoding_name(fallback) + " is used");
     return fallback;
   }
   if (!given) return declared.value();
@@ -377,7 +377,8 @@ std::string with_encoding_line(std::string_view text, Encoding e, size_t limit) 
     while (!rest.empty() && rest.back() == '\n') rest.pop_back();
   }
   if (e == Encoding::Latin1) return rest.substr(0, limit);
-  const std::string add = std::string("\nEncoding: ") + encoding_name(e);
+  // A line of its own after the text; the whole text when there is none.
+  const std::string add = std::string(rest.empty() ? "" : "\n") + "Encoding: " + encoding_name(e);
   if (add.size() >= limit) return rest.substr(0, limit);
   return rest.substr(0, limit - add.size()) + add;
 }
@@ -402,10 +403,23 @@ bool has_character(int code, Encoding e) {
   return cp && *cp >= 0x20 && *cp != 0x7f;
 }
 
+std::string code_character_name(int code, Encoding e) {
+  const std::optional<char32_t> cp = code_to_char(code, e);
+  // A code without a character (a hole of cp1252) shows as its number, as a space does.
+  return fontfile::character_name(cp.value_or(U' '), code);
+}
+
+std::string codes_text(const std::vector<int>& codes, Encoding e, size_t most) {
+  std::string list;
+  for (size_t k = 0; k < codes.size() && k < most; ++k)
+    list += (k ? ", " : "") + code_character_name(codes[k], e);
+  if (codes.size() > most) list += " and " + std::to_string(codes.size() - most) + " more";
+  return list;
+}
+
 std::string left_out_warning(const std::vector<int>& codes, Encoding e, std::string_view form) {
   if (codes.empty()) return {};
-  std::string list;
-  for (const int c : codes) list += (list.empty() ? "" : ", ") + code_name(c);
+  const std::string list = codes_text(codes, e);
   const std::string which = e == Encoding::Latin1 ? "codes below 0x20 and 0x7f have no character"
                                                   : std::string("codes without a character in ") +
                                                         encoding_name(e) + " have none";

@@ -83,6 +83,13 @@ std::optional<int> char_to_code(char32_t cp, Encoding e);
 // below 0x20 and 0x7f do not in Latin-1 and cp1252; in cp437 they are the symbols the code
 // page draws there.
 bool has_character(int code, Encoding e);
+// How a message names a code of a font whose codes follow `e`: its character and the code,
+// "'é' (0xe9)" in Latin-1, "'й' (0xe9)" in cp1251; the code alone ("0x0a") where it stands for
+// no character that shows.
+std::string code_character_name(int code, Encoding e);
+// Codes as a message lists them: the first `most` named as above, then how many more there are,
+// "'!' (0x21), '\"' (0x22), '#' (0x23) and 88 more".
+std::string codes_text(const std::vector<int>& codes, Encoding e, size_t most = 6);
 // What an export says of the codes it leaves out for having no character (has_character):
 // "codes below 0x20 and 0x7f have no character in an SVG font; left out: 0x01, 0x7f", the font
 // named as `form` gives it ("an SVG font"). Empty when no code is left out.

@@ -70,10 +70,10 @@ int run_cad_export(CadExportArgs a, formats::CadFormat format) {
   warn_limits(a.font, *font);
   a.encoding = font_encoding(a.font, *font, a.encoding);
   const formats::CadExport e = formats::export_cad(*font, format, a.encoding);
-  const std::string form = std::string("an ") + formats::cad_format_name(format) + " font";
-  if (const std::string why = formats::left_out_warning(e.left_out, a.encoding, form); !why.empty())
+  if (const std::string why = formats::left_out_warning(e, format, a.encoding); !why.empty())
     error(a.font, why);
-  if (const std::string why = formats::widths_lost_warning(e); !why.empty()) error(a.font, why);
+  if (const std::string why = formats::widths_lost_warning(e, a.encoding); !why.empty())
+    error(a.font, why);
   if (!write_output(a.out, e.text)) return kStatusFailed;
   return font->within_limits() ? kStatusOk : kStatusOutOfLimits;
 }

@@ -240,7 +240,7 @@ test('keys and pointer: pick, move, add, delete, width, header; messages beside 
   await page.fill('#header-form [name="header.cap"]', '15');
   await page.press('#header-form [name="header.cap"]', 'Control+S');
   await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
-  assert.match(await page.textContent('#glyph-messages'), /code 0x4c \(L\): the strokes reach X 2\.\.12, outside the width 10/);
+  assert.match(await page.textContent('#glyph-messages'), /code 'L' \(0x4c\): the strokes reach X 2\.\.12, outside the width 10/);
   assert.equal(await page.getAttribute('#sheet [data-code="0x4c"]', 'class'), 'cell selected has-warning');
 
   const saved = exportJson(font);

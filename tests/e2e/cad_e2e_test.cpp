@@ -8,6 +8,7 @@
 
 #include "fontfile/lines.h"
 #include "fontfile/load.h"
+#include "fontfile/utf8.h"
 #include "support/commands.h"
 #include "support/fixture.h"
 #include "support/run.h"
@@ -31,7 +32,17 @@ TEST(CadRoundTrip, ExportThenImportGivesEveryGlyphBack) {
     const std::string back = fixture::temp_dir() + "/sans-" + kind + ".skf";
     const fixture::Run e = strokefont({std::string("export-") + kind, SAMPLE_FONT, "-o", file});
     ASSERT_EQ(e.status, 0) << e.err;
-    EXPECT_NE(e.err.find("widths are not theirs and are lost"), std::string::npos) << e.err;
+    // The widths lost counted, the first few named by their characters.
+    std::vector<int> lost;
+    for (const auto& g : original.glyphs)
+      if (g.code != ' ' && g.width != rightmost_ink(g)) lost.push_back(g.code);
+    ASSERT_GT(lost.size(), 6u);
+    const std::string said = std::to_string(lost.size()) +
+                             " glyphs lose their widths: " + fontfile::character_name(lost[0]) +
+                             ", " + fontfile::character_name(lost[1]) + ", ";
+    EXPECT_NE(e.err.find(said), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find(" and " + std::to_string(lost.size() - 6) + " more\n"), std::string::npos)
+        << e.err;
     const fixture::Run i = strokefont({std::string("import-") + kind, file, "-o", back, "--cap",
                                        std::to_string(original.header.org_to_cap)});
     ASSERT_EQ(i.status, 0) << kind << ": " << i.err;
@@ -52,6 +63,23 @@ TEST(CadRoundTrip, ExportThenImportGivesEveryGlyphBack) {
         EXPECT_EQ(a.width, b.width) << a.code;
       }
     }
+  }
+}
+
+TEST(CadExport, CodesWithoutACharacterAreNamedAsLeftOutOfTheFormsFont) {
+  const std::string json = temp_text("del.json", R"({"text": "T", "glyphs": [
+      {"code": "A", "width": 1, "strokes": "M0,0 L1,1"},
+      {"code": "0x7f", "width": 1, "strokes": "M0,0 L1,1"}]})");
+  const std::string font = fixture::temp_dir() + "/del.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
+  for (const char* kind : {"lff", "cxf"}) {
+    const fixture::Run r = strokefont(
+        {std::string("export-") + kind, font, "-o", fixture::temp_dir() + "/del." + kind});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string form = kind[0] == 'l' ? "an LFF font" : "a CXF font";
+    EXPECT_NE(r.err.find("have no character in " + form + "; left out: 0x7f\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("lose"), std::string::npos) << r.err;  // each advance its ink
   }
 }
 
@@ -174,24 +202,30 @@ TEST(FontEncoding, TheJsonFormCarriesItAsAFieldAndCompilesBackToTheSameBytes) {
   EXPECT_EQ(fixture::read_file(back), fixture::read_file(font));
 
   struct Case {
+    const char* text;  // the form's "text" field, left out when null
     const char* encoding;
     int status;
-    const char* said;  // in the error, or in the compiled font's text
+    const char* said;  // in the error, or the compiled font's whole text
   };
   const Case cases[] = {
-      {"koi8-r", 0, "T\nEncoding: koi8-r"},
-      {"utf-8", 1, "\"utf-8\" (UTF-8) is no code page of 256 codes"},
-      {"kio8-r", 1, "the closest are koi8-r"},
+      {"T", "koi8-r", 0, "T\nEncoding: koi8-r"},
+      {nullptr, "cp1251", 0, "Encoding: cp1251"},  // the line alone, no empty line before it
+      {"", "cp1251", 0, "Encoding: cp1251"},
+      {"T", "utf-8", 1, "\"utf-8\" (UTF-8) is no code page of 256 codes"},
+      {"T", "kio8-r", 1, "the closest are koi8-r"},
   };
   for (const Case& c : cases) {
+    const std::string text = c.text ? std::string(R"("text": ")") + c.text + "\", " : "";
     const std::string in = temp_text(
-        "enc.json", std::string(R"({"text": "T", "encoding": ")") + c.encoding +
+        "enc.json", "{" + text + R"("encoding": ")" + c.encoding +
                         R"(", "glyphs": [{"code": "A", "width": 5, "strokes": "M0,0 L1,1"}]})");
     const std::string out = fixture::temp_dir() + "/enc.skf";
     const fixture::Run r = strokefont({"compile", in, "-o", out});
     EXPECT_EQ(r.status, c.status) << c.encoding << ": " << r.err;
-    const std::string got = c.status ? r.err : fixture::load_font(out).text_bytes();
-    EXPECT_NE(got.find(c.said), std::string::npos) << got;
+    if (c.status)
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    else
+      EXPECT_EQ(fixture::load_font(out).text_bytes(), c.said) << c.encoding;
   }
   const std::string clash =
       temp_text("clash.json", R"({"text": "T\nEncoding: cp1251", "encoding": "koi8-r", "glyphs": [
@@ -207,14 +241,44 @@ TEST(FontEncoding, CheckReportsALineThatNamesNoCodePage) {
   const std::string font = fixture::temp_dir() + "/bogus.skf";
   ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
   const fixture::Run r = strokefont({"check", font});
+  // The name said once, and what is made of it, with no wording twice.
   EXPECT_NE((r.out + r.err)
-                .find("warning: the prefix text's line \"Encoding: bogus-9\" names no "
-                      "code page"),
+                .find("warning: the prefix text's Encoding line: \"bogus-9\" names no code page; "
+                      "the closest are "),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ((r.out + r.err).find("names no code page", (r.out + r.err).find("names no") + 1),
             std::string::npos)
       << r.out << r.err;
   const fixture::Run shown = strokefont({"show", font, "A"});
-  EXPECT_NE(shown.err.find("note: the font's Encoding line names no code page"), std::string::npos)
+  EXPECT_NE(shown.err.find("note: the font's Encoding line: \"bogus-9\" names no code page; the "
+                           "closest are "),
+            std::string::npos)
       << shown.err;
+  EXPECT_NE(shown.err.find("; latin1 is used"), std::string::npos) << shown.err;
+}
+
+TEST(FontEncoding, CheckNamesAGlyphByItsCharacterInTheFontsCodePage) {
+  struct Case {
+    const char* text;  // as JSON writes it
+    const char* named;
+  };
+  const Case cases[] = {
+      {"T", "code '\xc3\xa9' (0xe9): the strokes reach X 0..5, outside the width 2"},  // é
+      {"T\\nEncoding: cp1251", "code '\xd0\xb9' (0xe9): the strokes reach"},           // й
+      {"T\\nEncoding: cp1252", "code 0x81: the strokes reach"},  // a hole of cp1252: no character
+  };
+  for (const Case& c : cases) {
+    const std::string json = temp_text(
+        "named.json", std::string(R"({"text": ")") + c.text +
+                          R"(", "glyphs": [{"code": "A", "width": 5, "strokes": "M0,0 L1,1"},
+        {"code": "0x81", "width": 2, "strokes": "M0,0 L5,5"},
+        {"code": "0xe9", "width": 2, "strokes": "M0,0 L5,5"}]})");
+    const std::string font = fixture::temp_dir() + "/named.skf";
+    ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0) << c.text;
+    const fixture::Run r = strokefont({"check", font});
+    EXPECT_NE(r.out.find(c.named), std::string::npos) << c.text << ":\n" << r.out;
+  }
 }
 
 TEST(FontEncoding, AnSvgImportInCp1252KeepsItsQuotesOnTheWayOut) {

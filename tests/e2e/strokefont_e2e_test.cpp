@@ -268,7 +268,7 @@ const CheckCase kChecks[] = {
        f.widths = {6, 4};
        return clean_bytes(f);
      }(),
-     "0x9a: warning: code 0x42 (B): the strokes reach X 0..5, outside the width 4", 0},
+     "0x9a: warning: code 'B' (0x42): the strokes reach X 0..5, outside the width 4", 0},
     {"only_end_word",
      [] {
        Font f = clean();
@@ -276,7 +276,7 @@ const CheckCase kChecks[] = {
        f.area = {0x80, 0x00, 0x00, 0x00};  // M0,0 and the end word; B is the end word alone
        return clean_bytes(f);
      }(),
-     "0x98: warning: code 0x42 (B): defined, but its only stroke is the end word", 0},
+     "0x98: warning: code 'B' (0x42): defined, but its only stroke is the end word", 0},
     {"line_first",
      [] {
        Font f = clean();
@@ -284,7 +284,8 @@ const CheckCase kChecks[] = {
        f.area[5] = 0x80;  // L0,0 for M0,0
        return clean_bytes(f);
      }(),
-     "0x9a: warning: code 0x42 (B): the definition begins with \"Line To\", drawn from the origin",
+     "0x9a: warning: code 'B' (0x42): the definition begins with \"Line To\", drawn from the "
+     "origin",
      0},
     {"no_heights",
      [] {
