@@ -208,14 +208,20 @@ export class Sheet {
   }
 
   // Arrow keys, Home and End move among the cells (with Shift, selecting the glyphs on the
-  // way); Enter and Space (the button's own) open one; Delete removes the selected glyphs; a
-  // typed character goes to its glyph.
+  // way); Enter and Space (the button's own) open one; Delete removes the selected glyphs and
+  // Escape selects the open one alone; a typed character goes to its glyph.
   key(e) {
     const cell = e.target.closest('[data-code]');
     if (!cell || e.ctrlKey || e.metaKey || e.altKey) return;
     if (e.key === 'Delete' || e.key === 'Backspace') {
       e.preventDefault();
       this.onRemove(this.pickedCodes());
+      return;
+    }
+    if (e.key === 'Escape' && !(this.picked.size === 1 && this.picked.has(this.open))) {
+      // Back to the open glyph alone (the glyph's own selection is the glyph view's Escape).
+      e.stopPropagation();
+      this.pick(this.open === null ? [] : [this.open]);
       return;
     }
     const cells = [...this.container.children];

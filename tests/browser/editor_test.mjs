@@ -776,8 +776,9 @@ test('several sheet cells selected: Shift+click, Ctrl+click, Shift+arrows, Ctrl+
   assert.match(await page.textContent('#glyph-title'), /^3F \?/);
   assert.deepEqual(await advances(), fittedAdvances);
 
-  // Ctrl+A in the sheet selects every glyph, a plain click the one it opens; Shift+arrows in
-  // the sheet select from it. X and Y removed by the button, the open W staying open.
+  // Ctrl+A in the sheet selects every glyph, a plain click the one it opens; Shift+arrows and
+  // Shift+End in the sheet select from it, Escape the open one alone again. X and Y removed by
+  // the button, the open W staying open.
   await page.focus('#sheet [data-code="0x42"]');
   await page.keyboard.press('Control+A');
   assert.equal((await picked()).length, old.glyphs.length);
@@ -787,7 +788,12 @@ test('several sheet cells selected: Shift+click, Ctrl+click, Shift+arrows, Ctrl+
   await page.keyboard.press('Shift+ArrowRight');
   await page.keyboard.press('Shift+ArrowRight');
   assert.deepEqual(await picked(), ['0x57', '0x58', '0x59']);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await picked(), ['0x57']);
+  await page.keyboard.press('Shift+End');
+  assert.equal((await picked()).length, 4);  // W to Z
   await click('0x57', ['Control']);
+  await click('0x5a', ['Control']);
   await page.click('[data-action="remove-selected"]');
   assert.match(await page.textContent('#glyph-title'), /^57 W/);
 
