@@ -215,7 +215,8 @@ letter_spacing  added to every advance, in the units of size
 fallback the fonts (an iterable of Font) a character the font lacks is drawn from, as layout's
 
 A character the font lacks is drawn as an empty box and named in a FontWarning. Raises
-ValueError for a bad option or a picture too large for its format.)";
+ValueError for a bad option (a letter spacing that makes an advance negative among them), an
+empty text, or a picture too large for its format.)";
 
 inline constexpr const char* kPlot =
     R"(The machine file strokefont plot writes, as bytes: the text set for a pen plotter, laser
@@ -233,7 +234,8 @@ order    "optimized", "nearest" or "as-drawn"
 at       where the ink's lower-left corner goes on the machine: (x, y) or "X,Y"
 machine  the controller: "grbl-pen" (the default for G-code), "grbl-servo", "grbl-laser",
          "marlin-servo", "marlin-laser", "hpgl-pen"; pen_up, pen_down, dwell, power, feed,
-         travel_feed, preamble, postamble and inch override its parts
+         travel_feed, preamble, postamble and inch override its parts; the commands' lengths
+         and feeds are mm, and converted with the rest under inch
 page, landscape, margin, pen_width  the SVG's page ("A4", "WxH" with a unit or (w, h)), its
          turn, the margin and the line width
 encoding how characters become codes; None: the font's own, as layout's
@@ -245,8 +247,9 @@ circle, angle, inside  the text on a circle of this radius, centred on the angle
 fallback the fonts (an iterable of Font) a character the font lacks is drawn from, as layout's
 
 A character the font lacks draws nothing and is named in a FontWarning, as is an argument the
-form does not take (page for G-code, at for SVG). Raises ValueError naming the argument at
-fault.)";
+form does not take (page for G-code, at for SVG, layer but for DXF) or one that goes only with
+another not given (angle without circle, gap without copies). Raises ValueError naming the
+argument at fault.)";
 
 inline constexpr const char* kPlotRuns =
     R"(The pen-down runs plot draws, in the order it draws them: a list of runs, each a list of

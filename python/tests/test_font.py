@@ -362,6 +362,18 @@ def test_plot_along_a_path_is_the_commands(strokefont, tmp_path):
     assert status == 0 and skrib.plot(SAMPLE, "ON A WAVE", "gcode", along=svg) == out
     with pytest.raises(ValueError, match=r"^along: the text, .* is longer than the path"):
         skrib.plot(SAMPLE, "ON A WAVE" * 20, along=svg)
+    with pytest.raises(ValueError, match=r"^along: takes the place of circle; give one or the other$"):
+        skrib.plot(SAMPLE, "ON A WAVE", along=svg, circle=80)
+
+
+@pytest.mark.parametrize("options, said", [
+    ({"layer": "CUT"}, "layer does not apply to SVG"),
+    ({"angle": 30}, "angle applies only with circle"),
+    ({"gap": 3}, "gap applies only with copies"),
+])
+def test_plot_names_an_argument_it_leaves_out(options, said):
+    with pytest.warns(skrib.FontWarning, match="^" + said + "$"):
+        skrib.plot(SAMPLE, "HI", **options)
 
 
 def test_plot_runs_are_the_gcodes_pen_down_paths():
