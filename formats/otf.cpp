@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -767,6 +768,17 @@ struct Plan {
   int32_t descender() const { return std::min(geo.dec, ext.all.y0); }
 };
 
+// head's dates: as given, else SOURCE_DATE_EPOCH, else now.
+int64_t creation_time(const std::optional<int64_t>& given) {
+  if (given) return *given;
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    const long long v = std::strtoll(e, &end, 10);
+    if (end != e && *end == 0 && v >= 0) return v;
+  }
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
 Table head_table(const Plan& p) {
   Table head;
   head.u16(1);
@@ -779,8 +791,9 @@ Table head_table(const Plan& p) {
   head.u16(0x000B);  // base line at y 0, origin at x 0, integer scaling
   head.u16(static_cast<uint32_t>(p.o.units_per_em));
   constexpr int64_t k1904To1970 = 2082844800;
-  head.i64(p.o.created + k1904To1970);
-  head.i64(p.o.created + k1904To1970);
+  const int64_t created = creation_time(p.o.created);
+  head.i64(created + k1904To1970);
+  head.i64(created + k1904To1970);
   head.i16(p.ext.all.x0);
   head.i16(p.ext.all.y0);
   head.i16(p.ext.all.x1);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct OutlineFontOptions {
   bool single_line = false;              // contours that retrace the lines, not the pen's outlines
   Encoding encoding = Encoding::Latin1;  // which character each code stands for
   OutlineContainer container = OutlineContainer::Sfnt;
-  int64_t created = 0;  // seconds since 1970 for head's dates, so that a build can be repeated
+  // head's dates, in seconds since 1970; none given: SOURCE_DATE_EPOCH when it holds such a
+  // number, so that a build can be repeated, else now. Every front end leaves it to this.
+  std::optional<int64_t> created;
 };
 
 struct OutlineFont {

@@ -168,7 +168,7 @@ round pen weight grid units wide (None: 1; 0.01 to 64), a grid unit units_per_em
 over the distance from the descender line to the cap line. With single_line=True each run of
 strokes is instead a contour that goes out along the line and back, for cutting, engraving and
 plotting programs, and the style is "Single Line" unless style says otherwise. family "" is the
-font's own name; created is head's date in seconds since 1970 (None: now). encoding (None: the
+font's own name; created is head's date in seconds since 1970 (None: SOURCE_DATE_EPOCH when set, as for the command, else now). encoding (None: the
 font's own) is as export_svg's. Codes without a character in the encoding are left out and named in a FontWarning; a font that cannot be made
 raises ValueError.)";
 

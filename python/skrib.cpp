@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -545,8 +544,7 @@ py::bytes export_otf(const Font& f, const std::string& format, const py::object&
   o.style = style;
   o.encoding = font_encoding(f.loaded(), encoding);
   o.single_line = single_line;
-  o.created =
-      created.is_none() ? static_cast<int64_t>(std::time(nullptr)) : created.cast<int64_t>();
+  if (!created.is_none()) o.created = created.cast<int64_t>();
   const auto r = formats::outline_font(f.loaded(), o);
   if (!r.ok()) raise_value_error(error_text(r.error()));
   for (const formats::Error& w : r.value().warnings) warn(error_text(w));

@@ -2,8 +2,6 @@
 // [--style NAME] [--single-line]: the font as an installable outline font, every line widened by a
 // round pen, or as a single-line font whose contours retrace the lines.
 #include <cctype>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string_view>
 
@@ -35,16 +33,6 @@ formats::OutlineContainer container_of(const std::string& out) {
   return end == woff2 ? formats::OutlineContainer::Woff2 : formats::OutlineContainer::Sfnt;
 }
 
-// head's dates: SOURCE_DATE_EPOCH when set, so that builds can be repeated, else now.
-int64_t creation_time() {
-  if (const char* e = std::getenv("SOURCE_DATE_EPOCH")) {
-    char* end = nullptr;
-    const long long v = std::strtoll(e, &end, 10);
-    if (end != e && *end == 0 && v >= 0) return v;
-  }
-  return static_cast<int64_t>(std::time(nullptr));
-}
-
 int run_export_otf(ExportOtfOptions o) {
   if (!output_allowed(o.out, kOutlineOutput, {o.font})) return kStatusFailed;
   const auto font = load_font_file(o.font);
@@ -52,7 +40,6 @@ int run_export_otf(ExportOtfOptions o) {
   warn_limits(o.font, *font);
   o.outline.encoding = font_encoding(o.font, *font, o.outline.encoding);
   o.outline.container = container_of(o.out);
-  o.outline.created = creation_time();
   const auto made = formats::outline_font(*font, o.outline);
   if (!made.ok()) {
     error(o.font, error_text(made.error()));

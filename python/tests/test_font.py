@@ -113,8 +113,11 @@ def test_export_otf_makes_the_commands_fonts(sans, strokefont, tmp_path, monkeyp
     ):
         status, want, _ = strokefont("export-otf", SAMPLE, "-o", f"out.{fmt}", *args)
         assert status == 0
-        got = sans.export_otf(fmt, created=1700000000, **kwargs)
+        # head's dates from SOURCE_DATE_EPOCH, as the command takes them, unless created says.
+        got = sans.export_otf(fmt, **kwargs)
         assert got == (tmp_path / f"out.{fmt}").read_bytes(), (fmt, args)
+        assert sans.export_otf(fmt, created=1700000000, **kwargs) == got
+        assert sans.export_otf(fmt, created=1600000000, **kwargs) != got
 
 
 @pytest.mark.parametrize(
