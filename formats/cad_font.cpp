@@ -579,9 +579,9 @@ Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOption
   }
   out.name = header_value(f, "Name");
   const std::string author = header_value(f, "Author");
-  out.desc = std::string(cad_format_name(format)) + " font " + out.name + " from " + o.source_name +
-             (author.empty() ? "" : ", by " + author);
-  out.fallback = std::string(cad_format_name(format)) + " font from " + o.source_name;
+  const std::string kind = std::string(cad_format_name(format)) + " font";
+  out.desc = import_text(kind, out.name, o.source_name, author);
+  out.fallback = import_text(kind, "", o.source_name);
   return out;
 }
 

@@ -169,6 +169,21 @@ Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_heig
   return result;
 }
 
+std::string import_text(std::string_view kind, std::string_view family, std::string_view source,
+                        std::string_view author) {
+  std::string t(kind);
+  const auto add = [&t](std::string_view before, std::string_view part) {
+    if (part.empty()) return;
+    if (!t.empty()) t += before;
+    t += part;
+  };
+  add(" ", family);
+  add(" ", source.empty() ? std::string_view() : "from");
+  add(" ", source);
+  add(", by ", author);
+  return t;
+}
+
 Result<fontfile::FontDef> imported_font(FittedGlyphs fitted, std::string_view family,
                                         std::string_view text, std::string_view fallback,
                                         Encoding encoding) {

@@ -57,6 +57,13 @@ struct FittedGlyphs {
 Result<FittedGlyphs> fit_glyphs(std::vector<SourceGlyph> glyphs, double cap_height, int cap,
                                 bool skip_unfit);
 
+// The prefix text an import gives its font, "LFF font Cursive from cursive.lff, by Rallaz": the
+// kind of font, its family, the file it came from and its author, each left out when empty
+// ("LFF font from cursive.lff" for a file that names no family, "LFF font Cursive" from a
+// caller that names no file).
+std::string import_text(std::string_view kind, std::string_view family, std::string_view source,
+                        std::string_view author = {});
+
 // A font of the fitted glyphs: the cap line at `cap`, the base and descender lines measured,
 // the font names from `family` (its first four letters and digits), `text` (UTF-8) as the
 // prefix text, or `fallback` when `text` holds a character beyond Latin-1, with the line

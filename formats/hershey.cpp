@@ -9,6 +9,7 @@
 
 #include "fontfile/grid.h"
 #include "fontfile/lines.h"
+#include "formats/glyph_import.h"
 #include "formats/heights.h"
 #include "formats/text.h"
 
@@ -152,7 +153,7 @@ fontfile::FontDef hershey_font(const std::string& text, const std::string& base)
   for (const char c : base)
     if (std::isalpha(static_cast<unsigned char>(c)) && name.size() < 4)
       name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  def.text = ("Hershey glyphs from " + base).substr(0, fontfile::kLastTextEnd);
+  def.text = import_text("Hershey glyphs", "", base).substr(0, fontfile::kLastTextEnd);
   std::replace(def.text.begin(), def.text.end(), '\x1a', '?');
   set_font_names(def, name);
   def.fields.font_major = 1;

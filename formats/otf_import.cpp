@@ -361,12 +361,13 @@ OtfImport otf_font(std::string_view bytes, const OtfImportOptions& o) {
   for (SkippedGlyph& s : missing) result.skipped.push_back(std::move(s));
   for (SkippedGlyph& s : fitted.value().skipped) result.skipped.push_back(std::move(s));
   const std::string family = style_words(face.face);
-  const char* how = o.strokes == OtfStrokes::Outline      ? "outlines of "
-                    : o.strokes == OtfStrokes::CentreLine ? "centre lines of "
+  const char* how = o.strokes == OtfStrokes::Outline      ? "outlines of"
+                    : o.strokes == OtfStrokes::CentreLine ? "centre lines of"
                                                           : "";
   Result<fontfile::FontDef> def = imported_font(
-      std::move(fitted.value()), family, std::string(how) + family + " from " + o.source_name,
-      std::string(how) + "an outline font from " + o.source_name, o.encoding);
+      std::move(fitted.value()), family, import_text(how, family, o.source_name),
+      import_text(std::string(how) + (*how ? " " : "") + "an outline font", "", o.source_name),
+      o.encoding);
   if (!def.ok()) fail(def.error());
   result.font = std::move(def.value());
   return result;

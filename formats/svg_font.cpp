@@ -227,8 +227,8 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
   if (family.empty()) family = font.attribute("id").value();
   const std::string& base = o.source_name;
   Result<fontfile::FontDef> def =
-      imported_font(std::move(fitted.value()), family, "SVG font " + family + " from " + base,
-                    "SVG font from " + base, o.encoding);
+      imported_font(std::move(fitted.value()), family, import_text("SVG font", family, base),
+                    import_text("SVG font", "", base), o.encoding);
   if (!def.ok()) fail(def.error());
   result.font = std::move(def.value());
   // The base line is where the file's y = 0 lies, as the SVG font format has it, unless the

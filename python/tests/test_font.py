@@ -454,6 +454,25 @@ def test_cad_fonts_import_in_any_code_page():
         skrib.Font.import_lff("[0041] A\n0,x;1,1\n\n")
 
 
+def test_an_import_without_name_takes_the_files_own_name(sans):
+    lff = "# Name: Cyr\n# Author: Me\n\n[0041] A\n0,0;3,9;6,0\n\n"
+    svg = sans.export_svg()
+    cases = (
+        (lambda **n: skrib.Font.import_lff(lff, 9, **n), "LFF font Cyr", ", by Me"),
+        (lambda **n: skrib.Font.import_cxf("# Name: Cyr\n\n[A] 1\nL 0,0,3,9\n\n", 9, **n),
+         "CXF font Cyr", ""),
+        (lambda **n: skrib.Font.import_svg(svg, **n), "SVG font SANS", ""),
+    )
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        for make, kind, by in cases:
+            alone, named = make(), make(name="f.x")
+            assert alone.text.split("\n")[0] == kind + by
+            assert named.text.split("\n")[0] == kind + " from f.x" + by
+            assert alone.prefix.name == named.prefix.name != ""
+    assert skrib.Font.import_hershey("    1  1RR\n").text == "Hershey glyphs"
+
+
 def test_a_font_is_read_in_its_own_code_page_unless_told_otherwise(sans):
     with pytest.warns(skrib.FontWarning):
         cyr = skrib.Font.import_lff(LFF, 9, encoding="windows-1251", codes="A,\u0416")
