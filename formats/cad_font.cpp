@@ -252,13 +252,6 @@ RawFont read_lines(std::string_view text, CadFormat format) {
 
 // ---- geometry -----------------------------------------------------------------------------
 
-PathSegment line_segment(PathPoint a, PathPoint b) {
-  PathSegment s;
-  s.from = a;
-  s.to = b;
-  return s;
-}
-
 PathSegment arc_segment(PathPoint centre, double r, double start, double sweep) {
   PathSegment s;
   s.kind = PathSegment::Kind::Arc;

@@ -84,13 +84,6 @@ class Scanner {
   std::string too_large_;
 };
 
-PathSegment line_segment(PathPoint from, PathPoint to) {
-  PathSegment s;
-  s.from = from;
-  s.to = to;
-  return s;
-}
-
 bool finite(PathPoint p) {
   return std::isfinite(p.x) && std::isfinite(p.y);
 }

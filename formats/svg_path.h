@@ -36,6 +36,14 @@ struct PathSegment {
   PathSegment scaled(double scale) const;
 };
 
+// A straight segment.
+inline PathSegment line_segment(PathPoint from, PathPoint to) {
+  PathSegment s;
+  s.from = from;
+  s.to = to;
+  return s;
+}
+
 // One subpath: its move-to point and the segments from there; it is closed when it ends where
 // it began.
 struct SourceSubpath {
