@@ -346,7 +346,8 @@ TEST(PlotOrder, EveryRunOnceNeverLongerThanTheSimpleOrdersTheSameOnAnyThreads) {
       {"seven runs", scattered_runs(7, 17), draw::OrderStart::kNearestNeighbour},
       {"3000 scattered runs", scattered_runs(3000, 17), draw::OrderStart::kNearestNeighbour},
       {"a straggler", rows_with_a_straggler(), draw::OrderStart::kAsDrawn},
-      {"a column of numbers", column_of_numbers(120), draw::OrderStart::kNearestNeighbour},
+      // Over 8,192 run ends: the neighbour lists are shared out among threads.
+      {"a column of numbers", column_of_numbers(400), draw::OrderStart::kNearestNeighbour},
       {"one long line", one_long_line(1500), draw::OrderStart::kNearestNeighbour},
   };
   for (const Case& c : cases) {
@@ -359,7 +360,7 @@ TEST(PlotOrder, EveryRunOnceNeverLongerThanTheSimpleOrdersTheSameOnAnyThreads) {
     // Fewer kicks than a plot gets, each kind of them still made: the properties do not depend
     // on how many.
     draw::OrderEffort effort;
-    effort.kicks_per_run = 4;
+    effort.kicks_per_run = 2;
     effort.threads = 1;
     const draw::OptimizedOrder a = draw::optimized_order(c.runs, start, effort);
     for (const unsigned threads : {3u, 8u}) {
