@@ -327,11 +327,12 @@ void lff_polyline(const Line& l, DrawnGlyph& d, std::vector<std::string>& notes)
     if (f.size() == 2)
       if (const size_t a = f[1].find('A'); a != std::string_view::npos && a > 0)
         f = {f[0], f[1].substr(0, a), f[1].substr(a)};
-    if (f.size() == 1) {
+    if (f.size() == 1 && number(f[0])) {  // a stray number after the last vertex
       notes.push_back(at_line(l.number) + ": vertex " + quoted(v) + " has one number; skipped");
       continue;
     }
-    if (f.size() > 3 || (f.size() == 3 && (trimmed(f[2]).empty() || trimmed(f[2])[0] != 'A')))
+    if (f.size() == 1 || f.size() > 3 ||
+        (f.size() == 3 && (trimmed(f[2]).empty() || trimmed(f[2])[0] != 'A')))
       fail(Error{at_line(l.number),
                  "vertex " + quoted(v) + " does not parse: it is x,y or x,y,A<bulge>"});
     const PathPoint p{coordinate(f[0], l, v), coordinate(f[1], l, v)};
@@ -363,8 +364,8 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
   const std::string where = at_line(l.number);
   const auto count = [&](const std::vector<double>& v, size_t n) {
     if (v.size() != n)
-      fail(Error{where, quoted(l.text) + ": " + std::string(kind) + " takes " + std::to_string(n) +
-                            " numbers, not " + std::to_string(v.size())});
+      fail(Error{where, std::string(kind) + " takes " + std::to_string(n) + " numbers, not " +
+                            std::to_string(v.size())});
   };
   if (kind == "L") {
     const std::vector<double> v = numbers_of(args, l);
@@ -374,7 +375,7 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
   } else if (kind == "A" || kind == "AR") {
     const std::vector<double> v = numbers_of(args, l);
     count(v, 5);
-    if (!(v[2] > 0)) fail(Error{where, quoted(l.text) + ": an arc of zero radius"});
+    if (!(v[2] > 0)) fail(Error{where, "an arc of zero radius"});
     const double turn = 2 * std::numbers::pi;
     const double a1 = v[3] * std::numbers::pi / 180, a2 = v[4] * std::numbers::pi / 180;
     // Counter-clockwise from a1 to a2, a whole turn when they meet ("0,360"); AR the other way.
@@ -393,7 +394,7 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
         fail(Error{where, "vertex " + quoted(v) + " does not parse: it is x,y,bulge"});
       vertices.push_back({{n[0], n[1]}, n.size() == 3 ? n[2] : 0});
     }
-    if (vertices.empty()) fail(Error{where, quoted(l.text) + ": a polyline of no vertex"});
+    if (vertices.empty()) fail(Error{where, "a polyline of no vertex"});
     SourceSubpath sp{vertices[0].first, {}};
     for (size_t k = 1; k < vertices.size(); ++k)
       sp.segments.push_back(
@@ -404,29 +405,43 @@ void cxf_entity(const Line& l, DrawnGlyph& d) {
     d.subpaths.push_back(std::move(sp));
     d.joinable.push_back(false);
   } else {
-    fail(Error{where, quoted(l.text) + " is no entity (L, A, AR, PL or PLC)"});
+    fail(Error{where, "it is no entity (L, A, AR, PL or PLC)"});
   }
 }
 
-DrawnGlyph drawn(const RawGlyph& g, CadFormat format, std::vector<std::string>& notes) {
-  DrawnGlyph d;
-  for (const Line& l : g.lines) {
+// One line of a glyph drawn into `d`: a polyline, an entity or a composite; what cannot be
+// read fails, and leaves `d` as it was.
+void draw_line(const RawGlyph& g, const Line& l, CadFormat format, DrawnGlyph& d,
+               std::vector<std::string>& notes) {
+  {
     if (format == CadFormat::Lff && l.text.front() == 'C') {
       const auto cp = hex_code(l.text.substr(1));
-      if (!cp)
-        fail(Error{at_line(l.number),
-                   "composite " + quoted(l.text) + " does not parse: it is C and a code point"});
+      if (!cp) fail(Error{at_line(l.number), "it is no composite (C and a code point in hex)"});
       if (*cp == g.cp) {
         notes.push_back(at_line(l.number) + ": " + g.label + " names itself; the line is skipped");
-        continue;
+        return;
       }
       d.composites.emplace_back(*cp, l.number);
-      continue;
+      return;
     }
     if (format == CadFormat::Lff)
       lff_polyline(l, d, notes);
     else
       cxf_entity(l, d);
+  }
+}
+
+// The glyph's lines drawn. A line that cannot be read is left out, said with its text, and the
+// glyph kept without it: real files hold such lines, and the rest of the glyph is sound.
+DrawnGlyph drawn(const RawGlyph& g, CadFormat format, std::vector<std::string>& notes) {
+  DrawnGlyph d;
+  for (const Line& l : g.lines) {
+    try {
+      draw_line(g, l, format, d, notes);
+    } catch (const Error& e) {
+      notes.push_back(at_line(l.number) + ": " + quoted(l.text) + ": " + e.message +
+                      "; the line is skipped");
+    }
   }
   if (format == CadFormat::Cxf && g.declared_count >= 0 &&
       static_cast<size_t>(g.declared_count) != g.lines.size())
@@ -455,9 +470,16 @@ class Resolver {
     DrawnGlyph out;
     for (const auto& [cp, line] : own.composites) {
       const auto it = f_.index.find(cp);
-      if (it == f_.index.end())
-        fail(Error{at_line(line),
-                   g.label + " names " + code_point_text(cp) + ", which the file does not define"});
+      if (it == f_.index.end()) {
+        notes_.push_back(at_line(line) + ": " + g.label + " names " + code_point_text(cp) +
+                         ", which the file does not define; the line is skipped");
+        continue;
+      }
+      if (busy_.count(it->second)) {
+        notes_.push_back(at_line(line) + ": " + g.label + " names " + code_point_text(cp) +
+                         ", whose composites lead back to it (a loop); the line is skipped");
+        continue;
+      }
       const DrawnGlyph& base = resolved(it->second, depth + 1);
       out.subpaths.insert(out.subpaths.end(), base.subpaths.begin(), base.subpaths.end());
       out.joinable.insert(out.joinable.end(), base.joinable.begin(), base.joinable.end());

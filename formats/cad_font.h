@@ -32,9 +32,10 @@ const char* cad_format_name(CadFormat format);
 
 // A font of the chosen codes of the encoding, each drawn by the file's glyph of its character.
 // Warnings for what an untidy file holds and is read past (a glyph defined twice, a stray line,
-// a vertex of one number, a count that does not match, bytes that do not follow the declared
-// encoding) go to notes, each naming its line; `lacking` counts the code page's characters the
-// font has no glyph for.
+// a vertex of one number, a glyph's line that cannot be read, which its glyph is kept without, a
+// composite of a glyph the file lacks, a count that does not match, bytes that do not follow the
+// declared encoding) go to notes, each naming its line and giving its text; `lacking` counts the
+// code page's characters the font has no glyph for.
 struct CadImportOptions {
   // Grid units the capitals' measured height becomes; 0 picks the largest (up to 63) at which
   // every glyph imported fits the grid.

@@ -19,7 +19,8 @@ Runner add_import_cxf(CLI::App& app) {
       "polylines with bulges (PL, PLC closed) are set on the grid points that follow them most\n"
       "closely, and lines and arcs that meet end to end are drawn as one run. An advance is the\n"
       "glyph's rightmost ink plus LetterSpacing, the space's is WordSpacing. Untidy lines are\n"
-      "read past with a warning naming the line; status 2 when --skip-unfit left glyphs out.");
+      "read past with a warning naming the line and its text, each glyph kept without the lines\n"
+      "that cannot be read; status 2 when --skip-unfit left glyphs out.");
   return [o] { return run_cad_import(*o, formats::CadFormat::Cxf); };
 }
 

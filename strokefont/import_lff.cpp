@@ -22,7 +22,8 @@ Runner add_import_lff(CLI::App& app) {
       "that follow them most closely; CXXXX draws glyph XXXX's lines too. An advance is the\n"
       "glyph's rightmost ink plus the header's LetterSpacing, the space's is WordSpacing. The\n"
       "cap, base and descender lines are measured from the glyphs. Untidy lines are read past\n"
-      "with a warning naming the line; status 2 when --skip-unfit left glyphs out.");
+      "with a warning naming the line and its text, each glyph kept without the lines that\n"
+      "cannot be read; status 2 when --skip-unfit left glyphs out.");
   return [o] { return run_cad_import(*o, formats::CadFormat::Lff); };
 }
 

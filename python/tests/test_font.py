@@ -450,8 +450,10 @@ def test_cad_fonts_import_in_any_code_page():
         cyr = skrib.Font.import_lff(LFF, 9, encoding="windows-1251", codes="A,\u0416")
     assert list(cyr) == [0x41, 0xc6]
     assert skrib.Font.import_cxf("[A] 1\nL 0,0,3,9\n\n", "auto", name="a.cxf")[0x41].lines
-    with pytest.raises(ValueError, match=r"^line 2: vertex \"0,x\" does not parse"):
-        skrib.Font.import_lff("[0041] A\n0,x;1,1\n\n")
+    with pytest.warns(skrib.FontWarning, match=r'^line 3: "0,x;1,1": vertex "0,x" does not parse'):
+        assert len(skrib.Font.import_lff("[0041] A\n0,0;1,9\n0,x;1,1\n\n")[0x41].lines) == 1
+    with pytest.raises(ValueError, match=r'^line 1: glyph header "\[00zz\] A" does not parse'):
+        skrib.Font.import_lff("[00zz] A\n0,0;1,9\n\n")
 
 
 def test_an_import_without_name_takes_the_files_own_name(sans):

@@ -94,8 +94,11 @@ TEST(CadImport, AFileOfAnotherKindOrThatCannotBeReadWritesNothing) {
       {"import-lff", "# Format: QCad II Font\n\n[A] 1\nL 0,0,1,1\n\n",
        "is a CXF font, not an LFF font; 'strokefont import-cxf' reads it"},
       {"import-cxf", "[0041] A\n0,0;1,9\n\n", "is an LFF font, not a CXF font"},
-      {"import-lff", "[0041] A\n0,0;1,q\n\n", "line 2: vertex \"1,q\" does not parse"},
-      {"import-cxf", "# Format: QCad II Font\n\n[A] 1\nA 0,0,0,0,90\n\n", "arc of zero radius"},
+      {"import-lff", "# Format: LibreCAD Font 1\n\n[00zz] A\n0,0;1,9\n\n",
+       "line 3: glyph header \"[00zz] A\" does not parse"},
+      {"import-cxf", "# Format: QCad II Font\n\n[A] x\nL 0,0,1,9\n\n", "the entity count \"x\""},
+      {"import-cxf", "# Format: QCad II Font\n\n[A] 1\nA 0,0,0,0,90\n\n",
+       "no glyph reaches above the base line"},  // its one line skipped, nothing is left
   };
   for (const Case& c : cases) {
     const std::string in =
@@ -107,6 +110,39 @@ TEST(CadImport, AFileOfAnotherKindOrThatCannotBeReadWritesNothing) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(in), std::string::npos) << r.err;
     EXPECT_FALSE(fixture::file_exists(out)) << c.said;
+  }
+}
+
+TEST(CadImport, UntidyLinesAreReadPastWithAWarningNamingTheLineAndItsText) {
+  struct Case {
+    const char* sub;
+    const char* text;
+    std::vector<const char*> said;
+  };
+  const Case cases[] = {
+      {"import-lff",
+       "[0041] A\n0,0;3,9;6,0\nthis is junk\n\n[0042] B\n0,x\n0,0;0,9\n\n",
+       {": line 3: \"this is junk\": vertex \"this is junk\" does not parse",
+        ": line 6: \"0,x\": vertex \"0,x\" does not parse: \"x\" is not a number; the line is "
+        "skipped"}},
+      {"import-cxf",
+       "# Format: QCad II Font\n\n[A] 2\nL 5,5\nL 0,0,4,9\n\n[B] 1\nL 0,0,0,9\n\n",
+       {": line 4: \"L 5,5\": L takes 4 numbers, not 2; the line is skipped"}},
+  };
+  for (const Case& c : cases) {
+    const std::string in =
+        temp_text(std::string("untidy.") + (c.sub[7] == 'l' ? "lff" : "cxf"), c.text);
+    const std::string out = fixture::temp_dir() + "/untidy.skf";
+    const fixture::Run r = strokefont({c.sub, in, "-o", out, "--cap", "9"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* said : c.said)
+      EXPECT_NE(r.err.find(in + said), std::string::npos) << said << "\n" << r.err;
+    const fontfile::LoadedFont font = fixture::load_font(out);
+    for (const int code : {'A', 'B'}) {
+      ASSERT_TRUE(font.glyph(code)) << c.sub << " " << code;
+      EXPECT_EQ(fontfile::glyph_lines(font.glyph(code)->strokes).size(), 1u)
+          << c.sub << " " << code;
+    }
   }
 }
 

@@ -115,6 +115,26 @@ TEST(LffImport, UntidyLinesAreReadPastWithANoteNamingTheLine) {
        "line 14: U+0049 is defined again (first at line 11); the first is kept"},
       {"a composite naming itself", "[0049] I\nC0049\n3,0;3,9\n\n", "names itself"},
       {"a bracket too many", "[[0049] I\n3,0;3,9\n\n", "has a [ too many"},
+      // A line that cannot be read: left out, said with its text, the glyph kept without it.
+      {"words", "[0049] I\n3,0;3,9\nthis is junk\n\n",
+       "line 13: \"this is junk\": vertex \"this is junk\" does not parse: it is x,y or "
+       "x,y,A<bulge>; the line is skipped"},
+      {"a vertex", "[0049] I\n3,0;3,9\n3,0;x,9\n\n",
+       "line 13: \"3,0;x,9\": vertex \"x,9\" does not parse: \"x\" is not a number; the line is "
+       "skipped"},
+      {"a bulge", "[0049] I\n3,0;3,9\n3,0;3,9,B2\n\n", "line 13: \"3,0;3,9,B2\": vertex"},
+      {"a number beyond range", "[0049] I\n3,0;3,9\n3,0;3,1e300\n\n", "lies beyond range"},
+      {"an arc of zero radius", "[0049] I\n3,0;3,0,A1\n3,0;3,9\n\n",
+       "line 12: \"3,0;3,0,A1\": an arc of zero radius"},
+      {"an absurd arc", "[0049] I\n3,0;3,9\n3,0;3,9,A0.0000000001\n\n", "absurd radius"},
+      {"a composite that does not parse", "[0049] I\nCzz\n3,0;3,9\n\n",
+       "line 12: \"Czz\": it is no composite"},
+      {"a missing glyph", "[0049] I\nC0058\n3,0;3,9\n\n",
+       "line 12: glyph U+0049 (I) at line 11 names U+0058, which the file does not define; the "
+       "line "
+       "is skipped"},
+      {"a composite loop", "[0049] I\nC004a\n3,0;3,9\n\n[004a] J\nC0049\n\n",
+       "line 16: glyph U+004A (J) at line 15 names U+0049, whose composites lead back to it"},
   };
   for (const Untidy& c : cases) {
     const auto r = formats::import_cad(std::string(kHead) + c.glyphs, CadFormat::Lff, at_cap(9));
@@ -137,14 +157,6 @@ TEST(LffImport, InputThatCannotBeReadIsRefusedSayingWhere) {
   const Bad cases[] = {
       {"a header", "[00zz] ?\n0,0;1,1\n\n", "line 11: glyph header \"[00zz] ?\" does not parse"},
       {"a header past Unicode", "[110000] ?\n0,0;1,1\n\n", "lies beyond Unicode"},
-      {"a vertex", "[0049] I\n3,0;x,9\n\n", "line 12: vertex \"x,9\" does not parse"},
-      {"a bulge", "[0049] I\n3,0;3,9,B2\n\n", "line 12: vertex \"3,9,B2\" does not parse"},
-      {"a number beyond range", "[0049] I\n3,0;3,1e300\n\n", "lies beyond range"},
-      {"an arc of zero radius", "[0049] I\n3,0;3,0,A1\n\n", "an arc of zero radius"},
-      {"an absurd arc", "[0049] I\n3,0;3,9,A0.0000000001\n\n", "absurd radius"},
-      {"a missing glyph", "[0049] I\nC0058\n3,0;3,9\n\n",
-       "names U+0058, which the file does not define"},
-      {"a composite loop", "[0049] I\nC004a\n\n[004a] J\nC0049\n\n", "lead back to it (a loop)"},
       {"a glyph that does not fit", "[0069] i\n3,0;3,90\n\n",
        "glyph U+0069 (i) at line 11: point 3,90 (grid 3,90) lies outside -64..63 at cap 9"},
   };
@@ -157,6 +169,12 @@ TEST(LffImport, InputThatCannotBeReadIsRefusedSayingWhere) {
   const auto none = formats::import_cad("just words\n", CadFormat::Lff, at_cap(9));
   ASSERT_FALSE(none.ok());
   EXPECT_NE(none.error().text().find("not an LFF font"), std::string::npos);
+  // Glyphs whose every line is skipped draw nothing: there is no font to make.
+  const auto unread =
+      formats::import_cad("[0041] A\nthis is junk\n\n[0042] B\n0,x\n\n", CadFormat::Lff, at_cap(9));
+  ASSERT_FALSE(unread.ok());
+  EXPECT_NE(unread.error().text().find("no glyph reaches above the base line"), std::string::npos)
+      << unread.error().text();
 }
 
 TEST(LffImport, AChainOfCompositesDoublingEachTimeIsBounded) {
@@ -223,12 +241,31 @@ TEST(CxfImport, BytesThatDoNotFollowTheDeclaredEncodingAreReadAsUtf8) {
       << notes(r.value());
 }
 
-TEST(CxfImport, EntitiesThatCannotBeReadAreRefusedSayingWhere) {
+TEST(CxfImport, EntitiesThatCannotBeReadAreLeftOutSayingWhereAndWhat) {
+  const Untidy cases[] = {
+      {"an unknown entity", "Q 0,0", "line 5: \"Q 0,0\": it is no entity (L, A, AR, PL or PLC)"},
+      {"a line of two numbers", "L 5,5", "line 5: \"L 5,5\": L takes 4 numbers, not 2"},
+      {"an arc of zero radius", "A 0,0,0,0,90", "line 5: \"A 0,0,0,0,90\": an arc of zero radius"},
+      {"a polyline vertex", "PL 0,0,0;1", "line 5: \"PL 0,0,0;1\": vertex \"1\" does not parse"},
+      {"a polyline of none", "PL ;", "a polyline of no vertex"},
+      {"a number", "L 0,0,0,x", "\"x\" is not a number"},
+  };
+  for (const Untidy& c : cases) {
+    const std::string cxf =
+        std::string("# Format: QCad II Font\n\n[H] 2\nL 0,0,0,9\n") + c.glyphs + "\n\n";
+    const auto r = formats::import_cad(cxf, CadFormat::Cxf, at_cap(9));
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().text();
+    const fontfile::GlyphDef* h = glyph(r.value(), 'H');
+    ASSERT_TRUE(h) << c.what;
+    EXPECT_EQ(lines_of(*h), (std::vector<fontfile::Polyline>{{{0, 0}, {0, 9}}})) << c.what;
+    EXPECT_NE(notes(r.value()).find(std::string(c.said)), std::string::npos) << c.what << ":\n"
+                                                                             << notes(r.value());
+    EXPECT_NE(notes(r.value()).find("; the line is skipped"), std::string::npos) << c.what;
+  }
+}
+
+TEST(CxfImport, AHeaderThatCannotBeReadIsRefusedSayingWhere) {
   const Bad cases[] = {
-      {"an unknown entity", "[H] 1\nQ 0,0\n\n", "line 4: \"Q 0,0\" is no entity"},
-      {"a line of three numbers", "[H] 1\nL 0,0,9\n\n", "L takes 4 numbers, not 3"},
-      {"an arc of zero radius", "[H] 1\nA 0,0,0,0,90\n\n", "an arc of zero radius"},
-      {"a polyline vertex", "[H] 1\nPL 0,0,0;1\n\n", "vertex \"1\" does not parse"},
       {"a count that is no number", "[H] x\nL 0,0,0,9\n\n", "the entity count \"x\""},
   };
   for (const Bad& c : cases) {
