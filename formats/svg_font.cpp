@@ -94,6 +94,20 @@ std::optional<double> written_grid_unit(const pugi::xml_document& doc) {
   return unit;
 }
 
+// The font text a file strokefont wrote keeps in its metadata, behind the line's opening words
+// and grid unit; empty for another file.
+std::string written_text(const pugi::xml_document& doc) {
+  const pugi::xml_node meta = find_element(doc, "metadata");
+  const std::string_view text = meta ? meta.child_value() : "";
+  if (text.substr(0, kWrittenHere.size()) != kWrittenHere) return {};
+  const size_t units = text.find(kUnitsAGridUnit);
+  if (units != std::string_view::npos)
+    return std::string(text.substr(units + kUnitsAGridUnit.size()));
+  // Written before the grid unit was named: the text follows the opening words' colon.
+  const size_t colon = text.find(": ");
+  return colon == std::string_view::npos ? std::string() : std::string(text.substr(colon + 2));
+}
+
 pugi::xml_node font_element(const pugi::xml_document& doc) {
   const pugi::xml_node font = find_element(doc, "font");
   if (!font) fail(Error{"", "no <font> element: not an SVG font"});
@@ -243,6 +257,20 @@ SvgImport svg_font(const SvgImportOptions& o, std::string_view text) {
 }
 
 }  // namespace
+
+Encoding svg_font_encoding(std::string_view svg, std::optional<Encoding> given,
+                           std::vector<Says>& notes) {
+  pugi::xml_document doc;
+  // A file that does not parse records nothing; the import says why it cannot be read.
+  if (!doc.load_buffer(svg.data(), svg.size())) return given.value_or(Encoding::Latin1);
+  const std::string text = written_text(doc);
+  const Encoding e = font_encoding(text, given, notes);
+  if (const auto line = encoding_line(text); line && !given && find_encoding(line->name).ok())
+    notes.push_back("the file records the font's Encoding: " + valid_utf8(line->name) +
+                    "; its glyphs become the codes of " + encoding_name(e) +
+                    ", as the font had them");
+  return e;
+}
 
 std::optional<SvgHeights> svg_heights_named(std::string_view text) {
   if (text == "auto") return SvgHeights::Auto;

@@ -31,13 +31,21 @@ inline constexpr int kMaxSvgUnits = 10000;
 // it, measured otherwise.
 enum class SvgHeights { Auto, Declared, Measured };
 
+// The code page an SVG font's glyphs become codes by: `given` when the caller names one, else the
+// one the file records (a file strokefont wrote keeps the font's text, and so its Encoding line,
+// in its metadata), else Latin-1; so that a font exported in its code page comes back in it.
+// What to say of the choice goes to `notes`: the recorded code page taken, a given one that
+// differs from it, a recorded line that names none.
+Encoding svg_font_encoding(std::string_view svg, std::optional<Encoding> given,
+                           std::vector<Says>& notes);
+
 struct SvgImportOptions {
   // Grid units the capitals' measured height becomes; 0 picks the largest (up to 63) at which
   // every glyph imported fits the grid.
   int cap = 21;
   std::bitset<256> codes = std::bitset<256>().set();  // the codes to import
   bool skip_unfit = false;               // leave out a glyph that does not fit rather than fail
-  Encoding encoding = Encoding::Latin1;  // how a glyph's unicode becomes a code
+  Encoding encoding = Encoding::Latin1;  // how a glyph's unicode becomes a code (see above)
   std::string source_name;               // the file's name, for the prefix text
   SvgHeights heights = SvgHeights::Auto;
   // With declared heights from a file that names the grid unit it was drawn at, that grid

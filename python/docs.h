@@ -113,7 +113,8 @@ every glyph fits; without cap, 21, and a file strokefont wrote keeps the grid it
 and the heights it declares, so that a font comes back glyph for glyph); first and last (codes, default 0 and 255) bound what is imported, or codes
 chooses it: a str of codes and ranges as the command's --codes takes them ("0x20-0x7e,0xe9",
 "A-Z,a-z"), or an iterable of codes; each code an int or a character, whose code is the one
-encoding ("latin1", "cp1252", "cp437", ...) gives it, as a glyph's unicode is; name is the
+encoding ("latin1", "cp1252", "cp437", ...; None: the one a file strokefont wrote records,
+else latin1, said in a FontWarning) gives it, as a glyph's unicode is; name is the
 file's name, for the prefix text ("" names the font by its own family alone). With skip_unfit, a glyph that does not fit the grid is
 left out rather than failing the import. A glyph passed over is named in a FontWarning.
 Raises ValueError.)";

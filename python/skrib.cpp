@@ -440,13 +440,19 @@ int cap_asked(const py::object& cap) {
 }
 
 Font import_svg(const std::string& text, const py::object& cap, const py::object& first,
-                const py::object& last, const py::object& codes, const std::string& encoding,
-                const std::string& name, bool skip_unfit) {
+                const py::object& last, const py::object& codes,
+                const std::optional<std::string>& encoding, const std::string& name,
+                bool skip_unfit) {
   formats::SvgImportOptions o;
   // No cap: a file strokefont wrote keeps the grid it was drawn on, any other is scaled to 21.
   o.own_grid = cap.is_none();
   o.cap = cap.is_none() ? 21 : cap_asked(cap);
-  o.encoding = encoding_of(encoding);
+  // No encoding: the one the file records, as the command takes it.
+  std::vector<formats::Says> notes;
+  o.encoding = formats::svg_font_encoding(
+      text, encoding ? std::optional<formats::Encoding>(encoding_of(*encoding)) : std::nullopt,
+      notes);
+  for (const formats::Says& n : notes) warn(n.spelled(argument_spelling));
   o.codes = codes_asked(codes, first, last, o.encoding);
   o.skip_unfit = skip_unfit;
   o.source_name = name;
@@ -1006,7 +1012,7 @@ PYBIND11_MODULE(skrib, m) {
                   docs::kImportHershey)
       .def_static("import_svg", &import_svg, py::arg("text"), py::arg("cap") = py::none(),
                   py::kw_only(), py::arg("first") = py::none(), py::arg("last") = py::none(),
-                  py::arg("codes") = py::none(), py::arg("encoding") = "latin1",
+                  py::arg("codes") = py::none(), py::arg("encoding") = py::none(),
                   py::arg("name") = "", py::arg("skip_unfit") = false, docs::kImportSvg)
       .def_static("import_otf", &import_otf, py::arg("data"), py::arg("cap") = 21, py::kw_only(),
                   py::arg("strokes") = "single", py::arg("face") = 0, py::arg("first") = py::none(),

@@ -175,7 +175,7 @@ class Font:
         first: Union[_Code, None] = None,
         last: Union[_Code, None] = None,
         codes: Union[str, Iterable[_Code], None] = None,
-        encoding: str = "latin1",
+        encoding: Union[str, None] = None,
         name: str = "",
         skip_unfit: bool = False,
     ) -> Font: ...

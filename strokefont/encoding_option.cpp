@@ -30,12 +30,21 @@ void add_encoding_option(CLI::App* sub, formats::Encoding& encoding, const char*
       ->option_text("NAME");
 }
 
+std::optional<formats::Encoding> given_encoding(formats::Encoding encoding) {
+  if (!g_given) return std::nullopt;
+  return encoding;
+}
+
+void say_encoding_notes(const std::string& path, const std::vector<formats::Says>& notes) {
+  for (const formats::Says& n : notes) error(path, "note: " + n.spelled(option_spelling));
+}
+
 formats::Encoding font_encoding(const std::string& path, const fontfile::LoadedFont& font,
                                 formats::Encoding given) {
   std::vector<formats::Says> notes;
-  const formats::Encoding e = formats::font_encoding(
-      font.text_bytes(), g_given ? std::optional<formats::Encoding>(given) : std::nullopt, notes);
-  for (const formats::Says& n : notes) error(path, "note: " + n.spelled(option_spelling));
+  const formats::Encoding e =
+      formats::font_encoding(font.text_bytes(), given_encoding(given), notes);
+  say_encoding_notes(path, notes);
   return e;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fontfile/load.h"
 #include "formats/encoding.h"
@@ -20,5 +22,10 @@ void add_encoding_option(CLI::App* sub, formats::Encoding& encoding,
 // line that names no code page, is said once on standard error.
 formats::Encoding font_encoding(const std::string& path, const fontfile::LoadedFont& font,
                                 formats::Encoding given);
+
+// `encoding` when --encoding gave it, else std::nullopt: the input's own code page decides.
+std::optional<formats::Encoding> given_encoding(formats::Encoding encoding);
+// What was said of the choice of a code page, each a note on standard error against `path`.
+void say_encoding_notes(const std::string& path, const std::vector<formats::Says>& notes);
 
 }  // namespace strokefont

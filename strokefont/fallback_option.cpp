@@ -12,7 +12,7 @@ namespace {
 formats::Encoding own_encoding(const std::string& path, const fontfile::LoadedFont& font) {
   std::vector<formats::Says> notes;
   const formats::Encoding e = formats::font_encoding(font.text_bytes(), std::nullopt, notes);
-  for (const formats::Says& n : notes) error(path, "note: " + n.spelled(option_spelling));
+  say_encoding_notes(path, notes);
   return e;
 }
 

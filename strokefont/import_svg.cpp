@@ -5,6 +5,7 @@
 #include "formats/file_kind.h"
 #include "formats/svg_font.h"
 #include "strokefont/common.h"
+#include "strokefont/encoding_option.h"
 #include "strokefont/import_options.h"
 #include "strokefont/subcommands.h"
 
@@ -19,10 +20,21 @@ struct ImportSvgOptions {
   bool cap_given = false;
 };
 
-int run_import_svg(const ImportSvgOptions& o) {
+int run_import_svg(ImportSvgOptions o) {
   if (!output_allowed(o.out, kFontOutput, {o.svg})) return kStatusFailed;
+  const auto text = read_text_file(o.svg);
+  if (!text) return kStatusFailed;
+  // An XML file whose root lies past its first bytes may still be an SVG font: the parser says.
+  const std::string_view head = std::string_view(*text).substr(0, 512);
+  if (formats::file_kind(head) != formats::FileKind::Xml &&
+      !is_kind(o.svg, head, formats::FileKind::Svg))
+    return kStatusFailed;
+  // The code page before the codes: --codes names characters in it.
+  std::vector<formats::Says> notes;
+  o.import.encoding = formats::svg_font_encoding(*text, given_encoding(o.import.encoding), notes);
   const auto choice = import_choice(o.import);
   if (!choice) return kStatusFailed;
+  say_encoding_notes(o.svg, notes);
   formats::SvgImportOptions options;
   options.source_name = base_name(o.svg);
   options.skip_unfit = o.import.skip_unfit;
@@ -31,13 +43,6 @@ int run_import_svg(const ImportSvgOptions& o) {
   options.heights = o.heights;
   options.own_grid = !o.cap_given;
   options.codes = choice->codes;
-  const auto text = read_text_file(o.svg);
-  if (!text) return kStatusFailed;
-  // An XML file whose root lies past its first bytes may still be an SVG font: the parser says.
-  const std::string_view head = std::string_view(*text).substr(0, 512);
-  if (formats::file_kind(head) != formats::FileKind::Xml &&
-      !is_kind(o.svg, head, formats::FileKind::Svg))
-    return kStatusFailed;
   const auto imported = formats::import_svg(*text, options);
   if (!imported.ok()) {
     error(o.svg, error_text(imported.error()));
@@ -76,9 +81,10 @@ Runner add_import_svg(CLI::App& app) {
       "where the file's y = 0 lies (or its font-face's alphabetic), the descender line the\n"
       "lowest point of a-z; the declared cap-height counts only when there are no capitals.\n"
       "A file strokefont wrote is read by the heights it declares, on the grid it was drawn\n"
-      "on unless --cap is given, so that a font comes back glyph for glyph. Curves and arcs\n"
-      "are set on the grid points that follow them most closely; Z closes with a line, and a\n"
-      "subpath that shrinks to one point stays a dot.\n"
+      "on unless --cap is given, and in the code page it records unless --encoding is given,\n"
+      "so that a font comes back glyph for glyph. Curves and arcs are set on the grid points\n"
+      "that follow them most closely; Z closes with a line, and a subpath that shrinks to one\n"
+      "point stays a dot.\n"
       "The last line says how many glyphs were imported and skipped; status 2 when\n"
       "--skip-unfit left glyphs out.");
   return [o, cap] {

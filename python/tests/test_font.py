@@ -456,6 +456,18 @@ def test_cad_fonts_import_in_any_code_page():
         skrib.Font.import_lff("[00zz] A\n0,0;1,9\n\n")
 
 
+def test_import_svg_takes_the_code_page_the_file_records():
+    cyr = skrib.Font.from_json(json.dumps({"text": "Cyr\nEncoding: cp1251", "glyphs": [
+        {"code": "A", "width": 9, "strokes": "M0,0 L4,21 L8,0"},
+        {"code": "0xe9", "width": 9, "strokes": "M0,0 L0,14 L8,0 L8,14"}]}))
+    svg = cyr.export_svg()
+    with pytest.warns(skrib.FontWarning, match="records the font's Encoding: cp1251"):
+        back = skrib.Font.import_svg(svg)
+    assert back.codes == cyr.codes
+    with pytest.warns(skrib.FontWarning, match='encoding="koi8-r" is used instead'):
+        assert skrib.Font.import_svg(svg, encoding="koi8-r").codes == [0x41, 0xca]
+
+
 def test_an_import_without_name_takes_the_files_own_name(sans):
     lff = "# Name: Cyr\n# Author: Me\n\n[0041] A\n0,0;3,9;6,0\n\n"
     svg = sans.export_svg()

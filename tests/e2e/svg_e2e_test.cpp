@@ -621,6 +621,53 @@ TEST(SvgRoundTrip, TheEncodingCarriesEveryCodeOutAndBack) {
   EXPECT_NE(latin1.err.find("no code in latin1"), std::string::npos) << latin1.err;
 }
 
+// A font's own code page, recorded in the file export-svg wrote, is the one its glyphs come back
+// in: without --encoding the import takes it and says so; a differing --encoding is said once.
+TEST(SvgRoundTrip, TheFilesRecordedCodePageIsTakenUnlessEncodingIsGiven) {
+  const std::string json = temp_text("cyr-round.json", R"({"text": "Cyr\nEncoding: cp1251",
+      "glyphs": [{"code": "A", "width": 9, "strokes": "M0,0 L4,21 L8,0"},
+      {"code": "0xc0", "width": 9, "strokes": "M0,0 L4,21 L8,0 M2,8 L6,8"},
+      {"code": "0xe9", "width": 9, "strokes": "M0,0 L0,14 L8,0 L8,14"}]})");
+  const std::string font = fixture::temp_dir() + "/cyr-round.skf";
+  ASSERT_EQ(strokefont({"compile", json, "-o", font}).status, 0);
+  const std::string svg = fixture::temp_dir() + "/cyr-round.svg";
+  ASSERT_EQ(strokefont({"export-svg", font, "-o", svg}).status, 0);
+  const std::string back = fixture::temp_dir() + "/cyr-round-back.skf";
+  const fontfile::LoadedFont a = fixture::load_font(font);
+
+  const fixture::Run own = strokefont({"import-svg", svg, "-o", back});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.err.find(svg + ": note: the file records the font's Encoding: cp1251; its glyphs "
+                               "become the codes of cp1251"),
+            std::string::npos)
+      << own.err;
+  EXPECT_NE(own.err.find("imported 3 glyphs, skipped 0"), std::string::npos) << own.err;
+  const fontfile::LoadedFont b = fixture::load_font(back);
+  ASSERT_EQ(b.glyphs.size(), a.glyphs.size());
+  for (size_t k = 0; k < a.glyphs.size(); ++k) {
+    EXPECT_EQ(b.glyphs[k].code, a.glyphs[k].code);
+    EXPECT_EQ(without_scans(b.glyphs[k].strokes), without_scans(a.glyphs[k].strokes));
+  }
+  EXPECT_NE(b.text_bytes().find("\nEncoding: cp1251"), std::string::npos) << b.text_bytes();
+
+  // --codes names characters of the recorded code page too: \xd0\xb9 is cp1251's 0xe9.
+  const fixture::Run two = strokefont({"import-svg", svg, "-o", back, "--codes", "A,\xd0\xb9"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  const fontfile::LoadedFont chosen = fixture::load_font(back);
+  ASSERT_EQ(chosen.glyphs.size(), 2u);
+  EXPECT_EQ(chosen.glyphs[1].code, 0xe9);
+
+  // Another code page, given: said once, and its codes are what the characters have in it.
+  const fixture::Run koi = strokefont({"import-svg", svg, "-o", back, "--encoding", "koi8-r"});
+  ASSERT_EQ(koi.status, 0) << koi.err;
+  const std::string said =
+      "note: the font says Encoding: cp1251; --encoding koi8-r is used instead";
+  EXPECT_NE(koi.err.find(said), std::string::npos) << koi.err;
+  EXPECT_EQ(koi.err.find(said, koi.err.find(said) + 1), std::string::npos) << koi.err;
+  EXPECT_EQ(koi.err.find("records"), std::string::npos) << koi.err;
+  EXPECT_TRUE(fixture::load_font(back).glyph(0xe1));  // koi8-r's \xd0\x90 (the capital A)
+}
+
 TEST(SvgRoundTrip, SampleFont) {
   expect_round_trip(SAMPLE_FONT, "sans-round");
 }
