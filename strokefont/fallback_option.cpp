@@ -42,4 +42,22 @@ std::optional<FallbackFonts> FallbackFonts::load(const std::vector<std::string>&
   return f;
 }
 
+std::optional<TextFonts> load_text_fonts(const std::string& font, formats::Encoding given,
+                                         const std::vector<std::string>& fallbacks) {
+  auto loaded = load_font_file(font);
+  if (!loaded) return std::nullopt;
+  warn_limits(font, *loaded);
+  const formats::Encoding encoding = font_encoding(font, *loaded, given);
+  auto more = FallbackFonts::load(fallbacks);
+  if (!more) return std::nullopt;
+  return TextFonts{std::move(*loaded), encoding, std::move(*more)};
+}
+
+std::vector<std::string> font_inputs(const std::string& font,
+                                     const std::vector<std::string>& fallbacks) {
+  std::vector<std::string> inputs = {font};
+  inputs.insert(inputs.end(), fallbacks.begin(), fallbacks.end());
+  return inputs;
+}
+
 }  // namespace strokefont

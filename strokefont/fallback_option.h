@@ -9,6 +9,7 @@
 
 #include "draw/layout.h"
 #include "fontfile/load.h"
+#include "formats/encoding.h"
 
 namespace strokefont {
 
@@ -32,5 +33,20 @@ class FallbackFonts {
   std::vector<fontfile::LoadedFont> fonts_;
   std::vector<draw::LayoutFont> layout_;
 };
+
+// The fonts a text is set in: the font, the code page it is read by (--encoding when given,
+// else its own), and its fallbacks, each read and loaded with its limits said.
+struct TextFonts {
+  fontfile::LoadedFont font;
+  formats::Encoding encoding;
+  FallbackFonts fallbacks;
+};
+// std::nullopt after saying which font could not be read.
+std::optional<TextFonts> load_text_fonts(const std::string& font, formats::Encoding given,
+                                         const std::vector<std::string>& fallbacks);
+
+// The font and its fallbacks: inputs that no output may replace.
+std::vector<std::string> font_inputs(const std::string& font,
+                                     const std::vector<std::string>& fallbacks);
 
 }  // namespace strokefont

@@ -188,19 +188,16 @@ void say_error(const PlotOptions& o, const formats::Error& e) {
 }
 
 int run_plot(PlotOptions& o) {
-  std::vector<std::string> inputs = {o.font};
-  inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
+  std::vector<std::string> inputs = font_inputs(o.font, o.fallbacks);
   if (!o.text_file.empty() && o.text_file != "-") inputs.push_back(o.text_file);
   if (!o.along.empty()) inputs.push_back(o.along);
   if (!output_allowed(o.out, kPlotOutput, inputs)) return kStatusFailed;
   if (!read_lengths(o) || !resolve_machine(o.job) || !read_along(o)) return kStatusFailed;
-  const auto font = load_font_file(o.font);
-  if (!font) return kStatusFailed;
-  warn_limits(o.font, *font);
-  o.job.encoding = font_encoding(o.font, *font, o.job.encoding);
-  auto fallbacks = FallbackFonts::load(o.fallbacks);
-  if (!fallbacks) return kStatusFailed;
-  o.job.fallbacks = fallbacks->layout();
+  const auto fonts = load_text_fonts(o.font, o.job.encoding, o.fallbacks);
+  if (!fonts) return kStatusFailed;
+  const fontfile::LoadedFont* font = &fonts->font;
+  o.job.encoding = fonts->encoding;
+  o.job.fallbacks = fonts->fallbacks.layout();
   const auto text = text_of(o);
   if (!text) return kStatusFailed;
   if (text->empty() && o.text_file.empty()) {

@@ -28,16 +28,13 @@ struct RenderOptions {
 };
 
 int run_render(RenderOptions& o) {
-  std::vector<std::string> inputs = {o.font};
-  inputs.insert(inputs.end(), o.fallbacks.begin(), o.fallbacks.end());
-  if (!output_allowed(o.out, kPictureOutput, inputs)) return kStatusFailed;
-  const auto font = load_font_file(o.font);
-  if (!font) return kStatusFailed;
-  warn_limits(o.font, *font);
-  o.job.encoding = font_encoding(o.font, *font, o.job.encoding);
-  auto fallbacks = FallbackFonts::load(o.fallbacks);
-  if (!fallbacks) return kStatusFailed;
-  o.job.fallbacks = fallbacks->layout();
+  if (!output_allowed(o.out, kPictureOutput, font_inputs(o.font, o.fallbacks)))
+    return kStatusFailed;
+  const auto fonts = load_text_fonts(o.font, o.job.encoding, o.fallbacks);
+  if (!fonts) return kStatusFailed;
+  const fontfile::LoadedFont* font = &fonts->font;
+  o.job.encoding = fonts->encoding;
+  o.job.fallbacks = fonts->fallbacks.layout();
   o.job.format = draw::format_for(o.out);
   o.job.picture.weight = o.draw.weight;
   o.job.fg = o.draw.fg;
