@@ -264,12 +264,18 @@ Encoding svg_font_encoding(std::string_view svg, std::optional<Encoding> given,
   // A file that does not parse records nothing; the import says why it cannot be read.
   if (!doc.load_buffer(svg.data(), svg.size())) return given.value_or(Encoding::Latin1);
   const std::string text = written_text(doc);
-  const Encoding e = font_encoding(text, given, notes);
-  if (const auto line = encoding_line(text); line && !given && find_encoding(line->name).ok())
-    notes.push_back("the file records the font's Encoding: " + valid_utf8(line->name) +
-                    "; its glyphs become the codes of " + encoding_name(e) +
-                    ", as the font had them");
-  return e;
+  const auto line = encoding_line(text);
+  const Result<Encoding> recorded =
+      line ? find_encoding(line->name) : Result<Encoding>(Error{"", "none recorded"});
+  if (!recorded.ok()) return font_encoding(text, given, notes);  // says a line that names none
+  const std::string records = "the file records the font's Encoding: " + valid_utf8(line->name);
+  if (!given)
+    notes.push_back(records + "; its glyphs become the codes of " +
+                    encoding_name(recorded.value()) + ", as the font had them");
+  else if (*given != recorded.value())
+    notes.push_back(records + "; " + setting("encoding", encoding_name(*given)) +
+                    " is used instead");
+  return given.value_or(recorded.value());
 }
 
 std::optional<SvgHeights> svg_heights_named(std::string_view text) {

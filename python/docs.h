@@ -124,8 +124,8 @@ inline constexpr const char* kImportOtf =
 WOFF or WOFF2), as strokefont import-otf makes it. strokes says how: "single" for a
 single-stroke font, whose every contour goes out along a line and back and becomes the stroke
 it traces; "outline", each contour a closed run; "centerline", each glyph's centre lines. face
-picks the face of a collection; cap, first, last, codes, encoding, name and skip_unfit are as
-for import_svg (skip_unfit also leaves out a glyph whose centre lines cannot be made). What the
+picks the face of a collection; cap, first, last, codes, encoding (default latin1), name and
+skip_unfit are as for import_svg (skip_unfit also leaves out a glyph whose centre lines cannot be made). What the
 font was taken for and each glyph passed over are said in a FontWarning. Raises ValueError.)";
 
 inline constexpr const char* kImportLff =

@@ -661,10 +661,10 @@ TEST(SvgRoundTrip, TheFilesRecordedCodePageIsTakenUnlessEncodingIsGiven) {
   const fixture::Run koi = strokefont({"import-svg", svg, "-o", back, "--encoding", "koi8-r"});
   ASSERT_EQ(koi.status, 0) << koi.err;
   const std::string said =
-      "note: the font says Encoding: cp1251; --encoding koi8-r is used instead";
+      "note: the file records the font's Encoding: cp1251; --encoding koi8-r is used instead";
   EXPECT_NE(koi.err.find(said), std::string::npos) << koi.err;
   EXPECT_EQ(koi.err.find(said, koi.err.find(said) + 1), std::string::npos) << koi.err;
-  EXPECT_EQ(koi.err.find("records"), std::string::npos) << koi.err;
+  EXPECT_EQ(koi.err.find("become the codes"), std::string::npos) << koi.err;
   EXPECT_TRUE(fixture::load_font(back).glyph(0xe1));  // koi8-r's \xd0\x90 (the capital A)
 }
 
