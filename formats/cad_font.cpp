@@ -533,6 +533,19 @@ struct Source {
   std::vector<int> lacking;
 };
 
+// The error of a font that draws nothing, with what was read past on the way: the lines left out
+// are often why (a composite of a glyph the file lacks), and the caller never sees the notes of
+// an import that fails.
+[[noreturn]] void draws_nothing(const std::string& why, const std::vector<std::string>& notes) {
+  constexpr size_t kShown = 3;
+  std::string message = why;
+  for (size_t k = 0; k < notes.size() && k < kShown; ++k)
+    message += (k == 0 ? "; read past: " : "; ") + notes[k];
+  if (notes.size() > kShown)
+    message += "; and " + std::to_string(notes.size() - kShown) + " more lines read past";
+  fail(Error{"", message});
+}
+
 Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOptions& o) {
   RawFont f = read_lines(text, format);
   if (f.glyphs.empty())
@@ -580,8 +593,9 @@ Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOption
     glyphs.push_back(std::move(g));
   }
   if (glyphs.empty())
-    fail(Error{"", std::string("no glyph of the chosen codes of ") + encoding_name(o.encoding) +
-                       " in the file"});
+    draws_nothing(std::string("no glyph of the chosen codes of ") + encoding_name(o.encoding) +
+                      " in the file",
+                  notes);
   const Heights h = source_heights(glyphs);
   if (h.cap && *h.cap > 0) {
     out.source.cap_height = *h.cap;
@@ -590,7 +604,7 @@ Source cad_glyphs(std::string_view text, CadFormat format, const CadImportOption
     out.source.cap_height = h.all_top;
     out.cap_text = "the glyphs' median top " + number_text(h.all_top);
   } else {
-    fail(Error{"", "no glyph reaches above the base line to scale by"});
+    draws_nothing("no glyph reaches above the base line to scale by", notes);
   }
   out.name = header_value(f, "Name");
   const std::string author = header_value(f, "Author");

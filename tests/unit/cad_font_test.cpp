@@ -175,6 +175,15 @@ TEST(LffImport, InputThatCannotBeReadIsRefusedSayingWhere) {
   ASSERT_FALSE(unread.ok());
   EXPECT_NE(unread.error().text().find("no glyph reaches above the base line"), std::string::npos)
       << unread.error().text();
+  // The lines read past are the reason, and the refusal says them: a failed import's notes reach
+  // nobody otherwise.
+  EXPECT_NE(unread.error().text().find("read past: line 2: \"this is junk\""), std::string::npos)
+      << unread.error().text();
+  const auto composite = formats::import_cad("[0041] A\nC0042\n\n", CadFormat::Lff, at_cap(9));
+  ASSERT_FALSE(composite.ok());
+  EXPECT_NE(composite.error().text().find("names U+0042, which the file does not define"),
+            std::string::npos)
+      << composite.error().text();
 }
 
 TEST(LffImport, AChainOfCompositesDoublingEachTimeIsBounded) {
