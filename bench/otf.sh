@@ -100,6 +100,23 @@ for n in 250 500 1000 2000 4000 8000 16000 32000; do
   echo "$row"
 done
 
+# The same 32,000 lines at larger ems: a grid cell is never finer than a thousandth of the em, so
+# the rows a line crosses, and the work, stay as at 1,000 units.
+echo "32,000 lines per definition at larger ems: wall time and memory of export-otf"
+for mode in shared staggered; do
+  $PWD/build-bench/bench/mkworst --$mode 32000 "$dir/$mode.skf"
+  for em in 2048 16384; do
+    row=$(printf '%-9s %5s units' "$mode" "$em")
+    for w in 0.35 1 64; do
+      t=$( { /usr/bin/time -f '%e s %M KB' $sf export-otf "$dir/$mode.skf" -o "$dir/g.ttf" \
+        --weight $w --units-per-em $em 2>&1 >/dev/null; } | tail -1)
+      ots-sanitize "$dir/g.ttf" >/dev/null || t="$t (ots refuses)"
+      row="$row | w$w $t"
+    done
+    echo "$row"
+  done
+done
+
 # The costliest font the format allows: its glyphs are outlined on several threads.
 $PWD/build-bench/bench/mkworst "$dir/worst.skf"
 w=$( { /usr/bin/time -f '%e s, %M KB' $sf export-otf "$dir/worst.skf" -o "$dir/w.ttf" 2>&1 >/dev/null; } | tail -1)

@@ -167,14 +167,16 @@ struct Geometry {
   Metrics m;
   double scale = 1;      // font units a grid unit
   double pen_width = 1;  // font units
+  int32_t cell = 1;      // the finest grid a glyph is outlined on instead of exactly
   int32_t cap = 0, base = 0, dec = 0;
   bool single_line = false;  // retraced lines instead of the pen's outlines
 };
 
-Result<PenOutline> glyph_outline(const fontfile::Glyph& g, const Geometry& geo) {
+Result<PenOutline> glyph_outline(const fontfile::Glyph& g, const Geometry& geo,
+                                 OutlineBounds& bounds) {
   const std::vector<PenPath> paths = pen_paths(fontfile::glyph_lines(g.strokes), geo.scale);
   if (geo.single_line) return PenOutline{retraced_outline(paths), 0};
-  return bounded_stroke_outline(paths, geo.pen_width);
+  return bounded_stroke_outline(paths, geo.pen_width, bounds);
 }
 
 void measure(OutlineGlyph& g) {
@@ -198,18 +200,21 @@ OutlineGlyph notdef_glyph(const Geometry& geo) {
   return g;
 }
 
-// What a glyph outlined on the grid says: on the finest grid it is as near the true shape as the
-// exact outline; a coarser one is taken where neither that nor the exact outline fits a glyph's
-// points, and is as near as 0.71 of its cell.
-std::string grid_warning(int32_t cell, double pen_width) {
+// What a glyph outlined on the grid says: on the pen's own grid it is as near the true shape as
+// the exact outline; the font's finest grid may be coarser at a large em, and a coarser one still
+// is taken where neither that nor the exact outline fits a glyph's points; each is as near as
+// 0.71 of its cell.
+std::string grid_warning(int32_t cell, const Geometry& geo) {
   const std::string on_grid =
       "outlined on a grid of " + std::to_string(cell) + " font units instead";
-  if (cell <= grid_cell(pen_width))
-    return "its lines overlap too much for the exact outline in bounded time; " + on_grid +
-           ", within the same distance of the true shape";
+  const std::string within =
+      ", within " + std::to_string((cell * 7072 + 9999) / 10000) + " font units of the true shape";
+  const std::string costly = "its lines overlap too much for the exact outline in bounded time; ";
+  if (cell <= grid_cell(geo.pen_width))
+    return costly + on_grid + ", within the same distance of the true shape";
+  if (cell <= geo.cell) return costly + on_grid + " (a thousandth of the em)" + within;
   return "its outline, exact or on the finest grid, costs too much or has more than the " +
-         std::to_string(kMostGlyphPoints) + " points a glyph holds; " + on_grid + ", within " +
-         std::to_string((cell * 7072 + 9999) / 10000) + " font units of the true shape";
+         std::to_string(kMostGlyphPoints) + " points a glyph holds; " + on_grid + within;
 }
 
 // A contour's points must fit TrueType's 16-bit coordinates, and a glyph's count its 16-bit
@@ -578,6 +583,7 @@ Geometry geometry_of(const fontfile::LoadedFont& font, const OutlineFontOptions&
   geo.m = font_metrics(font);
   geo.scale = static_cast<double>(o.units_per_em) / geo.m.height();
   geo.pen_width = o.weight * geo.scale;
+  geo.cell = finest_cell(geo.pen_width, o.units_per_em);
   geo.cap = scaled(geo.m.cap, geo.scale);
   geo.base = scaled(geo.m.base, geo.scale);
   geo.dec = scaled(geo.m.dec, geo.scale);
@@ -602,7 +608,8 @@ std::vector<std::vector<size_t>> outline_jobs(const std::vector<const fontfile::
   // A long sequence is cut into parts for the threads, each counting its own grid and the first
   // glyph of each in full: as many as memory allows (some 256 MB of counts in all), and fewer for
   // long definitions, whose first glyph is most of a part's work.
-  const double cells = GridSequence::cells(geo.pen_width, -64 * geo.scale, 63 * geo.scale);
+  const double cells =
+      GridSequence::cells(geo.pen_width, -64 * geo.scale, 63 * geo.scale, geo.cell);
   const double most = std::clamp(6.4e7 / cells, 1.0, static_cast<double>(threads));
   for (auto& [end, ks] : by_end) {
     std::sort(ks.begin(), ks.end(),
@@ -617,6 +624,27 @@ std::vector<std::vector<size_t>> outline_jobs(const std::vector<const fontfile::
   return jobs;
 }
 
+// What each job may spend: the font's finest grid, and an even share of the pairs the whole font
+// may count in exact unions among the jobs that have a glyph of enough pieces to count more than
+// the first bound; a share is no more than one glyph may take alone, and no less than the first
+// bound, so that a glyph of fewer pieces is always made exactly. Shared out before any job
+// starts, so that what a job may do does not depend on which finished first.
+OutlineBounds job_bounds(const std::vector<std::vector<size_t>>& jobs,
+                         const std::vector<const fontfile::Glyph*>& sources, const Geometry& geo) {
+  constexpr size_t kMostExactPairsInAFont = 2 * kMostOverlappingPiecesAtAll;
+  size_t costly = 0;
+  for (const std::vector<size_t>& job : jobs) {
+    size_t most = 0;
+    for (const size_t k : job) most = std::max(most, sources[k]->strokes.size());
+    if (most * (most - std::min<size_t>(most, 1)) / 2 > kMostOverlappingPieces) ++costly;
+  }
+  OutlineBounds b;
+  b.cell = geo.cell;
+  b.exact_pairs = std::clamp(kMostExactPairsInAFont / std::max<size_t>(costly, 1),
+                             kMostOverlappingPieces, kMostOverlappingPiecesAtAll);
+  return b;
+}
+
 // Widens every glyph's lines (SOURCES[k] is glyph k's definition, null for .notdef, which keeps
 // its box, and for a glyph another one's outline stands for), on several threads when there is
 // enough to do: a font of long definitions takes seconds on one. Each job, a glyph or glyphs
@@ -628,16 +656,18 @@ void stroke_glyphs(std::vector<OutlineGlyph>& glyphs,
   constexpr size_t kStrokesForAThread = 8000, kMostThreads = 8;  // some 8 ms of work each
   const size_t wanted = std::min(strokes / kStrokesForAThread, kMostThreads);
   const std::vector<std::vector<size_t>> jobs = outline_jobs(sources, geo, kMostThreads);
+  const OutlineBounds bounds = job_bounds(jobs, sources, geo);
   // Every point of a glyph lies on the grid, -64..63 grid units on both axes.
   const double lo = -64 * geo.scale, hi = 63 * geo.scale;
   for_each_job(jobs.size(), wanted, [&](size_t j) {
     std::optional<GridSequence> sequence;
-    if (jobs[j].size() > 1) sequence.emplace(geo.pen_width, lo, hi);
+    OutlineBounds left = bounds;
+    if (jobs[j].size() > 1) sequence.emplace(geo.pen_width, lo, hi, bounds);
     for (const size_t k : jobs[j]) {
       auto made =
           sequence
               ? sequence->next(pen_paths(fontfile::glyph_lines(sources[k]->strokes), geo.scale))
-              : glyph_outline(*sources[k], geo);
+              : glyph_outline(*sources[k], geo, left);
       if (made.ok()) {
         glyphs[k].contours = std::move(made.value().contours);
         glyphs[k].grid = made.value().grid;
@@ -703,7 +733,7 @@ Result<std::vector<OutlineGlyph>> outline_glyphs(const fontfile::LoadedFont& fon
     if (const auto& e = glyphs[first[k]].failed)
       return Error{code_place(code), "cannot be outlined: " + e->text()};
     if (first[k] == k && glyphs[k].grid > 0)
-      warnings.push_back({code_place(code), grid_warning(glyphs[k].grid, geo.pen_width)});
+      warnings.push_back({code_place(code), grid_warning(glyphs[k].grid, geo)});
     measure(glyphs[k]);
     if (const auto e = unfit(glyphs[k], sources[k]->code)) return *e;
     draws = draws || !glyphs[k].contours.empty();

@@ -402,10 +402,20 @@ class CellBoundary {
   size_t horizontal_ = 0;
 };
 
-bool exact_affordable(const std::vector<Piece>& pieces, double pen_width,
-                      size_t pairs = kMostOverlappingPieces) {
-  return pieces.size() <= kMostPiecesForTheExactUnion &&
-         overlapping_pairs(pieces, pen_width / 2, pairs) <= pairs;
+// Whether the exact union costs no more than MOST pairs and what BOUNDS has left; its pairs are
+// spent then, even where its outline turns out not to fit.
+bool take_exact(const std::vector<Piece>& pieces, double pen_width, OutlineBounds& bounds,
+                size_t most) {
+  most = std::min(bounds.exact_pairs, most);
+  if (pieces.size() > kMostPiecesForTheExactUnion) return false;
+  const size_t pairs = overlapping_pairs(pieces, pen_width / 2, most);
+  if (pairs > most) return false;
+  bounds.exact_pairs -= pairs;
+  return true;
+}
+
+int32_t cell_of(const OutlineBounds& bounds, double pen_width) {
+  return bounds.cell > 0 ? bounds.cell : grid_cell(pen_width);
 }
 
 // The exact outline, where it fits a glyph.
@@ -416,16 +426,17 @@ std::optional<PenOutline> fitting_exact(const std::vector<PenPath>& paths, doubl
 }
 
 // Where the grid's staircase is too many points for a glyph (or its rows too much work), the
-// exact outline, if it costs no more than kMostOverlappingPiecesAtAll pairs (and was not made
-// already, EXACT_MADE), may still fit: lines that cross often but not densely leave holes whose
-// exact edges are few. Else a coarser grid: each doubling of the cell about halves the
-// staircase's corners and fills the holes smaller than a cell, up to a cell as wide as the pen,
-// past which a line would fall apart.
+// exact outline, if it costs no more pairs than BOUNDS has left (and was not made already,
+// EXACT_MADE), may still fit: lines that cross often but not densely leave holes whose exact
+// edges are few. Else a coarser grid: each doubling of the cell about halves the staircase's
+// corners and fills the holes smaller than a cell, up to a cell as wide as the pen, past which a
+// line would fall apart.
 Result<PenOutline> instead_of_grid(const std::vector<PenPath>& paths, double pen_width,
-                                   const Error& grid_failed, bool exact_made = false) {
-  if (!exact_made && exact_affordable(pieces_of(paths), pen_width, kMostOverlappingPiecesAtAll))
+                                   const Error& grid_failed, OutlineBounds& bounds,
+                                   bool exact_made = false) {
+  if (!exact_made && take_exact(pieces_of(paths), pen_width, bounds, kMostOverlappingPiecesAtAll))
     if (auto exact = fitting_exact(paths, pen_width)) return *exact;
-  for (int32_t cell = 2 * grid_cell(pen_width); cell <= pen_width; cell *= 2)
+  for (int32_t cell = 2 * cell_of(bounds, pen_width); cell <= pen_width; cell *= 2)
     if (auto coarser = grid_outline(paths, pen_width, cell); coarser.ok())
       return PenOutline{std::move(coarser).value(), cell};
   return grid_failed;
@@ -436,6 +447,10 @@ Result<PenOutline> instead_of_grid(const std::vector<PenPath>& paths, double pen
 std::vector<Contour> stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
   if (paths.empty() || !(pen_width > 0)) return {};
   return contours_of(rounded_union(widened(paths, pen_width / 2)));
+}
+
+int32_t finest_cell(double pen_width, int units_per_em) {
+  return std::max(grid_cell(pen_width), (units_per_em + 999) / 1000);
 }
 
 int32_t grid_cell(double pen_width) {
@@ -516,9 +531,11 @@ struct GridSequence::Canvas {
   size_t rows = 0, columns = 0;
   std::vector<int32_t> change;   // by row, the change in cover at each column and one past
   std::vector<int32_t> crossed;  // by row, how many pieces cross it
-  std::vector<Piece> pieces;     // the pieces counted in, in their glyph's order
+  std::vector<Piece> pieces;     // the finest grid's: the pieces counted in, in their glyph's order
   std::vector<bool> changed;     // by row, whether its runs must be made again
   std::vector<std::vector<Run>> runs;
+
+  static std::unique_ptr<Canvas> made(double pen_width, double lo, double hi, int32_t cell);
 
   bool holds(const std::vector<Piece>& all) const {
     const double lo = static_cast<double>(first_row + 1) * cell + r;
@@ -588,9 +605,9 @@ struct GridSequence::Canvas {
 
 namespace {
 
-// The rows (and columns) of a sequence's grid from LO to HI, and the first.
-std::pair<int64_t, size_t> sequence_rows(double pen_width, double lo, double hi) {
-  const double r = pen_width / 2, cell = grid_cell(pen_width);
+// The rows (and columns) of a sequence's grid of CELL from LO to HI, and the first.
+std::pair<int64_t, size_t> sequence_rows(double pen_width, double lo, double hi, int32_t cell) {
+  const double r = pen_width / 2;
   // A cell to spare each way, so that a point on LO or HI is held whatever the rounding.
   const auto first = static_cast<int64_t>(std::floor((lo - r) / cell)) - 2;
   const auto last = static_cast<int64_t>(std::ceil((hi + r) / cell)) + 2;
@@ -599,37 +616,71 @@ std::pair<int64_t, size_t> sequence_rows(double pen_width, double lo, double hi)
 
 }  // namespace
 
-double GridSequence::cells(double pen_width, double lo, double hi) {
-  const auto n = static_cast<double>(sequence_rows(pen_width, lo, hi).second);
+double GridSequence::cells(double pen_width, double lo, double hi, int32_t cell) {
+  if (cell <= 0) cell = grid_cell(pen_width);
+  const auto n = static_cast<double>(sequence_rows(pen_width, lo, hi, cell).second);
   return n * n;
 }
 
-GridSequence::GridSequence(double pen_width, double lo, double hi) : pen_width_(pen_width) {
-  if (!(pen_width > 0) || cells(pen_width, lo, hi) > kMostSequenceCells) return;
-  const double r = pen_width / 2, cell = grid_cell(pen_width);
-  const auto [first, n] = sequence_rows(pen_width, lo, hi);
-  canvas_ = std::make_unique<Canvas>();
-  canvas_->r = r;
-  canvas_->cell = cell;
-  canvas_->first_row = canvas_->first_column = first;
-  canvas_->rows = canvas_->columns = n;
-  canvas_->change.assign(n * (n + 1), 0);
-  canvas_->crossed.assign(n, 0);
-  canvas_->changed.assign(n, false);
-  canvas_->runs.assign(n, {});
+std::unique_ptr<GridSequence::Canvas> GridSequence::Canvas::made(double pen_width, double lo,
+                                                                 double hi, int32_t cell) {
+  const auto [first, n] = sequence_rows(pen_width, lo, hi, cell);
+  auto canvas = std::make_unique<Canvas>();
+  canvas->r = pen_width / 2;
+  canvas->cell = cell;
+  canvas->first_row = canvas->first_column = first;
+  canvas->rows = canvas->columns = n;
+  canvas->change.assign(n * (n + 1), 0);
+  canvas->crossed.assign(n, 0);
+  canvas->changed.assign(n, false);
+  canvas->runs.assign(n, {});
+  return canvas;
+}
+
+GridSequence::GridSequence(double pen_width, double lo, double hi, OutlineBounds bounds)
+    : pen_width_(pen_width), lo_(lo), hi_(hi), bounds_(bounds) {
+  const int32_t cell = cell_of(bounds, pen_width);
+  if (!(pen_width > 0) || cells(pen_width, lo, hi, cell) > kMostSequenceCells) return;
+  canvases_.push_back(Canvas::made(pen_width, lo, hi, cell));
 }
 
 GridSequence::~GridSequence() = default;
 
 Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
   std::vector<Piece> pieces = pieces_of(paths);
-  if (!canvas_ || exact_affordable(pieces, pen_width_) || !canvas_->holds(pieces))
-    return bounded_stroke_outline(paths, pen_width_);
-  // Only the pieces outside the stretch this glyph shares with the one before are counted out
-  // and in. The stretch: a definition entered a few words later starts a few pieces into the one
-  // before (its first piece may differ, drawn from the origin), and both may be cut short at the
-  // kept strokes' limit, each at its own place.
-  std::vector<Piece>& had = canvas_->pieces;
+  if (canvases_.empty() || !canvases_[0]->holds(pieces))
+    return bounded_stroke_outline(paths, pen_width_, bounds_);
+  const bool exact_made = take_exact(pieces, pen_width_, bounds_, kMostOverlappingPieces);
+  if (exact_made)
+    if (auto exact = fitting_exact(paths, pen_width_)) return *exact;
+  if (!counted(paths)) return bounded_stroke_outline(paths, pen_width_, bounds_);
+  auto contours = canvases_[0]->outline();
+  if (contours.ok())
+    return PenOutline{std::move(contours).value(), static_cast<int32_t>(canvases_[0]->cell)};
+  // As instead_of_grid, but each coarser grid kept, and counted only where the glyphs differ.
+  if (!exact_made && take_exact(pieces, pen_width_, bounds_, kMostOverlappingPiecesAtAll))
+    if (auto exact = fitting_exact(paths, pen_width_)) return *exact;
+  for (size_t level = 1;; ++level) {
+    const int32_t cell = static_cast<int32_t>(canvases_[0]->cell) << level;
+    if (cell > pen_width_) break;
+    if (level == canvases_.size()) {
+      canvases_.push_back(Canvas::made(pen_width_, lo_, hi_, cell));
+      for (const Piece& p : pieces) canvases_.back()->count(p, 1);
+    }
+    if (auto coarser = canvases_[level]->outline(); coarser.ok())
+      return PenOutline{std::move(coarser).value(), cell};
+  }
+  return contours.error();
+}
+
+// Counts the pieces of PATHS in on every grid kept: only those outside the stretch they share with
+// the glyph before are counted out and in. The stretch: a definition entered a few words later
+// starts a few pieces into the one before (its first piece may differ, drawn from the origin), and
+// both may be cut short at the kept strokes' limit, each at its own place. False, counting nothing,
+// where that would cross too many rows.
+bool GridSequence::counted(const std::vector<PenPath>& paths) {
+  std::vector<Piece> pieces = pieces_of(paths);
+  std::vector<Piece>& had = canvases_[0]->pieces;
   auto same = [](const Piece& p, const Piece& q) {
     return p.a.x == q.a.x && p.a.y == q.a.y && p.b.x == q.b.x && p.b.y == q.b.y;
   };
@@ -654,27 +705,28 @@ Result<PenOutline> GridSequence::next(const std::vector<PenPath>& paths) {
   };
   const std::vector<size_t> gone = outside(had.size(), from_had);
   const std::vector<size_t> added = outside(pieces.size(), from_new);
+  const double r = pen_width_ / 2, cell = canvases_[0]->cell;
   double work = 0;
-  for (const size_t k : gone)
-    work += (box_of(had[k], canvas_->r).y1 - box_of(had[k], canvas_->r).y0) / canvas_->cell;
-  for (const size_t k : added)
-    work += (box_of(pieces[k], canvas_->r).y1 - box_of(pieces[k], canvas_->r).y0) / canvas_->cell;
-  if (work > kMostGridCrossings) return bounded_stroke_outline(paths, pen_width_);
-  for (const size_t k : gone) canvas_->count(had[k], -1);
-  for (const size_t k : added) canvas_->count(pieces[k], 1);
+  for (const size_t k : gone) work += (box_of(had[k], r).y1 - box_of(had[k], r).y0) / cell;
+  for (const size_t k : added) work += (box_of(pieces[k], r).y1 - box_of(pieces[k], r).y0) / cell;
+  if (work > kMostGridCrossings) return false;
+  for (const auto& canvas : canvases_) {
+    for (const size_t k : gone) canvas->count(had[k], -1);
+    for (const size_t k : added) canvas->count(pieces[k], 1);
+  }
   had = std::move(pieces);
-  auto contours = canvas_->outline();
-  if (!contours.ok()) return instead_of_grid(paths, pen_width_, contours.error());
-  return PenOutline{std::move(contours).value(), grid_cell(pen_width_)};
+  return true;
 }
 
-Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width) {
-  const bool cheap = exact_affordable(pieces_of(paths), pen_width);
+Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width,
+                                          OutlineBounds& bounds) {
+  const bool cheap = take_exact(pieces_of(paths), pen_width, bounds, kMostOverlappingPieces);
   if (cheap)
     if (auto exact = fitting_exact(paths, pen_width)) return *exact;
-  auto grid = grid_outline(paths, pen_width);
-  if (!grid.ok()) return instead_of_grid(paths, pen_width, grid.error(), cheap);
-  return PenOutline{std::move(grid).value(), grid_cell(pen_width)};
+  const int32_t cell = cell_of(bounds, pen_width);
+  auto grid = grid_outline(paths, pen_width, cell);
+  if (!grid.ok()) return instead_of_grid(paths, pen_width, grid.error(), bounds, cheap);
+  return PenOutline{std::move(grid).value(), cell};
 }
 
 }  // namespace formats

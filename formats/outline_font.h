@@ -61,6 +61,20 @@ inline constexpr size_t kMostPiecesForTheExactUnion = 8000;
 // TrueType glyph, up to this many pairs: some two seconds.
 inline constexpr size_t kMostOverlappingPiecesAtAll = 1000000;
 
+// The finest grid a font is outlined on: grid_cell(PEN_WIDTH), but never finer than a
+// thousandth of the em, so that a glyph crosses no more rows at any em than at 1,000 units (the
+// shape's error measured against the em, which is what a reader sees, stays as small).
+int32_t finest_cell(double pen_width, int units_per_em);
+
+// What the glyphs of one job (a glyph, or glyphs outlined one after another) may spend: the
+// finest grid (0: grid_cell of the pen), and the pairs the exact unions made past the first
+// bound, where a grid's outline does not fit, may still count between them; each such union
+// takes its pairs from here, so that a font of many costly glyphs stays bounded as a whole.
+struct OutlineBounds {
+  int32_t cell = 0;
+  size_t exact_pairs = kMostOverlappingPiecesAtAll;
+};
+
 struct PenOutline {
   std::vector<Contour> contours;
   int32_t grid = 0;  // 0: the exact union; else the cell of the grid it was outlined on instead
@@ -70,28 +84,40 @@ struct PenOutline {
 // (and stroke_outline after all where the grid's outline has too many points for a glyph and
 // the exact union costs no more than the second bound; else the grid's cell doubled until the
 // outline fits, as long as a cell is no wider than the pen, and the grid farther from the shape).
-Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width);
+// BOUNDS, when given, is the job's and is spent.
+Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths, double pen_width,
+                                          OutlineBounds& bounds);
+inline Result<PenOutline> bounded_stroke_outline(const std::vector<PenPath>& paths,
+                                                 double pen_width) {
+  OutlineBounds bounds;
+  return bounded_stroke_outline(paths, pen_width, bounds);
+}
 
 // Glyphs outlined one after another, each sharing most of its lines with the one before, as
 // the codes that enter one long definition at different places do (each is the next one's lines
 // and a few more). Each is outlined as bounded_stroke_outline would, but where that takes the
 // grid, the cells of the lines both share stay counted from the glyph before: only the lines
 // that differ are counted in or out, so that a costly definition is crossed row by row once.
-// LO..HI (font units) holds every point of every glyph on both axes.
+// LO..HI (font units) holds every point of every glyph on both axes; BOUNDS are the job's, spent
+// by its glyphs in turn.
 class GridSequence {
  public:
-  GridSequence(double pen_width, double lo, double hi);
+  GridSequence(double pen_width, double lo, double hi, OutlineBounds bounds = {});
   ~GridSequence();
   GridSequence(const GridSequence&) = delete;
   GridSequence& operator=(const GridSequence&) = delete;
   Result<PenOutline> next(const std::vector<PenPath>& paths);
   // The cells its grid counts, four bytes each (none past kMostSequenceCells).
-  static double cells(double pen_width, double lo, double hi);
+  static double cells(double pen_width, double lo, double hi, int32_t cell = 0);
 
  private:
   struct Canvas;
-  double pen_width_;
-  std::unique_ptr<Canvas> canvas_;  // none when the grid would take too much memory
+  bool counted(const std::vector<PenPath>& paths);
+  double pen_width_, lo_, hi_;
+  OutlineBounds bounds_;
+  // The finest grid first (none when it would take too much memory), then each coarser one
+  // that a glyph has needed, every one counting the same pieces.
+  std::vector<std::unique_ptr<Canvas>> canvases_;
 };
 inline constexpr double kMostSequenceCells = 3.2e7;  // 128 MB of counts
 

@@ -446,10 +446,12 @@ TEST(ExportOtf, AGlyphTooCostlyForTheExactUnionIsOutlinedOnTheGrid) {
   EXPECT_GE(rep.worst_iou, 0.97);
 }
 
-// At 16384 units to the em the finest grid's staircase of 4,000 random lines has more points
-// than readers take a glyph to hold (fontTools reads 32,768 or more as a negative count, though
-// the sanitizer lets 65,535 pass): the glyph is outlined on a coarser grid, said so, and reads.
-TEST(ExportOtf, AGlyphWhoseFinestGridHasTooManyPointsIsOutlinedOnACoarserOne) {
+// 4,000 random lines in one glyph, outlined on a grid and said so, the font read either way: at
+// 16384 units to the em on a grid of a thousandth of the em (the pen's own grid, 5 units, would
+// cross three times the rows), and with a thin pen on a coarser grid than the finest, whose
+// staircase has more points than readers take a glyph to hold (fontTools reads 32,768 or more
+// as a negative count, though the sanitizer lets 65,535 pass).
+TEST(ExportOtf, AGlyphOnTheGridSaysHowNearTheShapeItIs) {
   uint32_t seed = 7;
   auto coordinate = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -461,18 +463,29 @@ TEST(ExportOtf, AGlyphWhoseFinestGridHasTooManyPointsIsOutlinedOnACoarserOne) {
       "points", R"({"header": {"cap": 40, "dec": -20}, "glyphs": [{"code": "A", "width": 60, )"
                 R"("strokes": ")" +
                     strokes + R"("}]})");
-  const std::string out = fresh_dir("points") + "/points.ttf";
-  const fixture::Run r = strokefont({"export-otf", skf, "-o", out, "--units-per-em", "16384"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("points.skf: warning: glyph A: its outline, exact or on the finest grid, "
-                       "costs too much or has more than the 32767 points a glyph holds; outlined "
-                       "on a grid of 10 font units instead, within 8 font units of the true "
-                       "shape"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0);
-  const fixture::Run read = fixture::run("/usr/bin/python3", {READ_TABLES_PY, out});
-  EXPECT_EQ(read.status, 0) << read.err;
+  struct Case {
+    const char *em, *weight, *said;
+  };
+  const Case kCases[] = {
+      {"16384", "1",
+       "its lines overlap too much for the exact outline in bounded time; outlined on a grid of "
+       "17 font units instead (a thousandth of the em), within 13 font units of the true shape"},
+      {"1000", "0.5",
+       "its outline, exact or on the finest grid, costs too much or has more than the 32767 "
+       "points a glyph holds; outlined on a grid of 2 font units instead, within 2 font units of "
+       "the true shape"},
+  };
+  for (const Case& c : kCases) {
+    const std::string out = fresh_dir("points") + "/points.ttf";
+    const fixture::Run r =
+        strokefont({"export-otf", skf, "-o", out, "--units-per-em", c.em, "--weight", c.weight});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(std::string("points.skf: warning: glyph A: ") + c.said), std::string::npos)
+        << r.err;
+    EXPECT_EQ(fixture::run("/usr/bin/ots-sanitize", {out}).status, 0) << c.em;
+    const fixture::Run read = fixture::run("/usr/bin/python3", {READ_TABLES_PY, out});
+    EXPECT_EQ(read.status, 0) << read.err;
+  }
 }
 
 // Codes that enter one long definition at staggered places, each a few lines more than the

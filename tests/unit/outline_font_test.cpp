@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,39 @@ TEST(Grid, TakesOverWhereTheExactUnionWouldCostTooMuch) {
   const auto thin = formats::bounded_stroke_outline(lines(3000), 0.5);
   ASSERT_FALSE(thin.ok());
   EXPECT_NE(thin.error().text().find("more than a TrueType glyph holds"), std::string::npos);
+}
+
+// Glyphs that each start a few lines further into one long walk of random lines, outlined one
+// after another: each comes out as it does alone, on the finest grid or, where its staircase has
+// too many points, on a coarser one kept beside it (no exact union allowed here), the longer
+// glyphs back on the finest where their lines fill the holes.
+TEST(GridSequence, EachGlyphAsAloneOnTheFinestOrACoarserGrid) {
+  uint32_t seed = 7;
+  auto coordinate = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 16) % 1000);
+  };
+  PenPath walk;
+  for (size_t k = 0; k < 900; ++k) walk.push_back({coordinate(), coordinate()});
+  formats::OutlineBounds bounds;
+  bounds.exact_pairs = 0;
+  std::set<int32_t> grids;
+  for (const double pen : {4.0, 6.95}) {
+    formats::GridSequence sequence(pen, 0, 1000, bounds);
+    for (std::ptrdiff_t k = 0; k < 12; ++k) {
+      const std::vector<PenPath> glyph = {PenPath(walk.begin() + 20 * (12 - k), walk.end())};
+      const auto made = sequence.next(glyph);
+      formats::OutlineBounds none = bounds;
+      const auto alone = formats::bounded_stroke_outline(glyph, pen, none);
+      ASSERT_EQ(made.ok(), alone.ok()) << pen << " " << k;
+      if (!made.ok()) continue;
+      EXPECT_EQ(made.value().grid, alone.value().grid) << pen << " " << k;
+      EXPECT_EQ(made.value().contours, alone.value().contours) << pen << " " << k;
+      grids.insert(made.value().grid);
+    }
+  }
+  // The finest grid, and the coarser ones two levels up, kept as the lines came and went.
+  EXPECT_EQ(grids, (std::set<int32_t>{1, 2, 4}));
 }
 
 TEST(Pen, DrawsNothingWithoutPathsOrWidth) {
