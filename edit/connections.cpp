@@ -46,7 +46,14 @@ enum class Phase {
   kReading,    // a request's line and headers begun, not yet all in
   kAnswering,  // its headers in: being answered (its body read, its handler run, its answer
                // written)
+  kStalled,    // its answer held up by a client that does not take it
 };
+
+// Whether the connection waits on its client in the midst of a request: reading a request (or
+// a body no handler asked for), or writing an answer the client does not take.
+bool held_by_client(Phase phase) {
+  return phase == Phase::kReading || phase == Phase::kStalled;
+}
 
 struct Connection {
   int fd = -1;
@@ -140,21 +147,21 @@ struct BoundedServer::Table {
 
  private:
   // Under the lock: closes the connection that looks idlest (of `client`, if given): one that
-  // has waited a while for its request, else one that has been reading a request a while with
-  // nothing more come, else one that has only just come (its request may be on its way), else
-  // any reading one.
+  // has waited a while for its request, else one held by its client a while (reading a request
+  // with nothing more come, or an answer not taken), else one that has only just come (its
+  // request may be on its way), else any held by its client.
   // A connection with bytes come and not yet read is sending: it goes last. Its thread sees
   // the socket shut and ends it.
   bool make_room(const std::string* client) {
     const auto settled = Clock::now() - kGrace;
     const auto candidate = [&](const Connection& c, int pass) {
       if (c.closing || (client && c.client != *client)) return false;
-      if (pass == 3) return c.phase == Phase::kReading;
+      if (pass == 3) return held_by_client(c.phase);
       if (has_bytes(c.fd)) return false;
-      if (pass == 1) return c.phase == Phase::kReading && c.since < settled;
+      if (pass == 1) return held_by_client(c.phase) && c.since < settled;
       return c.phase == Phase::kWaiting && (pass == 2 || c.since < settled);
     };
-    // Among those reading a request, the one that came first: a request sent at once is read
+    // Among those held by their client, the one that came first: a request sent at once is read
     // at once, whatever the crowd that came before it.
     const auto age = [](const Connection& c, int pass) {
       return pass % 2 == 1 ? c.admitted : c.since;
@@ -196,6 +203,7 @@ class TimedStream {
   void answering() {
     if (phase_ == Phase::kAnswering) return;
     if (phase_ == Phase::kWaiting) begin();  // it came whole with the request before
+    head_left_ = std::numeric_limits<size_t>::max();
     phase_ = Phase::kAnswering;
     table_.enter(connection_, Phase::kAnswering);
   }
@@ -203,6 +211,13 @@ class TimedStream {
   void answered() {
     phase_ = Phase::kWaiting;
     table_.enter(connection_, Phase::kWaiting);
+  }
+
+  // A body no handler asked for is read as a request is: the connection waits on its client,
+  // and may be closed to make room.
+  void reading_unasked() {
+    phase_ = Phase::kReading;
+    table_.enter(connection_, Phase::kReading);
   }
 
   template <class MutableBuffers>
@@ -214,6 +229,11 @@ class TimedStream {
       phase_ = Phase::kReading;
       table_.enter(connection_, Phase::kReading);
     }
+    // Beast bounds only what one read brings of a request's head, however many reads it takes.
+    if (head_left_ == 0) {
+      ec = http::error::header_limit;
+      return 0;
+    }
     const auto io = Clock::now() + table_.limits.io;
     if (!wait_for(fd_, POLLIN, std::min(io, deadline_))) {
       ec = boost::asio::error::timed_out;
@@ -222,11 +242,13 @@ class TimedStream {
     for (const auto b : beast::buffers_range_ref(buffers)) {
       if (b.size() == 0) continue;
       ssize_t n;
-      do n = ::recv(fd_, b.data(), b.size(), 0);
+      do n = ::recv(fd_, b.data(), std::min(b.size(), head_left_), 0);
       while (n < 0 && errno == EINTR);
       if (n < 0) ec.assign(errno, boost::system::system_category());
       if (n == 0) ec = boost::asio::error::eof;
-      return n > 0 ? static_cast<size_t>(n) : 0;
+      if (n <= 0) return 0;
+      head_left_ -= static_cast<size_t>(n);
+      return static_cast<size_t>(n);
     }
     return 0;
   }
@@ -250,7 +272,13 @@ class TimedStream {
       parts[count++] = {const_cast<void*>(b.data()), b.size()};
     }
     if (count == 0) return 0;
-    if (!wait_for(fd_, POLLOUT, Clock::now() + table_.limits.io)) {
+    // A client that does not take its answer holds the connection as one that sends nothing
+    // does: it may be closed to make room while the write waits.
+    const bool stalled = !wait_for(fd_, POLLOUT, Clock::now());
+    if (stalled) table_.enter(connection_, Phase::kStalled);
+    const bool writable = stalled ? wait_for(fd_, POLLOUT, Clock::now() + table_.limits.io) : true;
+    if (stalled) table_.enter(connection_, Phase::kAnswering);
+    if (!writable) {
       ec = boost::asio::error::timed_out;
       return 0;
     }
@@ -275,13 +303,17 @@ class TimedStream {
   }
 
  private:
-  void begin() { deadline_ = Clock::now() + table_.limits.request; }
+  void begin() {
+    deadline_ = Clock::now() + table_.limits.request;
+    head_left_ = table_.limits.header_bytes;
+  }
 
   int fd_;
   Connection* connection_;
   BoundedServer::Table& table_;
   Phase phase_ = Phase::kWaiting;
   Clock::time_point deadline_ = Clock::time_point::max();
+  size_t head_left_ = 0;  // what may yet be read of a request's line and headers
 };
 
 // A thread for each connection, at most `max` at once: the listener waits for room.
@@ -358,6 +390,8 @@ bool connection_gone(const error_code& ec) {
 
 // What a body that could not be read is said to be.
 std::string malformed_body(const error_code& ec) {
+  if (ec == http::error::buffer_overflow)
+    return "the chunked body is malformed: a chunk's size line, or its trailers, too long";
   if (ec == http::error::bad_chunk || ec == http::error::bad_chunk_extension)
     return "the chunked body is malformed: a chunk size that is no hexadecimal number, or a "
            "chunk that does not end where its size says";
@@ -369,12 +403,14 @@ std::string malformed_body(const error_code& ec) {
 Body read_body(TimedStream& stream, beast::flat_buffer& buffer, Parser& parser, size_t keep,
                size_t drain) {
   Body body;
-  if (const auto length = parser.content_length(); length && *length > drain) {
+  // A client that waits to be told to send its body (curl does past 1 MB) is told so, unless
+  // its length is known to be too large: then it is not asked for.
+  const bool waits = beast::iequals(parser.get()[http::field::expect], "100-continue");
+  if (const auto length = parser.content_length(); length && *length > (waits ? keep : drain)) {
     body.status = Body::Status::kTooLarge;
     return body;
   }
-  // A client that waits to be told to send its body (curl does past 1 MB) is told so.
-  if (beast::iequals(parser.get()[http::field::expect], "100-continue") && !parser.is_done()) {
+  if (waits && !parser.is_done()) {
     http::response<http::empty_body> go{http::status::continue_, parser.get().version()};
     error_code ec;
     http::write(stream, go, ec);
@@ -412,17 +448,30 @@ Body read_body(TimedStream& stream, beast::flat_buffer& buffer, Parser& parser, 
   return body;
 }
 
+Answer refusal(http::status status, const std::string& why) {
+  Answer res{status, 11};
+  res.set(http::field::content_type, "application/json; charset=utf-8");
+  res.body() = R"({"error": ")" + why + "\"}";
+  return res;
+}
+
 // The answer to a request whose line or headers could not be read.
 Answer unreadable_request(const error_code& ec) {
-  const bool long_head = ec == http::error::header_limit;
-  Answer res{long_head ? http::status::request_header_fields_too_large : http::status::bad_request,
-             11};
-  res.set(http::field::content_type, "application/json; charset=utf-8");
+  if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+    return refusal(http::status::request_header_fields_too_large,
+                   "the request's line and headers are too long");
   // Beast's words for what it found ("bad method", "bad field") hold no quote.
-  res.body() = long_head ? R"({"error": "the request's line and headers are too long"})"
-                         : R"({"error": "the request's line or headers are malformed: )" +
-                               ec.message() + "\"}";
-  return res;
+  return refusal(http::status::bad_request,
+                 "the request's line or headers are malformed: " + ec.message());
+}
+
+// Whether the request's body is sent in a coding other than chunked alone (gzip under it,
+// identity, chunked twice): Beast would read no body then, and what the sender means as one
+// would be taken for the next request.
+bool unknown_coding(const http::request_header<>& head) {
+  const size_t codings = head.count(http::field::transfer_encoding);
+  return codings > 1 ||
+         (codings == 1 && !beast::iequals(head[http::field::transfer_encoding], "chunked"));
 }
 
 }  // namespace
@@ -505,7 +554,9 @@ void BoundedServer::serve(int fd) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   if (Connection* c = table_->admit(fd, peer_address(fd))) {
     TimedStream stream(fd, c, *table_);
-    beast::flat_buffer buffer;  // what came beyond one request belongs to the next
+    // What came beyond one request belongs to the next. Beast parses a chunk's size line and
+    // the trailers only once they are whole in it: bounded as a request's head is.
+    beast::flat_buffer buffer(limits_.header_bytes);
     for (size_t n = limits_.requests; n > 0 && !state_->stopping; --n) {
       if (!stream.await_request(buffer.size() > 0)) break;
       Parser parser;
@@ -515,9 +566,11 @@ void BoundedServer::serve(int fd) {
       parser.body_limit(std::numeric_limits<std::uint64_t>::max());
       error_code ec;
       http::read_header(stream, buffer, parser, ec);
-      if (ec) {
-        if (!connection_gone(ec)) {
-          Answer res = unreadable_request(ec);
+      if (ec || unknown_coding(parser.get())) {
+        if (!ec || !connection_gone(ec)) {
+          Answer res = ec ? unreadable_request(ec)
+                          : refusal(http::status::not_implemented,
+                                    "no Transfer-Encoding but chunked alone is understood");
           res.keep_alive(false);
           res.prepare_payload();
           http::write(stream, res, ec);
@@ -535,8 +588,10 @@ void BoundedServer::serve(int fd) {
       state_->handler(req, res);
       // A body no handler asked for is let go, unless its sender waits to be told to send it:
       // then it is not sent, and the connection closes.
-      if (!read && !beast::iequals(head[http::field::expect], "100-continue"))
+      if (!read && !beast::iequals(head[http::field::expect], "100-continue")) {
+        stream.reading_unasked();
         read_body(stream, buffer, parser, 0, kMostDrained);
+      }
       // Only a body read to its end leaves the next request where it starts.
       res.keep_alive(parser.is_done() && head.keep_alive() && n > 1 && !state_->stopping);
       res.prepare_payload();

@@ -5,10 +5,13 @@
 //   - each connection has a thread of its own (no pool for idle ones to fill), and the threads
 //     are bounded: the listener waits for one to end before it takes another;
 //   - the live connections are bounded in all and for each client address; one that would pass
-//     a bound closes the connection that has waited longest for its request (never one being
-//     answered), or, when every one is being answered, is itself closed;
+//     a bound closes the connection that has waited longest for its request, or been held up
+//     longest by its client (sending a request, or a body no handler asked for, or not taking
+//     its answer), never one the server is working on; when every one is, it is itself closed;
 //   - a connection that sends nothing is closed after a second (before its first request, as
-//     between requests), and a request must arrive whole within a deadline.
+//     between requests), and a request must arrive whole within a deadline, its line and
+//     headers within a bound however many reads they take (as are a chunk's size line and the
+//     trailers of a chunked body).
 #pragma once
 
 #include <boost/beast/http/message.hpp>

@@ -437,16 +437,21 @@ TEST(EditServer, AChunkedBodyIsBoundedAsALongOneIs) {
 }
 
 // Requests that ask nothing of the font, or that cannot be read, are answered for what they
-// are: not as too large, nor as writes.
+// are: not as too large, nor as writes; each once, nothing after it taken for a request of its
+// own.
 TEST(EditServer, AMalformedChunkIsABadRequestAndOptionsNamesTheMethods) {
   const std::string font = copy_of_sample("options.skf");
   const std::string before = fixture::read_file(font);
   Editor editor(font);
   const std::string host = "Host: " + editor.host() + "\r\n";
   const std::string token = "Authorization: Bearer " + editor.token() + "\r\n";
-  const std::string put = "PUT /api/font HTTP/1.1\r\n" + host + token + "Origin: http://" +
-                          editor.host() +
-                          "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  const std::string origin = "Origin: http://" + editor.host() + "\r\n";
+  const std::string write = "PUT /api/font HTTP/1.1\r\n" + host + token + origin;
+  const std::string put = write + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  // What a body whose end is not found would be taken for.
+  const std::string next = "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n";
+  std::string short_headers;
+  for (int k = 0; k < 3000; ++k) short_headers += "X: x\r\n";
   struct Case {
     const char* name;
     std::string request;
@@ -463,6 +468,23 @@ TEST(EditServer, AMalformedChunkIsABadRequestAndOptionsNamesTheMethods) {
       {"headers too long",
        "GET / HTTP/1.1\r\n" + host + "X: " + std::string(20000, 'x') + "\r\n\r\n",
        "HTTP/1.1 431 Request Header Fields Too Large", "too long"},
+      {"headers each short, too long in all", "GET / HTTP/1.1\r\n" + host + short_headers + "\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large", "too long"},
+      {"a chunk's extensions too long",
+       put + "1;x=" + std::string(20000, 'x') + "\r\n{\r\n0\r\n\r\n", "HTTP/1.1 400 Bad Request",
+       "too long"},
+      {"trailers too long", put + "0\r\nX: " + std::string(20000, 'x') + "\r\n\r\n",
+       "HTTP/1.1 400 Bad Request", "too long"},
+      {"a body in a coding of its own",
+       write + "Transfer-Encoding: identity\r\nConnection: close\r\n\r\n" + next,
+       "HTTP/1.1 501 Not Implemented", "chunked alone"},
+      {"a body compressed under its chunks",
+       write + "Transfer-Encoding: gzip, chunked\r\n\r\n" + "2\r\n{}\r\n0\r\n\r\n" + next,
+       "HTTP/1.1 501 Not Implemented", "chunked alone"},
+      {"a body too large that waits to be asked for",
+       write + "Content-Length: " + std::to_string(kMaxBody + 1) +
+           "\r\nExpect: 100-continue\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large", "too large"},
       {"the page's head", "HEAD / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
        "HTTP/1.1 200 OK", "Content-Type: text/html"},
       {"a write to what is only read",
@@ -493,6 +515,7 @@ TEST(EditServer, AMalformedChunkIsABadRequestAndOptionsNamesTheMethods) {
     EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.status);
     EXPECT_NE(answer.find(c.says), std::string::npos) << answer;
     EXPECT_EQ(answer.find("Access-Control-Allow"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("HTTP/1.1 ", 1), std::string::npos) << "more than one answer";
   }
   EXPECT_EQ(editor.stop(), 0);
   EXPECT_EQ(fixture::read_file(font), before);
@@ -501,16 +524,25 @@ TEST(EditServer, AMalformedChunkIsABadRequestAndOptionsNamesTheMethods) {
 TEST(EditServer, ConnectionsThatSendNothingDoNotKeepThePageWaiting) {
   Editor editor(copy_of_sample("idle.skf"));
   // Far more idle connections than the server holds, and some that stop half-way through a
-  // request; the page's requests are answered all the same.
+  // request, or through a body the server refused, or that ask for the page over and over and
+  // take nothing of it; the page's requests are answered all the same.
+  const std::string refused =
+      "PUT /api/font HTTP/1.1\r\nHost: " + editor.host() + "\r\nContent-Length: 1000000\r\n\r\n";
+  const std::string page = "GET / HTTP/1.1\r\nHost: " + editor.host() + "\r\n\r\n";
   std::vector<int> idle;
   for (int k = 0; k < 400; ++k) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 1024;
+    if (k % 4 == 2) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(editor.port()));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     if (k % 4 == 0) ::send(fd, "GET /api/font HTTP/1.1\r\nHo", 27, MSG_NOSIGNAL);
+    if (k % 4 == 1) ::send(fd, refused.data(), refused.size(), MSG_NOSIGNAL);
+    for (int n = 0; k % 4 == 2 && n < 1000; ++n)
+      if (::send(fd, page.data(), page.size(), MSG_NOSIGNAL | MSG_DONTWAIT) <= 0) break;
     idle.push_back(fd);
   }
   httplib::Client client = editor.client();
