@@ -108,21 +108,25 @@ struct Server::Impl {
   // The two names of this server, "127.0.0.1:PORT" and "localhost:PORT", made once.
   std::string own_host, own_name;
 
+  // The value of the header NAME when the request has exactly one ("" else): of two, whichever
+  // is checked, the other might be what is acted on.
+  static std::string_view only(const Request& req, http::field name) {
+    return req.head.count(name) == 1 ? req.head[name] : std::string_view();
+  }
+
   bool host_is_ours(const Request& req) const {
-    const std::string_view host = req.head["Host"];
+    const std::string_view host = only(req, http::field::host);
     return host == own_host || host == own_name;
   }
 
   static bool origin_is_pages(const Request& req) {
-    const auto origin = req.head.find("Origin");
-    if (origin == req.head.end()) return false;
-    const std::string_view value = origin->value(), scheme = "http://";
+    const std::string_view value = only(req, http::field::origin), scheme = "http://";
     return value.size() > scheme.size() && value.substr(0, scheme.size()) == scheme &&
-           value.substr(scheme.size()) == req.head["Host"];
+           value.substr(scheme.size()) == only(req, http::field::host);
   }
 
   bool has_token(const Request& req) const {
-    const std::string_view auth = req.head["Authorization"];
+    const std::string_view auth = only(req, http::field::authorization);
     constexpr std::string_view kBearer = "Bearer ";
     return auth.size() > kBearer.size() && auth.substr(0, kBearer.size()) == kBearer &&
            same_secret(auth.substr(kBearer.size()), token);

@@ -4,6 +4,7 @@
 //     so that a page of another site that resolves its name to 127.0.0.1 is refused;
 //   - every /api/ request carries "Authorization: Bearer TOKEN" (401 otherwise);
 //   - a write's Origin must be the page's own (http:// and the Host);
+//   - each of those headers comes once: a request with two is refused as one without;
 //   - a request body is bounded, however it is sent (a body in a coding other than chunked alone
 //     is refused, 501); no request names a file (the handlers know the one font);
 //   - connections are bounded and an idle one closed soon (edit/connections.h), so that
