@@ -4,6 +4,7 @@
 // mkworst --hostile BYTES OUT: writes the long hostile file of that length instead.
 // mkworst --shared LINES OUT, mkworst --staggered LINES OUT: the costliest fonts to outline, all
 // codes in one definition of LINES random lines, at one offset or at 256.
+// mkworst --dots DOTS OUT: 256 codes at staggered places in DOTS separate dots (at most 16,000).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +16,12 @@ int main(int argc, char** argv) {
   const bool hostile = argc == 4 && std::strcmp(argv[1], "--hostile") == 0;
   const bool shared = argc == 4 && std::strcmp(argv[1], "--shared") == 0;
   const bool staggered = argc == 4 && std::strcmp(argv[1], "--staggered") == 0;
-  if (argc != 2 && !sized && !hostile && !shared && !staggered) {
-    std::fprintf(stderr,
-                 "usage: mkworst OUT | mkworst --length BYTES OUT | mkworst --hostile BYTES OUT | "
-                 "mkworst --shared LINES OUT | mkworst --staggered LINES OUT\n");
+  const bool dots = argc == 4 && std::strcmp(argv[1], "--dots") == 0;
+  if (argc != 2 && !sized && !hostile && !shared && !staggered && !dots) {
+    std::fprintf(
+        stderr,
+        "usage: mkworst OUT | mkworst --length BYTES OUT | mkworst --hostile BYTES OUT | "
+        "mkworst --shared LINES OUT | mkworst --staggered LINES OUT | mkworst --dots DOTS OUT\n");
     return 1;
   }
   const char* path = argv[argc - 1];
@@ -28,8 +31,13 @@ int main(int argc, char** argv) {
                  static_cast<long long>(fontfile::kMaxFileLength));
     return 1;
   }
-  const std::vector<uint8_t> font = shared || staggered ? bench::random_lines_font(length, shared)
-                                                        : bench::worst_font(length, !hostile);
+  if (dots && length > 16000) {
+    std::fprintf(stderr, "mkworst: a font within the limits holds at most 16000 dots\n");
+    return 1;
+  }
+  const std::vector<uint8_t> font = shared || staggered || dots
+                                        ? bench::random_lines_font(length, shared, dots)
+                                        : bench::worst_font(length, !hostile);
   std::FILE* out = std::fopen(path, "wb");
   if (!out || std::fwrite(font.data(), 1, font.size(), out) != font.size() ||
       std::fclose(out) != 0) {

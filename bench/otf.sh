@@ -117,6 +117,23 @@ for mode in shared staggered; do
   done
 done
 
+# Separate dots at 256 staggered places: exact unions of thousands of pieces that never meet,
+# whose outlines have too many points, as have the finest grids'; the font's share of exact work
+# and the coarser grids kept along the sequence bound them.
+echo "separate dots at 256 staggered places: wall time and memory of export-otf"
+for n in 4000 8000 16000; do
+  $PWD/build-bench/bench/mkworst --dots "$n" "$dir/dots.skf"
+  for em in 1000 16384; do
+    row=$(printf '%6s dots %5s units' "$n" "$em")
+    for w in 0.35 1 64; do
+      t=$( { /usr/bin/time -f '%e s %M KB' $sf export-otf "$dir/dots.skf" -o "$dir/g.ttf" \
+        --weight $w --units-per-em $em 2>&1 >/dev/null; } | tail -1)
+      row="$row | w$w $t"
+    done
+    echo "$row"
+  done
+done
+
 # The costliest font the format allows: its glyphs are outlined on several threads.
 $PWD/build-bench/bench/mkworst "$dir/worst.skf"
 w=$( { /usr/bin/time -f '%e s, %M KB' $sf export-otf "$dir/worst.skf" -o "$dir/w.ttf" 2>&1 >/dev/null; } | tail -1)

@@ -46,8 +46,10 @@ inline std::vector<uint8_t> worst_font(size_t length = fontfile::kMaxFileLength,
 // SHARED: every code but 0 at offset 2, one definition (offset 0 is not listed but for the first
 // code, which is an end word alone); else code k at offset 2k (or at the end word, for fewer lines
 // than codes), each a different definition of nearly all the lines. Cap 40, descender -20, every
-// width 127.
-inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared) {
+// width 127. DOTS instead: LINES separate dots (a Move To and a Line To to the same place each)
+// at different random places, code k at dot k: the exact union of thousands of pieces that never
+// meet, whose outline, like the finest grid's, has too many points for a glyph.
+inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared, bool dots = false) {
   using namespace fontfile;
   constexpr size_t kCodes = 256;
   constexpr size_t kTables = kPrefixSize + kHeaderSize + 3 * kCodes;
@@ -60,7 +62,9 @@ inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared) {
   font[kPrefixSize + 8] = 40;
   font[kPrefixSize + 10] = static_cast<uint8_t>(-20);
   for (size_t k = 0; k < kCodes; ++k) {
-    const size_t offset = shared ? (k ? 2 : 0) : 2 * std::min(k, lines);
+    const size_t offset = shared ? (k ? 2 : 0)
+                          : dots ? 4 * std::min(k, lines)
+                                 : 2 * std::min(k, lines);
     font[kPrefixSize + kHeaderSize + 2 * k] = static_cast<uint8_t>(offset & 0xff);
     font[kPrefixSize + kHeaderSize + 2 * k + 1] = static_cast<uint8_t>(offset >> 8);
     font[kPrefixSize + kHeaderSize + 2 * kCodes + k] = 127;
@@ -74,6 +78,20 @@ inline std::vector<uint8_t> random_lines_font(size_t lines, bool shared) {
     font.push_back(static_cast<uint8_t>(w & 0xff));
     font.push_back(static_cast<uint8_t>(w >> 8));
   };
+  if (dots) {
+    std::vector<bool> taken(128 * 128, false);
+    for (size_t k = 0; k < lines;) {
+      const int x = coordinate(), y = coordinate();
+      const auto at = static_cast<size_t>((x + 64) * 128 + y + 64);
+      if (taken[at]) continue;
+      taken[at] = true;
+      word(encode(2, x, y));
+      word(encode(3, x, y));
+      ++k;
+    }
+    word(0);
+    return font;
+  }
   if (shared) word(0);
   word(encode(2, coordinate(), coordinate()));
   for (size_t k = 0; k < lines; ++k) word(encode(3, coordinate(), coordinate()));

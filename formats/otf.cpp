@@ -624,24 +624,28 @@ std::vector<std::vector<size_t>> outline_jobs(const std::vector<const fontfile::
   return jobs;
 }
 
-// What each job may spend: the font's finest grid, and an even share of the pairs the whole font
-// may count in exact unions among the jobs that have a glyph of enough pieces to count more than
-// the first bound; a share is no more than one glyph may take alone, and no less than the first
-// bound, so that a glyph of fewer pieces is always made exactly. Shared out before any job
-// starts, so that what a job may do does not depend on which finished first.
+// What each job may spend: the font's finest grid, and an even share of the exact unions' work
+// the whole font may do, among the jobs whose glyphs could do more than the least share (their
+// pieces, and every pair of them, counted); a share is no more than one glyph may take alone,
+// and no less than the least, so that a glyph within the first bounds is always made exactly.
+// Shared out before any job starts, so that what a job may do does not depend on which
+// finished first.
 OutlineBounds job_bounds(const std::vector<std::vector<size_t>>& jobs,
                          const std::vector<const fontfile::Glyph*>& sources, const Geometry& geo) {
-  constexpr size_t kMostExactPairsInAFont = 2 * kMostOverlappingPiecesAtAll;
+  constexpr size_t kMostExactWorkInAFont = 2 * kMostOverlappingPiecesAtAll;
   size_t costly = 0;
   for (const std::vector<size_t>& job : jobs) {
-    size_t most = 0;
-    for (const size_t k : job) most = std::max(most, sources[k]->strokes.size());
-    if (most * (most - std::min<size_t>(most, 1)) / 2 > kMostOverlappingPieces) ++costly;
+    size_t could = 0;
+    for (const size_t k : job) {
+      const size_t n = sources[k]->strokes.size();
+      could += std::min(kExactWorkOfAPiece * n + n * n / 2, kMostExactWork);
+    }
+    if (could > kLeastExactWork) ++costly;
   }
   OutlineBounds b;
   b.cell = geo.cell;
-  b.exact_pairs = std::clamp(kMostExactPairsInAFont / std::max<size_t>(costly, 1),
-                             kMostOverlappingPieces, kMostOverlappingPiecesAtAll);
+  b.exact_work = std::clamp(kMostExactWorkInAFont / std::max<size_t>(costly, 1), kLeastExactWork,
+                            kMostExactWork);
   return b;
 }
 

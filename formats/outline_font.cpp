@@ -402,15 +402,16 @@ class CellBoundary {
   size_t horizontal_ = 0;
 };
 
-// Whether the exact union costs no more than MOST pairs and what BOUNDS has left; its pairs are
-// spent then, even where its outline turns out not to fit.
+// Whether the exact union costs no more than MOST pairs and no more work than BOUNDS has left;
+// the work is spent then, even where its outline turns out not to fit.
 bool take_exact(const std::vector<Piece>& pieces, double pen_width, OutlineBounds& bounds,
                 size_t most) {
-  most = std::min(bounds.exact_pairs, most);
-  if (pieces.size() > kMostPiecesForTheExactUnion) return false;
+  const size_t own = kExactWorkOfAPiece * pieces.size();
+  if (pieces.size() > kMostPiecesForTheExactUnion || own > bounds.exact_work) return false;
+  most = std::min(bounds.exact_work - own, most);
   const size_t pairs = overlapping_pairs(pieces, pen_width / 2, most);
   if (pairs > most) return false;
-  bounds.exact_pairs -= pairs;
+  bounds.exact_work -= own + pairs;
   return true;
 }
 

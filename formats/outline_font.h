@@ -67,12 +67,21 @@ inline constexpr size_t kMostOverlappingPiecesAtAll = 1000000;
 int32_t finest_cell(double pen_width, int units_per_em);
 
 // What the glyphs of one job (a glyph, or glyphs outlined one after another) may spend: the
-// finest grid (0: grid_cell of the pen), and the pairs the exact unions made past the first
-// bound, where a grid's outline does not fit, may still count between them; each such union
-// takes its pairs from here, so that a font of many costly glyphs stays bounded as a whole.
+// finest grid (0: grid_cell of the pen), and the work their exact unions may still do between
+// them, counted in pairs of pieces near enough to cross, each piece counting as
+// kExactWorkOfAPiece pairs besides (a union of thousands of pieces apart costs about as much as
+// one of thousands of crossings). Each union takes its work from here, so that a font of many
+// costly glyphs stays bounded as a whole.
+inline constexpr size_t kExactWorkOfAPiece = 16;
+// As much as one glyph may take, and the least a job is given: enough for a glyph within the
+// first bounds, so that such a glyph is always made exactly.
+inline constexpr size_t kMostExactWork =
+    kMostOverlappingPiecesAtAll + kExactWorkOfAPiece * kMostPiecesForTheExactUnion;
+inline constexpr size_t kLeastExactWork =
+    kMostOverlappingPieces + kExactWorkOfAPiece * kMostPiecesForTheExactUnion;
 struct OutlineBounds {
   int32_t cell = 0;
-  size_t exact_pairs = kMostOverlappingPiecesAtAll;
+  size_t exact_work = kMostExactWork;
 };
 
 struct PenOutline {

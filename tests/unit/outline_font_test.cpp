@@ -191,7 +191,7 @@ TEST(GridSequence, EachGlyphAsAloneOnTheFinestOrACoarserGrid) {
   PenPath walk;
   for (size_t k = 0; k < 900; ++k) walk.push_back({coordinate(), coordinate()});
   formats::OutlineBounds bounds;
-  bounds.exact_pairs = 0;
+  bounds.exact_work = 0;
   std::set<int32_t> grids;
   for (const double pen : {4.0, 6.95}) {
     formats::GridSequence sequence(pen, 0, 1000, bounds);
