@@ -126,8 +126,11 @@ for n in 4000 8000 16000; do
   for em in 1000 16384; do
     row=$(printf '%6s dots %5s units' "$n" "$em")
     for w in 0.35 1 64; do
+      # A pen so thin that no grid a glyph can hold follows the dots is refused, in its time.
       t=$( { /usr/bin/time -f '%e s %M KB' $sf export-otf "$dir/dots.skf" -o "$dir/g.ttf" \
-        --weight $w --units-per-em $em 2>&1 >/dev/null; } | tail -1)
+        --weight $w --units-per-em $em 2>&1 >/dev/null || true; } | tail -1)
+      [ -s "$dir/g.ttf" ] || t="$t (refused)"
+      rm -f "$dir/g.ttf"
       row="$row | w$w $t"
     done
     echo "$row"
