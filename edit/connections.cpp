@@ -106,33 +106,35 @@ std::string peer_address(int fd, int* port = nullptr) {
 struct BoundedServer::Table {
   explicit Table(const ConnectionLimits& l) : limits(l) {}
 
-  // Takes a connection in, closing the one that has waited longest (one waiting for a request
-  // before one still reading it) when a bound is reached; nullptr if every one is being
-  // answered, and the newcomer must go.
+  // Takes a connection in, closing the idlest (make_room) when a bound is reached. When every
+  // one is being answered, the newcomer waits a moment for a place (an answer takes
+  // milliseconds): nullptr if none comes, and the newcomer must go.
   Connection* admit(int fd, std::string client) {
-    std::lock_guard lock(mutex);
-    size_t all = 0, theirs = 0;
-    for (const Connection& c : live) {
-      if (c.closing) continue;
-      ++all;
-      if (c.client == client) ++theirs;
-    }
-    if (theirs >= limits.per_client && !make_room(&client)) return nullptr;
-    if (all >= limits.total && !make_room(nullptr)) return nullptr;
+    std::unique_lock lock(mutex);
+    const auto until = Clock::now() + kGrace;
+    while (!room_for(client))
+      if (changed.wait_until(lock, until) == std::cv_status::timeout && !room_for(client))
+        return nullptr;
     const auto now = Clock::now();
     live.push_back({fd, std::move(client), Phase::kWaiting, now, now, false});
     return &live.back();
   }
 
   void enter(Connection* c, Phase phase) {
-    std::lock_guard lock(mutex);
-    c->phase = phase;
-    c->since = Clock::now();
+    {
+      std::lock_guard lock(mutex);
+      c->phase = phase;
+      c->since = Clock::now();
+    }
+    changed.notify_all();  // one that was answered may now make room
   }
 
   void leave(Connection* c) {
-    std::lock_guard lock(mutex);
-    live.remove_if([c](const Connection& o) { return &o == c; });
+    {
+      std::lock_guard lock(mutex);
+      live.remove_if([c](const Connection& o) { return &o == c; });
+    }
+    changed.notify_all();
   }
 
   // When the server stops: whoever waits for a request, or sends one slowly, need not be
@@ -146,28 +148,63 @@ struct BoundedServer::Table {
   const ConnectionLimits limits;
 
  private:
-  // Under the lock: closes the connection that looks idlest (of `client`, if given): one that
-  // has waited a while for its request, else one held by its client a while (reading a request
-  // with nothing more come, or an answer not taken), else one that has only just come (its
-  // request may be on its way), else any held by its client.
-  // A connection with bytes come and not yet read is sending: it goes last. Its thread sees
-  // the socket shut and ends it.
+  // Under the lock: closes the connection that looks idlest (of `client`, if given), in this
+  // order, the longest waiting of each kind first:
+  //   0. one that has waited a while for its request, nothing come;
+  //   1. one held by its client a while (a request begun with nothing more come, or an answer
+  //      not taken), nothing come;
+  //   2. one open a while with its next request come and not yet read: a client that sends
+  //      requests ahead faster than it takes the answers (kept, such clients could hold every
+  //      place between their answers and leave a newcomer, the page, none);
+  //   3. one open a while and held by its client;
+  //   4. one that has only just come, nothing come yet (its request may be on its way);
+  //   5. any held by its client.
+  // One that has only just come with its request on its way, most likely the page's, goes
+  // last; one being answered never. Its thread sees the socket shut and ends it.
+  // Under the lock: whether a newcomer from `client` has a place, the idlest closed to make one
+  // where a bound is reached.
+  bool room_for(const std::string& client) {
+    size_t all = 0, theirs = 0;
+    for (const Connection& c : live) {
+      if (c.closing) continue;
+      ++all;
+      if (c.client == client) ++theirs;
+    }
+    if (theirs >= limits.per_client) {
+      if (!make_room(&client)) return false;
+      --all;  // the one closed
+    }
+    return all < limits.total || make_room(nullptr);
+  }
+
   bool make_room(const std::string* client) {
     const auto settled = Clock::now() - kGrace;
     const auto candidate = [&](const Connection& c, int pass) {
       if (c.closing || (client && c.client != *client)) return false;
-      if (pass == 3) return held_by_client(c.phase);
-      if (has_bytes(c.fd)) return false;
-      if (pass == 1) return held_by_client(c.phase) && c.since < settled;
-      return c.phase == Phase::kWaiting && (pass == 2 || c.since < settled);
+      const bool waiting = c.phase == Phase::kWaiting, held = held_by_client(c.phase);
+      const bool open_a_while = c.admitted < settled;
+      switch (pass) {
+        case 0:
+          return waiting && c.since < settled && !has_bytes(c.fd);
+        case 1:
+          return held && c.since < settled && !has_bytes(c.fd);
+        case 2:
+          return waiting && open_a_while;
+        case 3:
+          return held && open_a_while;
+        case 4:
+          return waiting && !has_bytes(c.fd);
+        default:
+          return held;
+      }
     };
-    // Among those held by their client, the one that came first: a request sent at once is read
-    // at once, whatever the crowd that came before it.
+    // Waiting, the one that has waited longest; held by their client, the one that came first:
+    // a request sent at once is read at once, whatever the crowd that came before it.
     const auto age = [](const Connection& c, int pass) {
-      return pass % 2 == 1 ? c.admitted : c.since;
+      return pass == 0 || pass == 4 ? c.since : c.admitted;
     };
     Connection* oldest = nullptr;
-    for (int pass = 0; pass < 4 && !oldest; ++pass)
+    for (int pass = 0; pass < 6 && !oldest; ++pass)
       for (Connection& c : live)
         if (candidate(c, pass) && (!oldest || age(c, pass) < age(*oldest, pass))) oldest = &c;
     if (!oldest) return false;
@@ -177,7 +214,8 @@ struct BoundedServer::Table {
   }
 
   std::mutex mutex;
-  std::list<Connection> live;  // a list, so that a connection stays where it is
+  std::condition_variable changed;  // a connection left, or its phase changed
+  std::list<Connection> live;       // a list, so that a connection stays where it is
 };
 
 namespace {

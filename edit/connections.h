@@ -7,7 +7,9 @@
 //   - the live connections are bounded in all and for each client address; one that would pass
 //     a bound closes the connection that has waited longest for its request, or been held up
 //     longest by its client (sending a request, or a body no handler asked for, or not taking
-//     its answer), never one the server is working on; when every one is, it is itself closed;
+//     its answer), or open a while with requests sent ahead of their answers, a newcomer last;
+//     never one the server is working on; when every one is, the newcomer waits a moment for
+//     a place and is closed if none comes;
 //   - a connection that sends nothing is closed after a second (before its first request, as
 //     between requests), and a request must arrive whole within a deadline, its line and
 //     headers within a bound however many reads they take (as are a chunk's size line and the
