@@ -35,6 +35,7 @@
 #include "fontfile/load.h"
 #include "fontfile/writer.h"
 #include "formats/hershey.h"
+#include "tests/support/prose.h"
 
 namespace {
 
@@ -47,37 +48,16 @@ double dist(Vec2 a, Vec2 b) {
 
 // ---- Texts -------------------------------------------------------------------------------
 
-const char* const kWords[] = {
-    "the",   "of",    "and",    "a",    "to",   "in",    "is",     "you",     "that",  "it",
-    "he",    "was",   "for",    "on",   "are",  "as",    "with",   "his",     "they",  "at",
-    "be",    "this",  "have",   "from", "or",   "one",   "had",    "by",      "word",  "but",
-    "not",   "what",  "all",    "were", "when", "your",  "can",    "said",    "there", "use",
-    "each",  "which", "she",    "do",   "how",  "their", "if",     "will",    "up",    "other",
-    "about", "out",   "many",   "then", "them", "these", "so",     "some",    "her",   "would",
-    "make",  "like",  "him",    "into", "time", "has",   "look",   "two",     "more",  "write",
-    "go",    "see",   "number", "no",   "way",  "could", "people", "my",      "than",  "first",
-    "water", "been",  "called", "who",  "oil",  "its",   "now",    "find",    "long",  "down",
-    "day",   "did",   "get",    "come", "made", "may",   "part",   "plotter", "pen"};
-constexpr uint32_t kWordCount = sizeof kWords / sizeof *kWords;
+using fixture::kProseWordCount;
+using fixture::kProseWords;
 
 uint32_t step(uint32_t& s) {
-  return s = s * 1664525u + 1013904223u;
+  return fixture::next_random(s);
 }
 
 // Sentences and paragraphs of common words: the plot benchmark's generator, cut at `bytes`.
 std::string prose(size_t bytes, bool one_line) {
-  std::string text;
-  uint32_t s = 12345;
-  bool capital = true;
-  while (text.size() < bytes) {
-    step(s);
-    std::string w = kWords[(s >> 8) % kWordCount];
-    if (capital) w[0] = static_cast<char>(w[0] - 'a' + 'A');
-    text += w;
-    const uint32_t r = (s >> 20) % 64;
-    capital = r < 5;
-    text += r < 4 ? ". " : r == 4 ? (one_line ? ". " : ".\n") : r < 8 ? ", " : " ";
-  }
+  std::string text = fixture::prose(bytes, one_line);
   text.resize(bytes);
   return text;
 }
@@ -85,7 +65,8 @@ std::string prose(size_t bytes, bool one_line) {
 std::string word_column(size_t bytes) {
   std::string text;
   uint32_t s = 777;
-  while (text.size() < bytes) text += std::string(kWords[(step(s) >> 8) % kWordCount]) + "\n";
+  while (text.size() < bytes)
+    text += std::string(kProseWords[(step(s) >> 8) % kProseWordCount]) + "\n";
   text.resize(bytes);
   return text;
 }

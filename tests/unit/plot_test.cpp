@@ -21,6 +21,7 @@
 #include "fontfile/writer.h"
 #include "formats/hershey.h"
 #include "support/commands.h"
+#include "support/prose.h"
 
 namespace {
 
@@ -419,34 +420,6 @@ TEST(PlotOrder, ACombTurnedRoundIsDrawnWithoutGoingBack) {
   EXPECT_EQ(o.front().run, 9u);
 }
 
-// Text from a fixed generator: words of a common length, sentences, paragraphs.
-std::string generated_text(size_t bytes) {
-  static const char* const kWords[] = {
-      "the",   "of",    "and",    "a",    "to",   "in",    "is",     "you",     "that",  "it",
-      "he",    "was",   "for",    "on",   "are",  "as",    "with",   "his",     "they",  "at",
-      "be",    "this",  "have",   "from", "or",   "one",   "had",    "by",      "word",  "but",
-      "not",   "what",  "all",    "were", "when", "your",  "can",    "said",    "there", "use",
-      "each",  "which", "she",    "do",   "how",  "their", "if",     "will",    "up",    "other",
-      "about", "out",   "many",   "then", "them", "these", "so",     "some",    "her",   "would",
-      "make",  "like",  "him",    "into", "time", "has",   "look",   "two",     "more",  "write",
-      "go",    "see",   "number", "no",   "way",  "could", "people", "my",      "than",  "first",
-      "water", "been",  "called", "who",  "oil",  "its",   "now",    "find",    "long",  "down",
-      "day",   "did",   "get",    "come", "made", "may",   "part",   "plotter", "pen"};
-  std::string text;
-  uint32_t s = 12345;
-  bool capital = true;
-  while (text.size() < bytes) {
-    s = s * 1664525u + 1013904223u;
-    std::string w = kWords[(s >> 8) % (sizeof kWords / sizeof *kWords)];
-    if (capital) w[0] = static_cast<char>(w[0] - 'a' + 'A');
-    text += w;
-    const uint32_t r = (s >> 20) % 64;
-    capital = r < 5;
-    text += r < 4 ? ". " : r == 4 ? ".\n" : r < 8 ? ", " : " ";
-  }
-  return text;
-}
-
 // Debian's futural, imported: the figures below were measured on the file the fixture checks.
 fontfile::LoadedFont futural(std::vector<uint8_t>& bytes) {
   std::ifstream in(fixture::hershey_font("futural"));
@@ -466,7 +439,7 @@ TEST(PlotOrder, TravelOnAPageOfHersheyText) {
   draw::PlotSettings s;
   s.height = 5;
   s.width = 200;
-  const draw::PlotText p = draw::plot_text(font, generated_text(20000), s);
+  const draw::PlotText p = draw::plot_text(font, fixture::prose(20000), s);
   ASSERT_GT(p.layout.lines.size(), 300u);
   const Vec2 origin{0, 0};
   const double as_drawn = draw::pen_up_travel(p.runs, draw::as_drawn_order(p.runs), origin);
